@@ -1,0 +1,4 @@
+#include "KorvalenProjectState.h"
+
+TProjectState::TProjectState() = default;
+TProjectState::~TProjectState() = default;

@@ -1,0 +1,57 @@
+#pragma once
+// Every message box, question, choice and progress report that the core needs goes through
+// this one interface: dialogs in the desktop program, stderr in a batch run, a recorder with
+// scripted answers in the tests. Nothing in the core ever opens a window itself.
+
+#include <QString>
+#include <QStringList>
+
+class IUserInteraction
+{
+public:
+    virtual ~IUserInteraction() = default;
+
+    // The four message boxes.
+    virtual void showInfo(const QString &text) = 0;
+    virtual void showWarning(const QString &text) = 0;
+    virtual void showError(const QString &text) = 0;
+    // True exactly when the user answered Yes.
+    virtual bool askYesNo(const QString &question) = 0;
+    // One choice from a list, or typed text; empty on Cancel.
+    virtual QString inputComboQuery(const QString &caption, const QString &prompt,
+                                    const QStringList &choices, const QString &defaultText) = 0;
+
+    // File and folder choices; empty when the user cancels.
+    virtual QString chooseOpenFile(const QString &caption, const QString &folder,
+                                   const QString &filter) = 0;
+    virtual QString chooseSaveFile(const QString &caption, const QString &proposedPath,
+                                   const QString &filter, const QString &defaultSuffix) = 0;
+    virtual QString chooseFolder(const QString &caption, const QString &folder) = 0;
+
+    // Long work: a status text (empty clears it), a percentage display, the busy cursor, and a
+    // chance for the event loop to paint between steps.
+    virtual void setStatus(const QString &text) = 0;
+    virtual void setProgressVisible(bool visible) = 0;
+    virtual void setProgress(int percent) = 0;
+    virtual void setBusyCursor(bool busy) = 0;
+    virtual void processEvents() = 0;
+};
+
+// The interaction in use. Until something is installed, the batch interaction (stderr) answers.
+IUserInteraction &UI();
+// Installs an interaction (not owned); nullptr returns to the batch interaction.
+void SetUserInteraction(IUserInteraction *interaction);
+
+// Installs an interaction for the lifetime of this object and puts back whatever was installed
+// before, so a test that fails half-way cannot leave its recorder behind for the next one.
+class TScopedInteraction
+{
+public:
+    explicit TScopedInteraction(IUserInteraction &interaction);
+    ~TScopedInteraction();
+    TScopedInteraction(const TScopedInteraction &) = delete;
+    TScopedInteraction &operator=(const TScopedInteraction &) = delete;
+
+private:
+    IUserInteraction *FPrevious;
+};

@@ -1,0 +1,230 @@
+#include "GuiInteraction.h"
+
+#include "AverageCharSize.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+QWidget *DialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+// Runs a heap dialog modally. The parent may be destroyed while the dialog runs (and take the
+// dialog with it); the QPointer tells us so, and we must then not delete it a second time.
+template <typename Dialog, typename ResultFn>
+auto ExecAndDispose(std::unique_ptr<Dialog> dialog, ResultFn result)
+{
+    QPointer<Dialog> guard(dialog.get());
+    const int code = dialog->exec();
+    if (!guard) {
+        dialog.release();
+        return result(nullptr, QDialog::Rejected);
+    }
+    return result(dialog.get(), code);
+}
+
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString &title,
+                                    const QString &text, QMessageBox::StandardButtons buttons)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, DialogParent());
+    // Messages are plain text: a path or a value with "<" in it must not be read as HTML.
+    box->setTextFormat(Qt::PlainText);
+    if (buttons.testFlag(QMessageBox::No))
+        box->setEscapeButton(QMessageBox::No);
+    return ExecAndDispose(std::move(box), [](QMessageBox *shown, int) {
+        return shown ? shown->standardButton(shown->clickedButton()) : QMessageBox::NoButton;
+    });
+}
+
+} // namespace
+
+TGuiInteraction::~TGuiInteraction()
+{
+    if (FBusy && QCoreApplication::instance())
+        QApplication::restoreOverrideCursor();
+}
+
+void TGuiInteraction::showInfo(const QString &text)
+{
+    ShowBox(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok);
+}
+
+void TGuiInteraction::showWarning(const QString &text)
+{
+    ShowBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
+void TGuiInteraction::showError(const QString &text)
+{
+    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok);
+}
+
+bool TGuiInteraction::askYesNo(const QString &question)
+{
+    // Escape, the window's close button or a vanished parent all end up here as "not Yes".
+    return ShowBox(QMessageBox::Question, QStringLiteral("Confirm"), question,
+                   QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+std::unique_ptr<QDialog> BuildInputComboDialog(const QString &caption, const QString &prompt,
+                                               const QStringList &choices,
+                                               const QString &defaultText, QWidget *parent)
+{
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(caption);
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    const QSize units = AverageCharSize(dialog->fontMetrics());
+    const int x = units.width();
+    const int y = units.height();
+    const int clientWidth = MulDivRound(180, x, 4);
+
+    auto *label = new QLabel(dialog.get());
+    label->setObjectName(QStringLiteral("lblPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(prompt);
+    // The label is as wide as its text needs, up to the limit, and as high as the wrapped
+    // lines; an empty prompt still takes one line so the combo box does not climb the edge.
+    const int maxLabelWidth = MulDivRound(164, x, 4);
+    const QFontMetrics labelMetrics = label->fontMetrics();
+    const QRect textRect = labelMetrics.boundingRect(QRect(0, 0, maxLabelWidth, 1 << 20),
+                                                     Qt::AlignLeft | Qt::TextWordWrap, prompt);
+    const int labelWidth = std::min(textRect.width(), maxLabelWidth);
+    const int labelHeight = std::max(label->heightForWidth(std::max(labelWidth, 1)),
+                                     labelMetrics.height());
+    label->setGeometry(MulDivRound(8, x, 4), MulDivRound(8, y, 8), labelWidth, labelHeight);
+    const int labelBottom = label->y() + label->height();
+
+    auto *combo = new QComboBox(dialog.get());
+    combo->setObjectName(QStringLiteral("cmbChoice"));
+    combo->setEditable(true);
+    // Typed text is the answer, not a new list entry.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(25);
+    combo->addItems(choices);
+    combo->setCurrentIndex(-1);
+    if (!defaultText.isEmpty())
+        combo->setEditText(defaultText);
+    combo->setGeometry(label->x(), labelBottom + 5, MulDivRound(164, x, 4),
+                       combo->sizeHint().height());
+    const int comboBottom = combo->y() + combo->height();
+
+    const int buttonWidth = MulDivRound(50, x, 4);
+    const int buttonHeight = MulDivRound(14, y, 8);
+    const int buttonTop = comboBottom + 15;
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), dialog.get());
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    ok->setGeometry(MulDivRound(38, x, 4), buttonTop, buttonWidth, buttonHeight);
+    QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
+
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog.get());
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setGeometry(MulDivRound(92, x, 4), buttonTop, buttonWidth, buttonHeight);
+    QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
+
+    dialog->setFixedSize(clientWidth, cancel->y() + cancel->height() + 13);
+
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+    combo->setFocus();
+    return dialog;
+}
+
+QString TGuiInteraction::inputComboQuery(const QString &caption, const QString &prompt,
+                                         const QStringList &choices, const QString &defaultText)
+{
+    return ExecAndDispose(
+        BuildInputComboDialog(caption, prompt, choices, defaultText, DialogParent()),
+        [](QDialog *shown, int code) {
+            if (!shown || code != QDialog::Accepted)
+                return QString();
+            return shown->findChild<QComboBox *>(QStringLiteral("cmbChoice"))->currentText();
+        });
+}
+
+QString TGuiInteraction::chooseOpenFile(const QString &caption, const QString &folder,
+                                        const QString &filter)
+{
+    return QFileDialog::getOpenFileName(DialogParent(), caption, folder, filter);
+}
+
+QString TGuiInteraction::chooseSaveFile(const QString &caption, const QString &proposedPath,
+                                        const QString &filter, const QString &defaultSuffix)
+{
+    QString suffix = defaultSuffix;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+
+    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(suffix);
+    QString chosen = ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
+        if (!shown || code != QDialog::Accepted)
+            return QString();
+        return shown->selectedFiles().value(0);
+    });
+    // Native dialogs do not all honour the default suffix; the caller relies on it.
+    if (!chosen.isEmpty() && !suffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1Char('.') + suffix;
+    return chosen;
+}
+
+QString TGuiInteraction::chooseFolder(const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(DialogParent(), caption, folder);
+}
+
+void TGuiInteraction::setStatus(const QString &text)
+{
+    if (OnStatus)
+        OnStatus(text);
+}
+
+void TGuiInteraction::setProgressVisible(bool visible)
+{
+    if (OnProgressVisible)
+        OnProgressVisible(visible);
+}
+
+void TGuiInteraction::setProgress(int percent)
+{
+    if (OnProgress)
+        OnProgress(percent);
+}
+
+void TGuiInteraction::setBusyCursor(bool busy)
+{
+    if (busy == FBusy)
+        return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    FBusy = busy;
+}
+
+void TGuiInteraction::processEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the tests and the benchmarks need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git
+  # Qt 5 widgets, SVG, charts, network
+  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5charts5-dev qttools5-dev-tools
+  # GIS
+  libqgis-dev qgis-providers libgdal-dev
+  # databases
+  libsqlcipher-dev libsqlite3-dev mdbtools-dev
+  # workbooks, archives, crypto
+  libxlsxwriter-dev libfreexl-dev libgsf-1-dev libssl-dev libzip-dev zlib1g-dev
+  # secrets, PDF
+  qtkeychain-qt5-dev libpoppler-qt5-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  python3 python3-msoffcrypto-tool sqlite3 sqlcipher
+  # an X server for looking at the windows by hand
+  xvfb xauth
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
