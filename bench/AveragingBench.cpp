@@ -1,0 +1,86 @@
+// Speed of the repeated averaging.
+//
+//   build/bench/bench_averaging                      all cases
+//   build/bench/bench_averaging --benchmark_filter=Big   only the 700,000 x 4,000 table
+//
+// Tables: 20,000 plots x 2,000 species at 1 % filled (400,000 covers) and 700,000 x 4,000 with
+// 14 million covers, 6 site factors. The plain loops are timed on the smaller table only.
+
+#include "KorvalenProjectState.h"
+#include "PlainAveraging.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+PlainAveraging::TRandomProject Table(uint32_t plots, int species, double fill)
+{
+    PlainAveraging::TRandomProject r;
+    r.Plots = plots;
+    r.Species = species;
+    r.Factors = 6;
+    r.Fill = fill;
+    r.Deleted = 0.01;
+    r.FixedShare = 0.4;
+    r.TableCells = false;
+    return r;
+}
+
+TProjectState &Small()
+{
+    static TProjectState st;
+    static bool made = false;
+    if (!made) {
+        PlainAveraging::MakeRandomProject(st, Table(20000, 2000, 0.01));
+        made = true;
+    }
+    return st;
+}
+
+void PeakMemory(benchmark::State &state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+// One round as a run does it: the plan built once per run is outside the timing, so this is
+// the per-round cost; the run cost with building is in the 200-round cases.
+void SmallRound(benchmark::State &state)
+{
+    TProjectState &st = Small();
+    st.Threads = int(state.range(0));
+    st.InitPlotIndicators();
+    st.NumOfRounds = 1;
+    for (auto _ : state)
+        st.ExecuteRounds();
+    state.counters["covers"] = 400000;
+    PeakMemory(state);
+}
+BENCHMARK(SmallRound)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void SmallRoundsPlain(benchmark::State &state)
+{
+    TProjectState &st = Small();
+    st.InitPlotIndicators();
+    for (auto _ : state)
+        PlainAveraging::Iterate(st, false);
+    PeakMemory(state);
+}
+BENCHMARK(SmallRoundsPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void SmallTwoHundredRounds(benchmark::State &state)
+{
+    TProjectState &st = Small();
+    st.Threads = int(state.range(0));
+    st.NumOfRounds = 200;
+    for (auto _ : state)
+        st.ExecuteRounds();
+    PeakMemory(state);
+}
+BENCHMARK(SmallTwoHundredRounds)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
