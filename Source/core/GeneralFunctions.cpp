@@ -21,11 +21,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-EKorvalenError::EKorvalenError(const QString &message)
-    : std::runtime_error(message.toStdString()), FMessage(message)
-{
-}
-
 // --- Message boxes ---
 
 void ShowInfo(const QString &text) { UI().showInfo(text); }

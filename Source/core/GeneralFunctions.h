@@ -5,6 +5,8 @@
 // of the operating system.
 
 #include "KorvalenConstantsAndTypes.h"
+#include "KorvalenError.h"
+#include "SheetCells.h"
 
 #include <QChar>
 #include <QDateTime>
@@ -14,18 +16,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
-
-// The program's own error: carries its message as Unicode text, so a Dutch message survives the
-// trip through std::exception unchanged.
-class EKorvalenError : public std::runtime_error
-{
-public:
-    explicit EKorvalenError(const QString &message);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
-};
 
 // --- Message boxes and the one-choice query (all through UI()) ---
 
@@ -60,17 +50,6 @@ int RoundHalfUp(double x);
 long double RoundToDecimals(long double x, int decimals);
 
 // --- Vegetation-table sheets ---
-
-// The cells of one sheet as text, rows and columns counted from 1. The workbook layer implements
-// it; the searches below need nothing more.
-class ISheetCells
-{
-public:
-    virtual ~ISheetCells() = default;
-    virtual int RowCount() const = 0;
-    virtual int ColCount() const = 0;
-    virtual QString CellText(int row1, int col1) const = 0;
-};
 
 // The row below the first row whose column 1 holds exactly "_KORVALEN2_": the first species row.
 // Throws EKorvalenError "Geen correcte vegetatietabel voor KORVALEN v2!" when there is none. A
