@@ -70,6 +70,66 @@ void SmallRoundsPlain(benchmark::State &state)
 }
 BENCHMARK(SmallRoundsPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The plain loop again, but over plain arrays: the species index read once, the covers one byte
+// per cell, every cell visited. The fairer yardstick for the sparse rounds.
+void SmallRoundPlainArrays(benchmark::State &state)
+{
+    TProjectState &st = Small();
+    const int P = st.FParamCount;
+    std::vector<int> rowSpecies(st.FSpecies);
+    for (int n = 0; n < st.FSpecies; ++n)
+        rowSpecies[size_t(n)] = st.Vegtable.Cells(1, st.SpeciesRow(n)).toInt();
+    std::vector<TByteArray> dense;
+    for (size_t s = 0; s < st.FData.Species(); ++s)
+        dense.push_back(st.FData.DenseRow(s));
+    st.InitPlotIndicators();
+    std::vector<double> sumW(static_cast<size_t>(P)), sumWV(static_cast<size_t>(P));
+    for (auto _ : state) {
+        for (uint32_t p = 0; p < st.FPlots; ++p) {
+            std::fill(sumW.begin(), sumW.end(), 0.0);
+            std::fill(sumWV.begin(), sumWV.end(), 0.0);
+            for (int n = 0; n < st.FSpecies; ++n) {
+                const int s = rowSpecies[size_t(n)];
+                const uint8_t c = dense[size_t(s)][p];
+                if (st.FDeletedPlots[p] || c == 0)
+                    continue;
+                for (int i = 0; i < P; ++i) {
+                    const TIndicator &ind = st.FSpeciesIndicatorsUDF[size_t(s)].Indicators[size_t(i)];
+                    if (ind.Value == float(MissingValue) || ind.Weight == float(MissingValue))
+                        continue;
+                    const long double w = (long double)c * (long double)ind.Weight * 0.01L;
+                    sumW[size_t(i)] = double(sumW[size_t(i)] + w);
+                    sumWV[size_t(i)] = double(sumWV[size_t(i)] + w * (long double)ind.Value);
+                }
+            }
+            for (int i = 0; i < P; ++i)
+                if (sumW[size_t(i)] != 0)
+                    st.FPlotIndicators[p].ValueAvg[size_t(i)] = float((long double)sumWV[size_t(i)] / (long double)sumW[size_t(i)]);
+        }
+        for (int n = 0; n < st.FSpecies; ++n) {
+            const int s = rowSpecies[size_t(n)];
+            for (int i = 0; i < P; ++i) {
+                TIndicator &ind = st.FSpeciesIndicatorsUDF[size_t(s)].Indicators[size_t(i)];
+                if (ind.Fixed)
+                    continue;
+                double w = 0, wv = 0;
+                for (uint32_t p = 0; p < st.FPlots; ++p) {
+                    const uint8_t c = dense[size_t(s)][p];
+                    const float v = st.FPlotIndicators[p].ValueAvg[size_t(i)];
+                    if (st.FDeletedPlots[p] || c == 0 || v == float(MissingValue))
+                        continue;
+                    w += c;
+                    wv += c * double(v);
+                }
+                if (w != 0)
+                    benchmark::DoNotOptimize(float(wv / w));
+            }
+        }
+    }
+    PeakMemory(state);
+}
+BENCHMARK(SmallRoundPlainArrays)->Unit(benchmark::kMillisecond);
+
 void SmallTwoHundredRounds(benchmark::State &state)
 {
     TProjectState &st = Small();
@@ -80,6 +140,31 @@ void SmallTwoHundredRounds(benchmark::State &state)
     PeakMemory(state);
 }
 BENCHMARK(SmallTwoHundredRounds)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The largest projects: 700,000 plots x 4,000 species with 14 million covers. One run of 200
+// rounds including building the run's arrays and writing the plot values into the table.
+TProjectState &Big()
+{
+    static TProjectState st;
+    static bool made = false;
+    if (!made) {
+        PlainAveraging::MakeRandomProject(st, Table(700000, 4000, 0.005));
+        made = true;
+    }
+    return st;
+}
+
+void BigTwoHundredRounds(benchmark::State &state)
+{
+    TProjectState &st = Big();
+    st.Threads = int(state.range(0));
+    st.NumOfRounds = 200;
+    for (auto _ : state)
+        st.ExecuteRounds();
+    state.counters["covers_M"] = double(st.FData.CoverCount()) / 1e6;
+    PeakMemory(state);
+}
+BENCHMARK(BigTwoHundredRounds)->Arg(8)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

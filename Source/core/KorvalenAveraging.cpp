@@ -10,34 +10,28 @@
 //  - phase 1: w = c * W * 0.01 in extended precision; each sum is added in extended precision
 //    and stored back as a double; the mean is taken in extended precision and rounded to float;
 //  - phase 2: double sums of c and c * value; the mean is rounded to float.
+// A plot none of whose species changed since its last computation would get the same value
+// again, and so would a species none of whose plots changed: both are skipped. Long runs
+// converge, and then most of a round is skipped.
 
 #include "KorvalenProjectState.h"
 
 #include "NumberFormat.h"
 #include "UserInteraction.h"
 
-#include <QCoreApplication>
+#include "WorkerPool.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <cstring>
 #include <thread>
 
 namespace {
 
-// Runs fn(part) for part = 0 .. parts - 1, each on its own thread (the first on this one).
-template <typename Fn> void RunParts(int parts, Fn fn)
+bool SameBits(float a, float b)
 {
-    if (parts <= 1) {
-        fn(0);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(parts - 1));
-    for (int t = 1; t < parts; ++t)
-        threads.emplace_back(fn, t);
-    fn(0);
-    for (std::thread &t : threads)
-        t.join();
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Splits [0, n) into `parts` ranges of about equal work, from the prefix sums of the work.
@@ -89,6 +83,13 @@ public:
     std::vector<uint8_t> RowHasResult;
     std::vector<uint8_t> CellChanged;     // species cell (n, i) needs writing
     std::vector<uint32_t> PlotBounds, RowBounds;
+
+    // What changed since the last computation of a plot or species (see the file comment).
+    bool First = true;
+    bool LastUpdateFixed = false;
+    std::vector<uint8_t> PlotChanged;   // by plot, set by phase 1
+    std::vector<uint8_t> SpeciesChanged; // by species index, set by phase 2
+    std::unique_ptr<TWorkerPool> Pool;
 };
 
 TAveragingPlan::TAveragingPlan(TProjectState &state)
@@ -105,7 +106,9 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
 
     // The species index of every row, read from the table once.
     RowSpecies.resize(Rows);
-    const size_t speciesCount = std::min(state.FData.size(), state.FSpeciesIndicatorsUDF.size());
+    const size_t speciesCount = std::min(state.FData.Species(), state.FSpeciesIndicatorsUDF.size());
+    if (state.FData.Plots() < Plots)
+        throw std::out_of_range("cover matrix has fewer plots than the project");
     for (uint32_t n = 0; n < Rows; ++n) {
         const QString text = state.Vegtable.Cells(1, state.SpeciesRow(int(n)));
         int s = 0;
@@ -113,8 +116,6 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
             throw std::invalid_argument("'" + text.toStdString() + "' is geen geldig geheel getal");
         if (s < 0 || size_t(s) >= speciesCount)
             throw std::out_of_range("soortindex " + std::to_string(s) + " buiten bereik");
-        if (state.FData[size_t(s)].size() < Plots)
-            throw std::out_of_range("soortindex " + std::to_string(s) + ": te weinig bedekkingen");
         if (state.FSpeciesIndicatorsUDF[size_t(s)].Indicators.size() < size_t(P))
             throw std::out_of_range("soortindex " + std::to_string(s) + ": te weinig indicatiewaarden");
         RowSpecies[n] = uint32_t(s);
@@ -124,13 +125,15 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
     std::vector<uint64_t> perPlot(Plots, 0);
     RowStart.assign(size_t(Rows) + 1, 0);
     for (uint32_t n = 0; n < Rows; ++n) {
-        const uint8_t *covers = state.FData[RowSpecies[n]].data();
+        const TCoverMatrix::TRow &row = state.FData.Row(RowSpecies[n]);
         uint64_t count = 0;
-        for (uint32_t p = 0; p < Plots; ++p)
-            if (covers[p] != 0 && !state.FDeletedPlots[p]) {
+        for (size_t k = 0; k < row.Plot.size(); ++k) {
+            const uint32_t p = row.Plot[k];
+            if (p < Plots && !state.FDeletedPlots[p]) {
                 ++count;
                 ++perPlot[p];
             }
+        }
         RowStart[n + 1] = RowStart[n] + count;
     }
     RowEntryPlot.resize(RowStart[Rows]);
@@ -138,15 +141,18 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
     PlotStart.assign(size_t(Plots) + 1, 0);
     for (uint32_t p = 0; p < Plots; ++p)
         PlotStart[p + 1] = PlotStart[p] + perPlot[p];
+    perPlot.clear();
+    perPlot.shrink_to_fit();
     PlotEntryRow.resize(PlotStart[Plots]);
     PlotEntryCover.resize(PlotStart[Plots]);
     std::vector<uint64_t> fill(PlotStart.begin(), PlotStart.end() - 1);
     for (uint32_t n = 0; n < Rows; ++n) {
-        const uint8_t *covers = state.FData[RowSpecies[n]].data();
+        const TCoverMatrix::TRow &row = state.FData.Row(RowSpecies[n]);
         uint64_t k = RowStart[n];
-        for (uint32_t p = 0; p < Plots; ++p) {
-            const uint8_t c = covers[p];
-            if (c != 0 && !state.FDeletedPlots[p]) {
+        for (size_t j = 0; j < row.Plot.size(); ++j) {
+            const uint32_t p = row.Plot[j];
+            if (p < Plots && !state.FDeletedPlots[p]) {
+                const uint8_t c = row.Cover[j];
                 RowEntryPlot[k] = p;
                 RowEntryCover[k] = c;
                 ++k;
@@ -194,6 +200,10 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
     Parts = std::max(1, std::min(threads, 64));
     PlotBounds = SplitByWork(PlotStart, Parts);
     RowBounds = SplitByWork(RowStart, Parts);
+    PlotChanged.assign(Plots, 1);
+    SpeciesChanged.assign(species, 1);
+    if (Parts > 1)
+        Pool = std::make_unique<TWorkerPool>(Parts);
 }
 
 void TAveragingPlan::Store(TProjectState &state)
@@ -220,17 +230,35 @@ void TProjectState::RunRound(TAveragingPlan &plan, bool aLastRound)
 {
     const int P = plan.P;
     const bool updateFixed = NoFixedValueLastRound && aLastRound;
+    const bool allRows = plan.First || updateFixed != plan.LastUpdateFixed;
+    const bool allPlots = plan.First;
+    auto run = [&plan](const std::function<void(int)> &job) {
+        if (plan.Pool)
+            plan.Pool->Run(job);
+        else
+            job(0);
+    };
 
     // Phase 1, species to plots.
-    RunParts(plan.Parts, [&plan, P](int part) {
+    run([&plan, P, allPlots](int part) {
         std::vector<double> sumW(static_cast<size_t>(P)), sumWV(static_cast<size_t>(P));
         const float *value = plan.Value.data();
         const float *weight = plan.Weight.data();
         const uint8_t *counts = plan.Counts.data();
         for (uint32_t p = plan.PlotBounds[size_t(part)]; p < plan.PlotBounds[size_t(part) + 1]; ++p) {
+            const uint64_t begin = plan.PlotStart[p], end = plan.PlotStart[p + 1];
+            if (!allPlots) {
+                bool inputChanged = false;
+                for (uint64_t e = begin; e < end && !inputChanged; ++e)
+                    inputChanged = plan.SpeciesChanged[plan.RowSpecies[plan.PlotEntryRow[e]]];
+                if (!inputChanged) {
+                    plan.PlotChanged[p] = 0;
+                    continue;
+                }
+            }
             std::fill(sumW.begin(), sumW.end(), 0.0);
             std::fill(sumWV.begin(), sumWV.end(), 0.0);
-            for (uint64_t e = plan.PlotStart[p]; e < plan.PlotStart[p + 1]; ++e) {
+            for (uint64_t e = begin; e < end; ++e) {
                 const size_t base = size_t(plan.RowSpecies[plan.PlotEntryRow[e]]) * size_t(P);
                 const long double c = plan.PlotEntryCover[e];
                 for (int i = 0; i < P; ++i) {
@@ -242,21 +270,34 @@ void TProjectState::RunRound(TAveragingPlan &plan, bool aLastRound)
                 }
             }
             float *pv = plan.PlotValue.data() + size_t(p) * size_t(P);
+            bool changed = false;
             for (int i = 0; i < P; ++i)
-                if (sumW[size_t(i)] != 0)
-                    pv[i] = float((long double)sumWV[size_t(i)] / (long double)sumW[size_t(i)]);
+                if (sumW[size_t(i)] != 0) {
+                    const float v = float((long double)sumWV[size_t(i)] / (long double)sumW[size_t(i)]);
+                    changed = changed || !SameBits(v, pv[i]);
+                    pv[i] = v;
+                }
+            plan.PlotChanged[p] = changed;
         }
     });
 
     // Phase 2, plots to species. Each row's new values go to a buffer first and are applied in
     // row order afterwards, so rows sharing a species never race.
-    RunParts(plan.Parts, [&plan, P, updateFixed](int part) {
+    run([&plan, P, updateFixed, allRows](int part) {
         std::vector<double> sumW(static_cast<size_t>(P)), sumWV(static_cast<size_t>(P));
         std::vector<int> active;
         active.reserve(size_t(P));
         const float *plotValue = plan.PlotValue.data();
         for (uint32_t n = plan.RowBounds[size_t(part)]; n < plan.RowBounds[size_t(part) + 1]; ++n) {
             const size_t base = size_t(plan.RowSpecies[n]) * size_t(P);
+            const uint64_t begin = plan.RowStart[n], end = plan.RowStart[n + 1];
+            if (!allRows) {
+                bool inputChanged = false;
+                for (uint64_t e = begin; e < end && !inputChanged; ++e)
+                    inputChanged = plan.PlotChanged[plan.RowEntryPlot[e]];
+                if (!inputChanged)
+                    continue;
+            }
             active.clear();
             for (int i = 0; i < P; ++i) {
                 if (!plan.Fixed[base + size_t(i)] || updateFixed)
@@ -266,7 +307,7 @@ void TProjectState::RunRound(TAveragingPlan &plan, bool aLastRound)
             }
             if (active.empty())
                 continue;
-            for (uint64_t e = plan.RowStart[n]; e < plan.RowStart[n + 1]; ++e) {
+            for (uint64_t e = begin; e < end; ++e) {
                 const float *pv = plotValue + size_t(plan.RowEntryPlot[e]) * size_t(P);
                 const double c = plan.RowEntryCover[e];
                 for (int i : active) {
@@ -285,18 +326,25 @@ void TProjectState::RunRound(TAveragingPlan &plan, bool aLastRound)
         }
     });
 
+    std::fill(plan.SpeciesChanged.begin(), plan.SpeciesChanged.end(), 0);
     for (uint32_t n = 0; n < plan.Rows; ++n) {
-        const size_t base = size_t(plan.RowSpecies[n]) * size_t(P);
+        const uint32_t s = plan.RowSpecies[n];
+        const size_t base = size_t(s) * size_t(P);
         for (int i = 0; i < P; ++i) {
             const size_t k = size_t(n) * size_t(P) + size_t(i);
             if (!plan.RowHasResult[k])
                 continue;
             plan.RowHasResult[k] = 0;
-            plan.Value[base + size_t(i)] = plan.RowResult[k];
-            plan.Counts[base + size_t(i)] = !IsMissing(plan.Weight[base + size_t(i)]) && !IsMissing(plan.RowResult[k]);
+            const float v = plan.RowResult[k];
+            if (!SameBits(v, plan.Value[base + size_t(i)]))
+                plan.SpeciesChanged[s] = 1;
+            plan.Value[base + size_t(i)] = v;
+            plan.Counts[base + size_t(i)] = !IsMissing(plan.Weight[base + size_t(i)]) && !IsMissing(v);
             plan.CellChanged[k] = 1;
         }
     }
+    plan.First = false;
+    plan.LastUpdateFixed = updateFixed;
 }
 
 void TProjectState::InitPlotIndicators()

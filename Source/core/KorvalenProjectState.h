@@ -4,6 +4,7 @@
 // exactly one; the batch run and the tests use it without any window.
 
 #include "KorvalenConstantsAndTypes.h"
+#include "KorvalenCoverMatrix.h"
 #include "KorvalenEcoParams.h"
 #include "StringGrid.h"
 
@@ -26,7 +27,7 @@ public:
     // --- project data -------------------------------------------------------------------
     TEcoParams FEcoParams{true};
     uint8_t FParamCount = 0;              // P, the number of site factors
-    std::vector<TByteArray> FData;        // FData[s][p]: cover of species s in plot p, 0 = absent
+    TCoverMatrix FData;                   // cover of species s in plot p, 0 = absent
     std::vector<bool> FDeletedPlots;      // plot p takes no part in any computation
     uint32_t FPlots = 0;
     uint16_t FSpecies = 0;                // number of species rows

@@ -89,7 +89,7 @@ void TStringGrid::SetCells(int col, int row, const QString &text)
     TRow &r = FRows[size_t(row)];
     if (col < int(r.Dense.size())) {
         r.Dense[size_t(col)] = text;
-    } else if (col < FDenseLimit) {
+    } else if (col < FDenseLimit || row < FDenseFromRow) {
         // Cells between the old end and col were never written: keep what the provider says.
         const int oldSize = int(r.Dense.size());
         r.Dense.resize(size_t(col) + 1);

@@ -53,8 +53,13 @@ public:
 
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString &text);
-    // Texts of columns below this limit are stored densely per row; others sparsely.
-    void SetDenseColumnLimit(int cols) { FDenseLimit = cols; }
+    // In rows from fromRow on, texts of columns below cols are stored densely and others
+    // sparsely; rows above fromRow are always dense.
+    void SetDenseColumnLimit(int cols, int fromRow = 0)
+    {
+        FDenseLimit = cols;
+        FDenseFromRow = fromRow;
+    }
     void SetCellProvider(CellProvider provider);
 
     // Attributes: nullptr when the cell has none.
@@ -97,6 +102,7 @@ private:
     std::vector<TRow> FRows;
     int FColCount = 0;
     int FDenseLimit = 1 << 30;
+    int FDenseFromRow = 0;
     CellProvider FProvider;
     std::unordered_map<uint64_t, TCellAttr> FAttrs;
     std::vector<bool> FHiddenRows, FHiddenCols;

@@ -90,6 +90,14 @@ std::vector<TIdentityCase> IdentityCases()
         cases.push_back({"nothing fixed", r, 4, false, 1});
     }
     cases.push_back({"one round", Project(30, 20, 6, 0.3, 7), 1, true, 1});
+    {
+        // Long enough to converge, so that unchanged plots and species are skipped, then the
+        // fixed values freed in the last round must still be computed.
+        auto r = Project(40, 25, 6, 0.3, 8);
+        r.FixedShare = 0.6;
+        cases.push_back({"converging run", r, 200, true, 2});
+        cases.push_back({"converging run, fixed values kept", r, 200, false, 1});
+    }
     return cases;
 }
 
@@ -170,12 +178,12 @@ protected:
         st.FSpecies = uint16_t(S);
         st.FTableHeaderRows = uint8_t(st.FZQHeaderRows + P + 1);
         st.FDeletedPlots.assign(plots, false);
-        st.FData.clear();
-        for (const auto &row : covers) {
+        st.FData.Reset(size_t(S), plots);
+        for (int s = 0; s < S; ++s) {
             TByteArray b;
-            for (int c : row)
+            for (int c : covers[size_t(s)])
                 b.push_back(uint8_t(c));
-            st.FData.push_back(b);
+            st.FData.SetRow(size_t(s), b);
         }
         st.FSpeciesIndicatorsUDF.assign(size_t(S), TSpeciesIndicators());
         for (auto &sp : st.FSpeciesIndicatorsUDF)

@@ -5,6 +5,7 @@
 
 #include "KorvalenProjectState.h"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -26,9 +27,9 @@ inline void Iterate(TProjectState &st, bool aLastRound)
         }
         for (int n = 0; n < st.FSpecies; ++n) {
             const int s = st.Vegtable.Cells(1, R + n).toInt();
-            if (st.FDeletedPlots.at(p) || st.FData.at(size_t(s)).at(p) == 0)
+            if (st.FDeletedPlots.at(p) || st.FData.Get(size_t(s), p) == 0)
                 continue;
-            const uint8_t c = st.FData[size_t(s)][p];
+            const uint8_t c = st.FData.Get(size_t(s), p);
             for (int i = 0; i < P; ++i) {
                 const TIndicator &ind = st.FSpeciesIndicatorsUDF.at(size_t(s)).Indicators.at(size_t(i));
                 if (ind.Value == float(MissingValue) || ind.Weight == float(MissingValue))
@@ -56,7 +57,7 @@ inline void Iterate(TProjectState &st, bool aLastRound)
             if (ind.Fixed && !(st.NoFixedValueLastRound && aLastRound))
                 continue;
             for (uint32_t p = 0; p < st.FPlots; ++p) {
-                const uint8_t c = st.FData[size_t(s)][p];
+                const uint8_t c = st.FData.Get(size_t(s), p);
                 const float v = st.FPlotIndicators[p].ValueAvg[size_t(i)];
                 if (st.FDeletedPlots[p] || c == 0 || v == float(MissingValue))
                     continue;
@@ -109,18 +110,26 @@ inline void MakeRandomProject(TProjectState &st, const TRandomProject &r)
     st.FSpecies = uint16_t(r.Species);
     st.FZQHeaderRows = 3;
     st.FTableHeaderRows = uint8_t(st.FZQHeaderRows + P + 1);
-    st.FData.assign(size_t(r.Species), TByteArray(r.Plots, 0));
+    st.FData.Reset(size_t(r.Species), r.Plots);
     st.FDeletedPlots.assign(r.Plots, false);
     for (uint32_t p = 0; p < r.Plots; ++p)
         st.FDeletedPlots[p] = u(rng) < r.Deleted;
-    // A sparse fill without touching every cell when the table is big.
-    const uint64_t cells = uint64_t(r.Plots) * uint64_t(r.Species);
-    const uint64_t covers = uint64_t(double(cells) * r.Fill);
+    // Each species gets about Fill x Plots covers in random plots, some species many more than
+    // others, without touching every cell of a big table.
     std::uniform_int_distribution<uint32_t> plotPick(0, r.Plots - 1);
-    std::uniform_int_distribution<int> speciesPick(0, r.Species - 1);
     std::uniform_int_distribution<int> coverPick(1, 255);
-    for (uint64_t k = 0; k < covers; ++k)
-        st.FData[size_t(speciesPick(rng))][plotPick(rng)] = uint8_t(coverPick(rng));
+    std::vector<uint32_t> plots;
+    for (int s = 0; s < r.Species; ++s) {
+        const double share = r.Fill * 2.0 * u(rng);
+        const uint64_t count = uint64_t(share * double(r.Plots));
+        plots.clear();
+        for (uint64_t k = 0; k < count; ++k)
+            plots.push_back(plotPick(rng));
+        std::sort(plots.begin(), plots.end());
+        plots.erase(std::unique(plots.begin(), plots.end()), plots.end());
+        for (uint32_t p : plots)
+            st.FData.Set(size_t(s), p, uint8_t(coverPick(rng)));
+    }
 
     st.FSpeciesIndicatorsUDF.assign(size_t(r.Species), TSpeciesIndicators());
     std::uniform_real_distribution<double> valuePick(-50.0, 150.0);
@@ -149,7 +158,7 @@ inline void MakeRandomProject(TProjectState &st, const TRandomProject &r)
     if (r.ShuffleRows)
         std::shuffle(order.begin(), order.end(), rng);
     st.Vegtable.Clear();
-    st.Vegtable.SetDenseColumnLimit(2 * P + 4);
+    st.Vegtable.SetDenseColumnLimit(2 * P + 4, st.FTableHeaderRows);
     st.Vegtable.SetRowCount(st.FTableHeaderRows + r.Species);
     st.Vegtable.SetColCount(2 * P + 4 + int(r.Plots));
     for (int n = 0; n < r.Species; ++n) {
@@ -157,10 +166,11 @@ inline void MakeRandomProject(TProjectState &st, const TRandomProject &r)
         const int s = order[size_t(n)];
         st.Vegtable.SetCells(0, row, st.FSpeciesIndicatorsUDF[size_t(s)].SpeciesNr);
         st.Vegtable.SetCells(1, row, QString::number(s));
-        if (r.TableCells)
-            for (uint32_t p = 0; p < r.Plots; ++p)
-                if (st.FData[size_t(s)][p] != 0)
-                    st.Vegtable.SetCells(2 * P + 4 + int(p), row, QString::number(st.FData[size_t(s)][p]));
+        if (r.TableCells) {
+            const TCoverMatrix::TRow &covers = st.FData.Row(size_t(s));
+            for (size_t k = 0; k < covers.Plot.size(); ++k)
+                st.Vegtable.SetCells(2 * P + 4 + int(covers.Plot[k]), row, QString::number(covers.Cover[k]));
+        }
     }
     st.FPlotIndicators.clear();
     st.FRoundsDone = 0;

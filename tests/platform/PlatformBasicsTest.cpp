@@ -1,0 +1,164 @@
+// Number formatting, the string grid and the worker pool.
+#include "NumberFormat.h"
+#include "StringGrid.h"
+#include "WorkerPool.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
+{
+    const struct { double Value; int Decimals; const char *Text; } cases[] = {
+        {2.5, 0, "3"},      {-2.5, 0, "-3"},    {3.5, 0, "4"},     {0.5, 0, "1"},
+        {2.25, 1, "2.3"},   {-2.25, 1, "-2.3"}, {0.125, 2, "0.13"}, {12.25, 1, "12.3"},
+        {0.05, 1, "0.1"},   // 0.05 is slightly above the tie in binary
+        {0.15, 1, "0.1"},   // and 0.15 slightly below
+        {-0.4, 0, "0"},     {-0.04, 1, "0.0"},  {0.0, 1, "0.0"},   {-0.0, 0, "0"},
+        {-9999, 0, "-9999"}, {-9999, 1, "-9999.0"}, {1234567.891, 2, "1234567.89"},
+        {1e20, 1, "100000000000000000000.0"}, {2.5e-7, 6, "0.000000"}, {0.0000125, 5, "0.00001"},
+        {1.0000005, 6, "1.000001"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::FormatFixed(c.Value, c.Decimals), QString::fromLatin1(c.Text))
+            << c.Value << " to " << c.Decimals;
+    EXPECT_EQ(NumberFormat::Format("%.2f", 1.005), QStringLiteral("1.00")); // 1.005 is below the tie
+    EXPECT_EQ(NumberFormat::Format("%.0f", 6.5), QStringLiteral("7"));
+    EXPECT_THROW(NumberFormat::Format("%d", 1), std::invalid_argument);
+}
+
+TEST(NumberFormat, RoundHalfUpTruncatesNegatives)
+{
+    const struct { double Value; int Result; } cases[] = {
+        {2.5, 3}, {2.49, 2}, {-2.5, -2}, {-2.7, -2}, {0.0, 0}, {2147483647.2, 2147483647},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::RoundHalfUp(c.Value), c.Result) << c.Value;
+    EXPECT_THROW(NumberFormat::RoundHalfUp(3e9), std::range_error);
+    EXPECT_THROW(NumberFormat::RoundHalfUp(2147483647.6), std::range_error);
+}
+
+TEST(NumberFormat, RoundToDecimalsHalvesAwayFromZero)
+{
+    EXPECT_DOUBLE_EQ(double(NumberFormat::RoundToDecimals(2.25L, 1)), 2.3);
+    EXPECT_DOUBLE_EQ(double(NumberFormat::RoundToDecimals(-2.25L, 1)), -2.3);
+    EXPECT_DOUBLE_EQ(double(NumberFormat::RoundToDecimals(2.24L, 1)), 2.2);
+    EXPECT_DOUBLE_EQ(double(NumberFormat::RoundToDecimals(7.0L, 0)), 7.0);
+}
+
+TEST(NumberFormat, ParsingAndDatesUseTheCConventions)
+{
+    double d = 0;
+    EXPECT_TRUE(NumberFormat::ParseDouble(QStringLiteral(" 3.25 "), d));
+    EXPECT_EQ(d, 3.25);
+    EXPECT_FALSE(NumberFormat::ParseDouble(QStringLiteral("3,25"), d));
+    int i = 0;
+    EXPECT_TRUE(NumberFormat::ParseInt(QStringLiteral("-12"), i));
+    EXPECT_EQ(i, -12);
+    for (const char *notInteger : {"12.0", "", "1e3", "abc", "12a"})
+        EXPECT_FALSE(NumberFormat::IsInteger(QString::fromLatin1(notInteger))) << notInteger;
+    EXPECT_EQ(NumberFormat::FormatDate(QDate(2026, 3, 7)), QStringLiteral("2026/03/07"));
+    EXPECT_EQ(NumberFormat::ParseDate(QStringLiteral("2026/03/07")), QDate(2026, 3, 7));
+    EXPECT_FALSE(NumberFormat::ParseDate(QStringLiteral("07-03-2026")).isValid());
+}
+
+TEST(StringGrid, CellsAttributesAndSizes)
+{
+    TStringGrid g;
+    g.SetColCount(5);
+    g.SetRowCount(4);
+    g.SetCells(3, 2, QStringLiteral("x"));
+    EXPECT_EQ(g.Cells(3, 2), QStringLiteral("x"));
+    EXPECT_EQ(g.Cells(0, 0), QString());
+    EXPECT_THROW(g.Cells(5, 0), std::out_of_range);
+    EXPECT_THROW(g.SetCells(0, 4, QString()), std::out_of_range);
+
+    EXPECT_EQ(g.Attr(3, 2), nullptr);
+    g.EditAttr(3, 2).FontStyle = fsBold;
+    ASSERT_NE(g.Attr(3, 2), nullptr);
+    EXPECT_EQ(g.Attr(3, 2)->FontStyle, fsBold);
+
+    g.SetColWidth(1, 40);
+    g.SetColHidden(1, true);
+    g.SetRowHeight(2, 20);
+    EXPECT_EQ(g.ColWidth(1), 40);
+    EXPECT_EQ(g.ColWidth(0), g.DefaultColWidth);
+    EXPECT_TRUE(g.ColHidden(1));
+    EXPECT_EQ(g.RowHeight(2), 20);
+
+    // Shrinking drops what lies outside.
+    g.SetColCount(3);
+    g.SetColCount(5);
+    EXPECT_EQ(g.Cells(3, 2), QString());
+    EXPECT_EQ(g.Attr(3, 2), nullptr);
+}
+
+TEST(StringGrid, ProviderFillsUnwrittenCellsOnly)
+{
+    TStringGrid g;
+    g.SetColCount(10);
+    g.SetRowCount(2);
+    g.SetDenseColumnLimit(3);
+    g.SetCellProvider([](int col, int row, QString &text) {
+        if (col < 3)
+            return false;
+        text = QStringLiteral("p%1.%2").arg(col).arg(row);
+        return true;
+    });
+    EXPECT_EQ(g.Cells(5, 1), QStringLiteral("p5.1"));
+    g.SetCells(5, 1, QStringLiteral("own"));
+    EXPECT_EQ(g.Cells(5, 1), QStringLiteral("own"));
+    EXPECT_EQ(g.Cells(4, 1), QStringLiteral("p4.1"));
+    // A dense write past the end keeps the provider's cells between.
+    g.SetDenseColumnLimit(10);
+    g.SetCells(8, 0, QStringLiteral("d"));
+    EXPECT_EQ(g.Cells(6, 0), QStringLiteral("p6.0"));
+    EXPECT_EQ(g.Cells(8, 0), QStringLiteral("d"));
+}
+
+TEST(StringGrid, BatchUpdateSendsOneNotification)
+{
+    TStringGrid g;
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    std::vector<std::pair<int, int>> seen;
+    g.SetChangeListener([&seen](int c, int r) { seen.emplace_back(c, r); });
+    g.SetCells(1, 1, QStringLiteral("a"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(1, 1));
+
+    seen.clear();
+    g.BeginUpdate();
+    g.BeginUpdate();
+    g.SetCells(0, 0, QStringLiteral("b"));
+    g.SetCells(2, 2, QStringLiteral("c"));
+    g.EndUpdate();
+    EXPECT_TRUE(seen.empty());
+    g.EndUpdate();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(-1, -1));
+    g.EndUpdate(); // unbalanced: ignored
+    EXPECT_EQ(g.UpdateCount(), 0);
+}
+
+TEST(WorkerPool, EveryPartRunsOnceAndFailuresReachTheCaller)
+{
+    for (int threads : {1, 3, 8}) {
+        TWorkerPool pool(threads);
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::atomic<int>> hits(size_t(pool.Threads()));
+            pool.Run([&hits](int part) { hits[size_t(part)]++; });
+            for (auto &h : hits)
+                ASSERT_EQ(h.load(), 1);
+        }
+        const int last = pool.Threads() - 1;
+        EXPECT_THROW(pool.Run([last](int part) {
+            if (part == last)
+                throw std::runtime_error("part failed");
+        }),
+                     std::runtime_error);
+        // The pool still works after a failure.
+        std::atomic<int> total{0};
+        pool.Run([&total](int) { total++; });
+        EXPECT_EQ(total.load(), pool.Threads());
+    }
+}
