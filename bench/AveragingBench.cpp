@@ -164,6 +164,18 @@ void BigTwoHundredRounds(benchmark::State &state)
     state.counters["covers_M"] = double(st.FData.CoverCount()) / 1e6;
     PeakMemory(state);
 }
+// One round with nothing to skip: the cost of a round before a run converges.
+void BigOneRound(benchmark::State &state)
+{
+    TProjectState &st = Big();
+    st.Threads = int(state.range(0));
+    st.NumOfRounds = 1;
+    for (auto _ : state)
+        st.ExecuteRounds();
+    PeakMemory(state);
+}
+BENCHMARK(BigOneRound)->Arg(8)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BigTwoHundredRounds)->Arg(8)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

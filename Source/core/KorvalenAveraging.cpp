@@ -364,10 +364,12 @@ void TProjectState::Iterate(bool aLastRound)
 void TProjectState::ExecuteRounds()
 {
     IUserInteraction &ui = UI();
-    if (OnRunStart)
-        OnRunStart();
+    if (Hooks.ShowTablePage)
+        Hooks.ShowTablePage();
     ui.setProgressVisible(true);
     ui.setStatus(QStringLiteral("Iteraties uitvoeren..."));
+    if (Hooks.LeaveEditMode)
+        Hooks.LeaveEditMode();
     ui.setBusyCursor(true);
     Vegtable.BeginUpdate();
 
@@ -380,6 +382,8 @@ void TProjectState::ExecuteRounds()
         ui.setStatus(QString());
     };
     try {
+        if (Hooks.CloseSidePanel)
+            Hooks.CloseSidePanel();
         ui.processEvents();
         InitPlotIndicators();
         const int rounds = NumOfRounds;

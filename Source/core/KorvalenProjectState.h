@@ -16,6 +16,54 @@
 
 class TAveragingPlan;
 
+// What the state asks of the window around it. Every hook may stay empty (batch runs, tests).
+struct TStateHooks
+{
+    std::function<void()> ShowTablePage;     // make " Opnamentabel " the active page
+    std::function<void()> LeaveEditMode;     // uncheck "Waarden aanpassen"
+    std::function<void()> CloseSidePanel;    // collapse the side grid of the table page
+    std::function<void()> OpenSidePanel;     // open it (splitter at its width minus 250)
+    std::function<void(uint32_t plots, uint16_t species)> ShowCounts; // "%u opnamen", "%u soorten"
+    std::function<void()> ControlsChanged;   // check groups, tabs or pages changed: refresh them
+};
+
+// The on/off state of the site-factor check groups, the three tab controls that follow the site
+// factors, and the statistics and map pages. The window shows what this says.
+struct TSiteFactorControls
+{
+    static constexpr int TabCount = 14;
+    std::vector<bool> Terrestrisch = std::vector<bool>(6, false); // chkGrpTerrestrisch
+    std::vector<bool> Aquatisch1 = std::vector<bool>(7, false);   // chkGrpAquatisch1 " Oppervlaktewater "
+    std::vector<bool> Aquatisch2 = std::vector<bool>(1, false);   // chkGrpAquatisch2 " Poriewater "
+    struct TTabs
+    {
+        std::vector<bool> Visible = std::vector<bool>(TabCount, false);
+        std::vector<QString> Captions = std::vector<QString>(TabCount);
+        int Active = -1;
+    };
+    TTabs StatsSpecies, StatsVegtypes, Maps;
+    bool StatsSpeciesPageVisible = false;
+    bool StatsVegtypesPageVisible = false;
+    bool MapsPageVisible = false;
+};
+
+// Editors the table offers for a cell.
+enum class TVegtableEditor { Default, Float };
+
+// How a table cell is drawn, derived from the state (not stored per cell).
+struct TVegtableCellLook
+{
+    bool HasBackground = false;
+    TColor Background = clWhite;
+    bool HasFontColor = false;
+    TColor FontColor = clBlack;
+    uint8_t FontStyle = 0; // TFontStyle bits
+    int Alignment = 0;     // 0 left, 1 right, 2 centre
+    bool AlignBottom = false;
+};
+
+class TReferenceDatabase;
+
 class TProjectState
 {
 public:
@@ -62,9 +110,48 @@ public:
     bool NoFixedValueLastRound = false; // "Bij laatste iteratie vaste waarden negeren"
     // Threads for one round; 0 = one per core. The results do not depend on it.
     int Threads = 0;
-    // Called first by ExecuteRounds: the window shows the table page, leaves the editing mode
-    // and collapses the side panel of the table page.
-    std::function<void()> OnRunStart;
+
+    // --- the window around the state -----------------------------------------------------
+    TStateHooks Hooks;
+    TSiteFactorControls Controls;
+    bool FUpdateControls = false;
+    bool EditMode = false;               // "Waarden aanpassen" checked
+    TStringGrid Plot;                    // the side grid: one plot
+    TReferenceDatabase *Database = nullptr; // not owned; set by the owner before loading
+
+    // --- vegetation-table grid (layout, look, clicks) -------------------------------------
+    static constexpr int ImagePlotInUse = 62;
+    static constexpr int ImagePlotDeleted = 146;
+    void BuildTableHeaders();
+    void ShowParameterColumns();
+    void SetDefaultParameters();
+    // Check-group items: Selected of the item's site factor, then ShowParameterColumns.
+    void chkGrpTerrestrischChange(int item, bool checked);
+    void chkGrpAquatisch1Change(int item, bool checked);
+    void chkGrpAquatisch2Change(int item, bool checked);
+    // Plot index of a plot column; throws std::out_of_range before the plot columns.
+    uint32_t ColToPlotIndex(int col) const;
+    void ShowPlot(int aCol);
+    void VegtableClickCell(int aRow, int aCol);
+    // The end of an edit of a cell whose text already holds the typed text.
+    void VegtableCellValidate(int aCol, int aRow);
+    TVegtableEditor VegtableGetEditorType(int aCol, int aRow) const;
+    bool VegtableCellEditable(int aCol, int aRow) const;
+    TVegtableCellLook VegtableGetCellLook(int aCol, int aRow) const;
+    TVegtableCellLook PlotGetCellLook(int aCol, int aRow) const;
+
+    // --- project workbook, species and vegetation-type values -----------------------------
+    // Reads sheets 1, 2 and 5 of the project workbook into the table and the state; failures
+    // are shown and what was read before them stays.
+    void LoadProjectTable(const QString &aFileName);
+    void LoadSpeciesIndicators(bool aUserValues);
+    void ReadUserSpeciesIndicators();
+    void EditIndicatorCell(uint16_t aRow, uint16_t aCol);
+    // "Waarden aanpassen" switched on or off.
+    void chkEditClick(bool checked);
+    void ClearSpeciesIndicatorsUDF();
+    void ClearSpeciesIndicatorsOrig();
+    void ReadUserVegtypeIndicators();
 
     // --- computation --------------------------------------------------------------------
     int PlotColumn(uint32_t plot) const { return 2 * FParamCount + 4 + int(plot); }
@@ -88,5 +175,6 @@ public:
 
 private:
     friend class TAveragingPlan;
+
     void RunRound(TAveragingPlan &plan, bool aLastRound);
 };
