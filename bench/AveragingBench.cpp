@@ -75,7 +75,6 @@ BENCHMARK(SmallRoundsPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 void SmallRoundPlainArrays(benchmark::State &state)
 {
     TProjectState &st = Small();
-    const int P = st.FParamCount;
     std::vector<int> rowSpecies(st.FSpecies);
     for (int n = 0; n < st.FSpecies; ++n)
         rowSpecies[size_t(n)] = st.Vegtable.Cells(1, st.SpeciesRow(n)).toInt();
@@ -83,49 +82,10 @@ void SmallRoundPlainArrays(benchmark::State &state)
     for (size_t s = 0; s < st.FData.Species(); ++s)
         dense.push_back(st.FData.DenseRow(s));
     st.InitPlotIndicators();
-    std::vector<double> sumW(static_cast<size_t>(P)), sumWV(static_cast<size_t>(P));
-    for (auto _ : state) {
-        for (uint32_t p = 0; p < st.FPlots; ++p) {
-            std::fill(sumW.begin(), sumW.end(), 0.0);
-            std::fill(sumWV.begin(), sumWV.end(), 0.0);
-            for (int n = 0; n < st.FSpecies; ++n) {
-                const int s = rowSpecies[size_t(n)];
-                const uint8_t c = dense[size_t(s)][p];
-                if (st.FDeletedPlots[p] || c == 0)
-                    continue;
-                for (int i = 0; i < P; ++i) {
-                    const TIndicator &ind = st.FSpeciesIndicatorsUDF[size_t(s)].Indicators[size_t(i)];
-                    if (ind.Value == float(MissingValue) || ind.Weight == float(MissingValue))
-                        continue;
-                    const long double w = (long double)c * (long double)ind.Weight * 0.01L;
-                    sumW[size_t(i)] = double(sumW[size_t(i)] + w);
-                    sumWV[size_t(i)] = double(sumWV[size_t(i)] + w * (long double)ind.Value);
-                }
-            }
-            for (int i = 0; i < P; ++i)
-                if (sumW[size_t(i)] != 0)
-                    st.FPlotIndicators[p].ValueAvg[size_t(i)] = float((long double)sumWV[size_t(i)] / (long double)sumW[size_t(i)]);
-        }
-        for (int n = 0; n < st.FSpecies; ++n) {
-            const int s = rowSpecies[size_t(n)];
-            for (int i = 0; i < P; ++i) {
-                TIndicator &ind = st.FSpeciesIndicatorsUDF[size_t(s)].Indicators[size_t(i)];
-                if (ind.Fixed)
-                    continue;
-                double w = 0, wv = 0;
-                for (uint32_t p = 0; p < st.FPlots; ++p) {
-                    const uint8_t c = dense[size_t(s)][p];
-                    const float v = st.FPlotIndicators[p].ValueAvg[size_t(i)];
-                    if (st.FDeletedPlots[p] || c == 0 || v == float(MissingValue))
-                        continue;
-                    w += c;
-                    wv += c * double(v);
-                }
-                if (w != 0)
-                    benchmark::DoNotOptimize(float(wv / w));
-            }
-        }
-    }
+    for (auto _ : state)
+        PlainAveraging::IterateWith(
+            st, false, [&rowSpecies](int n) { return rowSpecies[size_t(n)]; },
+            [&dense](int s, uint32_t p) { return dense[size_t(s)][p]; });
     PeakMemory(state);
 }
 BENCHMARK(SmallRoundPlainArrays)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,10 @@
 
 namespace PlainAveraging {
 
-inline void Iterate(TProjectState &st, bool aLastRound)
+// One round over every cell. speciesOfRow(n) gives the species index of table row n and
+// coverOf(s, p) the cover of species s in plot p, so the benchmarks can feed plain arrays.
+template <typename SpeciesOfRow, typename CoverOf>
+void IterateWith(TProjectState &st, bool aLastRound, SpeciesOfRow speciesOfRow, CoverOf coverOf)
 {
     const int P = st.FParamCount;
     const int R = st.FTableHeaderRows;
@@ -26,10 +29,10 @@ inline void Iterate(TProjectState &st, bool aLastRound)
             sumWV[size_t(i)] = 0;
         }
         for (int n = 0; n < st.FSpecies; ++n) {
-            const int s = st.Vegtable.Cells(1, R + n).toInt();
-            if (st.FDeletedPlots.at(p) || st.FData.Get(size_t(s), p) == 0)
+            const int s = speciesOfRow(n);
+            if (st.FDeletedPlots.at(p) || coverOf(s, p) == 0)
                 continue;
-            const uint8_t c = st.FData.Get(size_t(s), p);
+            const uint8_t c = coverOf(s, p);
             for (int i = 0; i < P; ++i) {
                 const TIndicator &ind = st.FSpeciesIndicatorsUDF.at(size_t(s)).Indicators.at(size_t(i));
                 if (ind.Value == float(MissingValue) || ind.Weight == float(MissingValue))
@@ -47,7 +50,7 @@ inline void Iterate(TProjectState &st, bool aLastRound)
 
     // Phase 2, plots to species.
     for (int n = 0; n < st.FSpecies; ++n) {
-        const int s = st.Vegtable.Cells(1, R + n).toInt();
+        const int s = speciesOfRow(n);
         for (int i = 0; i < P; ++i) {
             sumW[size_t(i)] = 0;
             sumWV[size_t(i)] = 0;
@@ -57,7 +60,7 @@ inline void Iterate(TProjectState &st, bool aLastRound)
             if (ind.Fixed && !(st.NoFixedValueLastRound && aLastRound))
                 continue;
             for (uint32_t p = 0; p < st.FPlots; ++p) {
-                const uint8_t c = st.FData.Get(size_t(s), p);
+                const uint8_t c = coverOf(s, p);
                 const float v = st.FPlotIndicators[p].ValueAvg[size_t(i)];
                 if (st.FDeletedPlots[p] || c == 0 || v == float(MissingValue))
                     continue;
@@ -70,6 +73,16 @@ inline void Iterate(TProjectState &st, bool aLastRound)
             }
         }
     }
+}
+
+// The round exactly as described: every cell visited, the species index read from the table
+// for every cell.
+inline void Iterate(TProjectState &st, bool aLastRound)
+{
+    IterateWith(
+        st, aLastRound,
+        [&st](int n) { return st.Vegtable.Cells(1, st.FTableHeaderRows + n).toInt(); },
+        [&st](int s, uint32_t p) { return st.FData.Get(size_t(s), p); });
 }
 
 // A run as the execute action does it, with the plain loop.
