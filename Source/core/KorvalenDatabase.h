@@ -1,0 +1,137 @@
+#pragma once
+// The reference database Korvalen.db3 beside the program: its one connection, opened on demand
+// and encrypted on the spot when it is found plain, and the routines that read it (version,
+// national vegetation types, species indicator values, the table browser) or replace its
+// indicator tables (the management import of reference workbooks).
+//
+// The main window owns one TReferenceDatabase beside the project state; dialogs reach the
+// connection through it. Statements run on a closed connection reconnect it with the same file
+// and key, so callers may close it freely once they are done.
+
+#include "KorvalenConstantsAndTypes.h"
+#include "SheetCells.h"
+#include "SqlCipher.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TProjectState;
+
+// Registers the compiled-in resources (resources/korvalen.qrc). A resource file inside a static
+// library is dropped by the linker unless something refers to it; this is that reference.
+// Safe to call more than once.
+void InitKorvalenResources();
+
+// The indicator tables the management import may replace: the five terrestrial tables, the
+// seven pH tables and the eight aquatic "Aqua_" tables, in that order.
+QStringList IndicatorTableNames();
+// The name as spelled in IndicatorTableNames() when name is one of them, compared without regard
+// to case (SQLite does the same); empty otherwise.
+QString FindIndicatorTableName(const QString &name);
+
+// One row of an indicator table for one species.
+struct TIndicatorRow
+{
+    int Vast = 0;          // 0 not fixed, anything else fixed
+    double Gewicht = 0;    // weight
+    double Value = 0;      // "IN"; 0 when NULL
+    bool ValueNull = true; // "IN" was NULL
+    bool Fixed() const { return Vast != 0; }
+};
+
+// A whole table for the table browser: column names and rows of values (integers as qlonglong,
+// reals as double, texts as QString, NULL as an invalid QVariant).
+struct TBrowseTable
+{
+    QStringList Columns;
+    std::vector<QVariantList> Rows;
+};
+
+// Opens a reference workbook and gives the sheet that is active in it. Raises an error when the
+// file cannot be read.
+using TSheetLoader = std::function<std::unique_ptr<ISheetCells>(const QString &fileName)>;
+std::unique_ptr<ISheetCells> LoadMotherTableSheet(const QString &fileName);
+
+class TReferenceDatabase
+{
+public:
+    // applicationPath: the program folder, where DatabaseFileName lies.
+    explicit TReferenceDatabase(const QString &applicationPath = QString());
+    TReferenceDatabase(const TReferenceDatabase &) = delete;
+    TReferenceDatabase &operator=(const TReferenceDatabase &) = delete;
+
+    QString ApplicationPath() const { return FApplicationPath; }
+    void SetApplicationPath(const QString &applicationPath);
+    QString DatabasePath() const;
+
+    // The connection itself (SQLite3Db), for the project dialog's own queries.
+    TSqlCipherDatabase &SQLite3Db() { return FDb; }
+
+    // Shows "databaseversie: <version>" in the window's version pane. Without it the text goes
+    // to UI().setStatus.
+    std::function<void(const QString &)> OnShowVersion;
+    // Ends the program after the missing-database message. Without it the process exits with
+    // code 1. If it returns, OpenDatabase raises the same message as an error.
+    std::function<void()> OnTerminate;
+    // Reads the sheet of one reference workbook; LoadMotherTableSheet unless replaced.
+    TSheetLoader SheetLoader;
+
+    // Connects if not connected: a missing file shows "De database '%s' ontbreekt." and ends
+    // the program; a plain file is encrypted with DatabasePassword() in place; an encrypted one
+    // is opened with it and, when _decrypt, made plain (a plain file then stays plain). Then
+    // shows the version.
+    void OpenDatabase(bool _decrypt);
+    void CloseDatabase();
+    bool Connected() const { return FDb.Connected(); }
+    // True when the file cannot be read without the key.
+    bool IsDatabaseEncrypted() const;
+
+    // The last row's versie of table versie; empty when it has none.
+    QString GetDatabaseVersion();
+
+    // Fills FNationalTypes with national type code (trimmed) -> Dutch name from the 'DORN'
+    // types, then closes the connection (also after an error). A code found twice raises an
+    // error.
+    void LoadNationalTypes(TProjectState &state);
+
+    // The statement "SELECT vast, gewicht, "IN" FROM <table> WHERE nummer = ?" for one indicator
+    // table; bind a species number with BindSpeciesNr, step, Reset, bind the next. The table name
+    // is quoted as an identifier and the number is always a bound value, never SQL text.
+    TSqlStatement PrepareSpeciesIndicatorQuery(const QString &tableName);
+    // A whole number (blanks around it allowed) is bound as an integer, anything else as text,
+    // which matches no row.
+    static void BindSpeciesNr(TSqlStatement &query, const QString &speciesNr);
+    static TIndicatorRow ReadIndicatorRow(const TSqlStatement &query);
+    // All rows of one species in one indicator table, in the table's order.
+    std::vector<TIndicatorRow> QuerySpeciesIndicators(const QString &tableName,
+                                                      const QString &speciesNr);
+
+    // Table browser: the tables to offer (all but versie, vegetatietypen, levensengroeivormen
+    // and storingssoorten), sorted; and one table read whole, ordered by its second column,
+    // optionally only the rows with vast <> 0. The name is quoted as an identifier.
+    QStringList BrowseTableNames();
+    TBrowseTable ReadBrowseTable(const QString &tableName, bool onlyFixed);
+
+    // The management import: asks for the folder (remembered as Algemeen/FolderMoederTabellen)
+    // and imports its "*.xlsx" files.
+    void ImportExcelMotherTables();
+    // Replaces each file's indicator table (named by the file) with the file's rows, all in one
+    // transaction: any error rolls everything back and shows "Fout in tabel %s (rij %u)" with
+    // the error; a file named after no indicator table is reported and skipped, and its table
+    // is left alone. Ends with "Klaar".
+    void ImportMotherTables(const QStringList &fileNames);
+
+private:
+    // Connects for a query: OpenDatabase on first use, else the reconnect of the connection.
+    void EnsureOpen();
+    void ShowVersion(const QString &text);
+    void ImportOneTable(const QString &tableName, const ISheetCells &sheet, uint32_t &row);
+
+    QString FApplicationPath;
+    TSqlCipherDatabase FDb;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Delimited text in and out of a sheet.
+//
+// Reading: the file's byte-order mark (UTF-8, UTF-16, UTF-32) decides the encoding, else the
+// given code page (Windows-1252 unless told otherwise); CR LF, LF or CR end a line; a field in
+// double quotes may hold the delimiter, line breaks and doubled quotes. Fields that are plain
+// decimal numbers ("-12", "0.5"; "." as separator, no exponent, no leading zeros, at most 15
+// digits, so the number shows again exactly as written apart from trailing zeros) become numbers
+// unless they were quoted or stand in a column kept as text; every other field is text.
+//
+// Writing: one line per row up to the sheet's last column, fields quoted only when they hold the
+// delimiter, a quote or a line break. The file is replaced only when completely written.
+// Failures throw EKorvalenError.
+
+#include "Workbook.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+struct TDelimitedReadOptions
+{
+    QByteArray CodecName = "Windows-1252";  // without a byte-order mark
+    int TextColumns = 0;                     // columns 1..TextColumns stay text; -1: every column
+};
+
+struct TDelimitedWriteOptions
+{
+    QChar Delimiter = QLatin1Char('\t');
+    QByteArray CodecName = "UTF-8";
+    bool ByteOrderMark = false;
+    QString LineEnd = QStringLiteral("\r\n");
+    bool QuoteFields = true;  // false writes every field as it stands
+};
+
+class TDelimitedText
+{
+public:
+    // The code page the program uses where a Windows system would use its ANSI code page.
+    static const char *SystemCodePage() { return "Windows-1252"; }
+
+    // Replaces the contents of sheet (its name is kept).
+    static void Read(const QString &path, QChar delimiter, TSheet &sheet,
+                     const TDelimitedReadOptions &options = TDelimitedReadOptions());
+    static void Write(const TSheet &sheet, const QString &path,
+                      const TDelimitedWriteOptions &options = TDelimitedWriteOptions());
+    // TAB between cells, UTF-8 without a byte-order mark.
+    static void WriteTabUtf8(const TSheet &sheet, const QString &path) { Write(sheet, path); }
+
+    // True for the plain decimal numbers described above.
+    static bool IsPlainNumber(const QChar *text, int length, double &value);
+};

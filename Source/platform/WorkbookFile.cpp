@@ -1,0 +1,124 @@
+#include "WorkbookFile.h"
+
+#include "DelimitedText.h"
+#include "KorvalenError.h"
+#include "OfficeCrypto.h"
+#include "XlsReader.h"
+#include "XlsxReader.h"
+#include "XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+enum class TFileKind { Xlsx, Xls, Text, Unknown };
+
+TFileKind KindOfName(const QString &path, bool loading)
+{
+    const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String(".xlsx") || suffix == QLatin1String(".xltx"))
+        return TFileKind::Xlsx;
+    if (suffix == QLatin1String(".xls") || suffix == QLatin1String(".xlt"))
+        return TFileKind::Xls;
+    if (suffix == QLatin1String(".csv") || suffix == QLatin1String(".txt"))
+        return TFileKind::Text;
+    // Workbooks chosen by the user may carry any ".xls..." extension (".xlsm" and the like).
+    if (loading && (suffix.startsWith(QLatin1String(".xls")) || suffix.startsWith(QLatin1String(".xlt"))))
+        return TFileKind::Xls;
+    return TFileKind::Unknown;
+}
+
+QString NativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+[[noreturn]] void CannotRead(const QString &path, const QString &reason)
+{
+    throw EKorvalenError(QStringLiteral("Bestand '%1' kan niet worden gelezen: %2").arg(NativePath(path), reason));
+}
+
+[[noreturn]] void CannotSave(const QString &path, const QString &reason)
+{
+    throw EKorvalenError(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2").arg(NativePath(path), reason));
+}
+
+TWorkbook LoadSpreadsheet(const QString &path, const QString &password)
+{
+    QFile file(path);
+    if (!file.exists())
+        CannotRead(path, QStringLiteral("het bestand bestaat niet"));
+    if (!file.open(QIODevice::ReadOnly))
+        CannotRead(path, file.errorString());
+    const QByteArray magic = file.read(8);
+    if (magic.startsWith("PK")) {
+        file.close();
+        return TXlsxReader::ReadFile(path);
+    }
+    if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
+        const QByteArray bytes = magic + file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            CannotRead(path, file.errorString());
+        file.close();
+        if (IsEncryptedPackage(bytes)) {
+            if (password.isEmpty())
+                CannotRead(path, QStringLiteral("de werkmap is met een wachtwoord beveiligd"));
+            return TXlsxReader::ReadBuffer(DecryptPackage(bytes, password, path), path);
+        }
+        return TXlsReader::ReadFile(path);
+    }
+    CannotRead(path, QStringLiteral("het is geen werkmap"));
+}
+
+} // namespace
+
+TWorkbook LoadWorkbook(const QString &path, const QString &password)
+{
+    switch (KindOfName(path, true)) {
+    case TFileKind::Xlsx:
+    case TFileKind::Xls:
+        return LoadSpreadsheet(path, password);
+    case TFileKind::Text: {
+        TWorkbook workbook;
+        TSheet &sheet = workbook.AddSheet(QFileInfo(path).completeBaseName());
+        TDelimitedText::Read(path, QLatin1Char('\t'), sheet);
+        return workbook;
+    }
+    case TFileKind::Unknown:
+        break;
+    }
+    CannotRead(path, QStringLiteral("bestandstype '%1' wordt niet ondersteund").arg(QFileInfo(path).suffix()));
+}
+
+void SaveWorkbook(const TWorkbook &workbook, const QString &path, const QString &password)
+{
+    switch (KindOfName(path, false)) {
+    case TFileKind::Xlsx: {
+        if (password.isEmpty()) {
+            TXlsxWriter::WriteFile(workbook, path);
+            return;
+        }
+        const QByteArray encrypted = EncryptPackage(TXlsxWriter::WriteBuffer(workbook), password);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            CannotSave(path, file.errorString());
+        if (file.write(encrypted) != encrypted.size())
+            CannotSave(path, file.errorString());
+        if (!file.commit())
+            CannotSave(path, file.errorString());
+        return;
+    }
+    case TFileKind::Xls:
+        CannotSave(path, QStringLiteral("het xls-formaat kan niet worden geschreven; kies .xlsx"));
+    case TFileKind::Text:
+        if (!password.isEmpty())
+            CannotSave(path, QStringLiteral("een tekstbestand kan niet met een wachtwoord worden beveiligd"));
+        if (workbook.SheetCount() == 0)
+            CannotSave(path, QStringLiteral("de werkmap heeft geen werkblad"));
+        TDelimitedText::WriteTabUtf8(workbook.ActiveSheet(), path);
+        return;
+    case TFileKind::Unknown:
+        break;
+    }
+    CannotSave(path, QStringLiteral("bestandstype '%1' wordt niet ondersteund").arg(QFileInfo(path).suffix()));
+}

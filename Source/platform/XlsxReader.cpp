@@ -1,0 +1,1073 @@
+#include "XlsxReader.h"
+
+#include "KorvalenError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- failures -----------------------------------------------------------------------------------
+
+// Thrown inside the reader with the reason only; ReadFile/ReadBuffer add the file name.
+struct TReadFailure
+{
+    QString Reason;
+};
+
+[[noreturn]] void Fail(const QString &reason) { throw TReadFailure{reason}; }
+
+// ---- the zip package ----------------------------------------------------------------------------
+
+class TPackage
+{
+public:
+    explicit TPackage(zip_t *archive) : FArchive(archive) {}
+    ~TPackage() { zip_discard(FArchive); }
+    TPackage(const TPackage &) = delete;
+    TPackage &operator=(const TPackage &) = delete;
+
+    zip_int64_t Locate(const QString &name) const
+    {
+        const QByteArray utf8 = name.toUtf8();
+        zip_int64_t index = zip_name_locate(FArchive, utf8.constData(), 0);
+        if (index < 0) // part names are case-insensitive in the packaging rules
+            index = zip_name_locate(FArchive, utf8.constData(), ZIP_FL_NOCASE);
+        return index;
+    }
+    bool Has(const QString &name) const { return Locate(name) >= 0; }
+
+    zip_file_t *Open(const QString &name) const
+    {
+        const zip_int64_t index = Locate(name);
+        if (index < 0)
+            Fail(QStringLiteral("onderdeel '%1' ontbreekt").arg(name));
+        zip_file_t *file = zip_fopen_index(FArchive, zip_uint64_t(index), 0);
+        if (!file)
+            Fail(QStringLiteral("onderdeel '%1' kan niet worden geopend: %2")
+                     .arg(name, QString::fromUtf8(zip_strerror(FArchive))));
+        return file;
+    }
+
+    QByteArray ReadAll(const QString &name) const
+    {
+        zip_file_t *file = Open(name);
+        QByteArray data;
+        char chunk[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+            if (n < 0) {
+                const QString reason = QString::fromUtf8(zip_file_strerror(file));
+                zip_fclose(file);
+                Fail(QStringLiteral("onderdeel '%1' is beschadigd: %2").arg(name, reason));
+            }
+            if (n == 0)
+                break;
+            data.append(chunk, int(n));
+        }
+        zip_fclose(file);
+        return data;
+    }
+
+private:
+    zip_t *FArchive;
+};
+
+// ---- a streaming tokenizer for the large parts (sheets, shared strings) ------------------------
+
+size_t GScanBufferSize = size_t(1) << 20;
+
+enum class TTokenKind { Tag, Text, CData, Done };
+
+class TXmlStream
+{
+public:
+    TXmlStream(const TPackage &package, const QString &name)
+        : FName(name), FFile(package.Open(name)), FBuffer(std::max<size_t>(GScanBufferSize, 16))
+    {
+    }
+    ~TXmlStream() { zip_fclose(FFile); }
+    TXmlStream(const TXmlStream &) = delete;
+    TXmlStream &operator=(const TXmlStream &) = delete;
+
+    // The next tag ("<...>", including the brackets), text run or CDATA content. The span stays
+    // valid until the next call.
+    TTokenKind Next(const char *&begin, const char *&end)
+    {
+        if (FPos == FEnd && !Fill())
+            return TTokenKind::Done;
+        if (FBuffer[FPos] != '<') {
+            size_t scanFrom = FPos;
+            for (;;) {
+                const void *lt = std::memchr(FBuffer.data() + scanFrom, '<', FEnd - scanFrom);
+                if (lt) {
+                    begin = FBuffer.data() + FPos;
+                    end = static_cast<const char *>(lt);
+                    FPos = size_t(end - FBuffer.data());
+                    return TTokenKind::Text;
+                }
+                const size_t scanned = FEnd - FPos;
+                if (!Fill()) {
+                    begin = FBuffer.data() + FPos;
+                    end = FBuffer.data() + FEnd;
+                    FPos = FEnd;
+                    return TTokenKind::Text;
+                }
+                scanFrom = FPos + scanned;
+            }
+        }
+        // A tag: comments and CDATA have their own ends. Near the end of the part fewer than
+        // nine bytes may remain; then only a short ordinary tag can follow.
+        Ensure(9);
+        const char *p = FBuffer.data() + FPos;
+        const size_t available = FEnd - FPos;
+        if (available >= 4 && std::memcmp(p, "<!--", 4) == 0)
+            return Special("-->", 4, TTokenKind::Tag, begin, end, true);
+        if (available >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0)
+            return Special("]]>", 9, TTokenKind::CData, begin, end, false);
+        // Ordinary tag: '>' may stand inside a quoted attribute value.
+        size_t k = FPos + 1;
+        char quote = 0;
+        for (;;) {
+            if (k == FEnd) {
+                const size_t offset = k - FPos;
+                if (!Fill())
+                    Fail(QStringLiteral("onvolledige XML in '%1'").arg(FName));
+                k = FPos + offset;
+                continue;
+            }
+            const char ch = FBuffer[k];
+            if (quote) {
+                if (ch == quote)
+                    quote = 0;
+            } else if (ch == '"' || ch == '\'') {
+                quote = ch;
+            } else if (ch == '>') {
+                break;
+            }
+            ++k;
+        }
+        begin = FBuffer.data() + FPos;
+        end = FBuffer.data() + k + 1;
+        FPos = k + 1;
+        return TTokenKind::Tag;
+    }
+
+private:
+    // Reads more, keeping the bytes from FPos on (moved to the front). False at the end.
+    bool Fill()
+    {
+        if (FEof)
+            return false;
+        if (FPos > 0) {
+            std::memmove(FBuffer.data(), FBuffer.data() + FPos, FEnd - FPos);
+            FEnd -= FPos;
+            FPos = 0;
+        }
+        if (FEnd == FBuffer.size())
+            FBuffer.resize(FBuffer.size() * 2); // a token longer than the buffer
+        const zip_int64_t n = zip_fread(FFile, FBuffer.data() + FEnd, FBuffer.size() - FEnd);
+        if (n < 0)
+            Fail(QStringLiteral("onderdeel '%1' is beschadigd: %2").arg(FName, QString::fromUtf8(zip_file_strerror(FFile))));
+        if (n == 0) {
+            FEof = true;
+            return false;
+        }
+        FEnd += size_t(n);
+        return true;
+    }
+
+    bool Ensure(size_t count)
+    {
+        while (FEnd - FPos < count)
+            if (!Fill())
+                return false;
+        return true;
+    }
+
+    TTokenKind Special(const char *terminator, size_t openLength, TTokenKind kind, const char *&begin,
+                       const char *&end, bool whole)
+    {
+        const size_t termLength = std::strlen(terminator);
+        size_t from = FPos + openLength;
+        for (;;) {
+            const char *first = FBuffer.data() + from;
+            const char *last = FBuffer.data() + FEnd;
+            const char *hit = std::search(first, last, terminator, terminator + termLength);
+            if (hit != last) {
+                begin = FBuffer.data() + (whole ? FPos : FPos + openLength);
+                end = whole ? hit + termLength : hit;
+                FPos = size_t(hit - FBuffer.data()) + termLength;
+                return kind;
+            }
+            // The terminator may straddle the refill: search again from its possible start.
+            const size_t searched = FEnd - FPos;
+            const size_t resume = std::max(openLength, searched >= termLength ? searched - termLength + 1 : 0);
+            if (!Fill())
+                Fail(QStringLiteral("onvolledige XML in '%1'").arg(FName));
+            from = FPos + resume;
+        }
+    }
+
+    QString FName;
+    zip_file_t *FFile;
+    std::vector<char> FBuffer;
+    size_t FPos = 0;
+    size_t FEnd = 0;
+    bool FEof = false;
+};
+
+// ---- small helpers on tag spans -----------------------------------------------------------------
+
+struct TTag
+{
+    const char *Name = nullptr;   // local name, prefix removed
+    size_t NameLength = 0;
+    bool Closing = false;         // </x>
+    bool Empty = false;           // <x/>
+    bool Special = false;         // <?...?>, <!...>
+    const char *Attributes = nullptr;
+    const char *AttributesEnd = nullptr;
+
+    bool Is(const char *name, size_t length) const { return NameLength == length && std::memcmp(Name, name, length) == 0; }
+};
+
+inline bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+TTag SplitTag(const char *begin, const char *end)
+{
+    TTag tag;
+    const char *p = begin + 1;
+    if (p < end && (*p == '?' || *p == '!')) {
+        tag.Special = true;
+        return tag;
+    }
+    if (p < end && *p == '/') {
+        tag.Closing = true;
+        ++p;
+    }
+    const char *nameStart = p;
+    while (p < end && !IsSpace(*p) && *p != '>' && *p != '/')
+        ++p;
+    tag.Name = nameStart;
+    for (const char *q = nameStart; q < p; ++q)
+        if (*q == ':')
+            tag.Name = q + 1;
+    tag.NameLength = size_t(p - tag.Name);
+    tag.Attributes = p;
+    tag.AttributesEnd = end - 1; // the '>'
+    if (tag.AttributesEnd > p && tag.AttributesEnd[-1] == '/') {
+        tag.Empty = true;
+        --tag.AttributesEnd;
+    }
+    return tag;
+}
+
+// Walks the attributes of a tag; calls visit(localName, nameLength, valueBegin, valueEnd).
+template <typename Visit>
+void ForEachAttribute(const TTag &tag, Visit visit)
+{
+    const char *p = tag.Attributes;
+    const char *end = tag.AttributesEnd;
+    while (p < end) {
+        while (p < end && IsSpace(*p))
+            ++p;
+        const char *name = p;
+        while (p < end && *p != '=' && !IsSpace(*p))
+            ++p;
+        const char *nameEnd = p;
+        while (p < end && IsSpace(*p))
+            ++p;
+        if (p >= end || *p != '=')
+            return;
+        ++p;
+        while (p < end && IsSpace(*p))
+            ++p;
+        if (p >= end || (*p != '"' && *p != '\''))
+            return;
+        const char quote = *p++;
+        const char *value = p;
+        while (p < end && *p != quote)
+            ++p;
+        const char *local = name;
+        for (const char *q = name; q < nameEnd; ++q)
+            if (*q == ':')
+                local = q + 1;
+        visit(local, size_t(nameEnd - local), value, p);
+        ++p;
+    }
+}
+
+void AppendUtf8(std::string &out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// XML character data to UTF-8: entities and character references resolved, line ends
+// normalised to LF as an XML parser does.
+void AppendXmlText(std::string &out, const char *p, const char *end)
+{
+    while (p < end) {
+        const char *special = p;
+        while (special < end && *special != '&' && *special != '\r')
+            ++special;
+        out.append(p, size_t(special - p));
+        p = special;
+        if (p == end)
+            break;
+        if (*p == '\r') {
+            out += '\n';
+            ++p;
+            if (p < end && *p == '\n')
+                ++p;
+            continue;
+        }
+        const char *semicolon = static_cast<const char *>(std::memchr(p, ';', size_t(end - p)));
+        if (!semicolon || semicolon - p > 12) {
+            out += '&';
+            ++p;
+            continue;
+        }
+        const std::string entity(p + 1, size_t(semicolon - p - 1));
+        if (entity == "lt") out += '<';
+        else if (entity == "gt") out += '>';
+        else if (entity == "amp") out += '&';
+        else if (entity == "quot") out += '"';
+        else if (entity == "apos") out += '\'';
+        else if (entity.size() > 1 && entity[0] == '#') {
+            uint32_t cp = 0;
+            const bool hex = entity[1] == 'x' || entity[1] == 'X';
+            const char *digits = entity.data() + (hex ? 2 : 1);
+            const auto result = std::from_chars(digits, entity.data() + entity.size(), cp, hex ? 16 : 10);
+            if (result.ec == std::errc() && result.ptr == entity.data() + entity.size() && cp <= 0x10FFFF)
+                AppendUtf8(out, cp);
+            else
+                out.append(p, size_t(semicolon - p + 1));
+        } else {
+            out.append(p, size_t(semicolon - p + 1));
+        }
+        p = semicolon + 1;
+    }
+}
+
+int HexValue(QChar ch)
+{
+    const ushort u = ch.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+// Office escapes characters XML cannot carry as _xHHHH_ (and a literal "_x" as _x005F_).
+QString DecodeOfficeEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int k = 0; k < text.size(); ++k) {
+        if (text.at(k) == QLatin1Char('_') && k + 6 < text.size() && text.at(k + 1) == QLatin1Char('x')
+            && text.at(k + 6) == QLatin1Char('_')) {
+            int value = 0;
+            bool ok = true;
+            for (int d = 2; d < 6 && ok; ++d) {
+                const int h = HexValue(text.at(k + d));
+                ok = h >= 0;
+                value = value * 16 + h;
+            }
+            if (ok) {
+                out += QChar(ushort(value));
+                k += 6;
+                continue;
+            }
+        }
+        out += text.at(k);
+    }
+    return out;
+}
+
+QString XmlTextToString(const std::string &utf8) { return DecodeOfficeEscapes(QString::fromUtf8(utf8.data(), int(utf8.size()))); }
+
+bool ParseNumber(const char *p, const char *end, double &value)
+{
+    while (p < end && IsSpace(*p))
+        ++p;
+    while (end > p && IsSpace(end[-1]))
+        --end;
+    if (p == end)
+        return false;
+    // Most cells of a project table are small whole numbers: no need for the general parser.
+    const char *q = p;
+    const bool negative = *q == '-';
+    if (negative || *q == '+')
+        ++q;
+    if (q < end && end - q <= 15) {
+        int64_t whole = 0;
+        const char *d = q;
+        while (d < end && *d >= '0' && *d <= '9')
+            whole = whole * 10 + (*d++ - '0');
+        if (d == end && d > q) {
+            value = negative ? -double(whole) : double(whole);
+            return true;
+        }
+    }
+    if (*p == '+')
+        ++p;
+    const auto result = std::from_chars(p, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// "AB12" -> column 28 (row part ignored); 0 when there is no column.
+int ColumnOfReference(const char *p, const char *end)
+{
+    int column = 0;
+    for (; p < end; ++p) {
+        char ch = *p;
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+        if (ch < 'A' || ch > 'Z')
+            break;
+        column = column * 26 + (ch - 'A' + 1);
+        if (column > (1 << 20))
+            return -1;
+    }
+    return column;
+}
+
+int ParsePositiveInt(const char *p, const char *end)
+{
+    int value = 0;
+    const auto result = std::from_chars(p, end, value);
+    return result.ec == std::errc() ? value : -1;
+}
+
+// Gathers the text of a rich or plain string (<si> or <is>): the <t> elements, leaving out
+// the phonetic runs (<rPh>). The stream stands just after the opening tag.
+std::string ReadStringItem(TXmlStream &xml, const char *endName, size_t endLength)
+{
+    std::string text;
+    bool inText = false;
+    int phonetic = 0;
+    const char *b, *e;
+    for (;;) {
+        const TTokenKind kind = xml.Next(b, e);
+        if (kind == TTokenKind::Done)
+            Fail(QStringLiteral("onvolledige tekst in een cel"));
+        if (kind == TTokenKind::Tag) {
+            const TTag tag = SplitTag(b, e);
+            if (tag.Special)
+                continue;
+            if (tag.Is("t", 1)) {
+                inText = !tag.Closing && !tag.Empty;
+            } else if (tag.Is("rPh", 3)) {
+                if (!tag.Empty)
+                    phonetic += tag.Closing ? -1 : 1;
+            } else if (tag.Closing && tag.Is(endName, endLength)) {
+                return text;
+            }
+        } else if (inText && phonetic == 0) {
+            if (kind == TTokenKind::CData)
+                text.append(b, size_t(e - b));
+            else
+                AppendXmlText(text, b, e);
+        }
+    }
+}
+
+// ---- package structure --------------------------------------------------------------------------
+
+struct TRelationship
+{
+    QString Type;
+    QString Target;
+};
+
+QString PartFolder(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString ResolveTarget(const QString &sourcePart, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(PartFolder(sourcePart) + target);
+}
+
+QHash<QString, TRelationship> ReadRelationships(const TPackage &package, const QString &sourcePart)
+{
+    QHash<QString, TRelationship> result;
+    const QString relsPart = PartFolder(sourcePart) + QStringLiteral("_rels/")
+                             + sourcePart.mid(sourcePart.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".rels");
+    if (!package.Has(relsPart))
+        return result;
+    QXmlStreamReader xml(package.ReadAll(relsPart));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
+            continue;
+        const auto attributes = xml.attributes();
+        if (attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        TRelationship rel;
+        rel.Type = attributes.value(QLatin1String("Type")).toString();
+        rel.Target = ResolveTarget(sourcePart, attributes.value(QLatin1String("Target")).toString());
+        result.insert(attributes.value(QLatin1String("Id")).toString(), rel);
+    }
+    if (xml.hasError())
+        Fail(QStringLiteral("'%1' is geen geldige XML: %2").arg(relsPart, xml.errorString()));
+    return result;
+}
+
+QString FindByType(const QHash<QString, TRelationship> &rels, const QString &typeSuffix)
+{
+    for (const auto &rel : rels)
+        if (rel.Type.endsWith(typeSuffix))
+            return rel.Target;
+    return QString();
+}
+
+struct TSheetEntry
+{
+    QString Name;
+    QString Part;      // empty for sheets that are no worksheets (chart sheets)
+};
+
+uint32_t ParseColour(const QStringRef &rgb, bool &ok)
+{
+    ok = false;
+    if (rgb.size() != 8 && rgb.size() != 6)
+        return 0;
+    const uint32_t value = rgb.toUInt(&ok, 16);
+    return value & 0xFFFFFF;
+}
+
+// The cell formats by style index (cellXfs), reduced to what TCellFormat holds.
+std::vector<TCellFormat> ReadStyles(const TPackage &package, const QString &part)
+{
+    std::vector<TCellFormat> result;
+    if (part.isEmpty() || !package.Has(part))
+        return result;
+    struct TFont { bool Bold = false; bool HasColor = false; uint32_t Color = 0; };
+    struct TFill { bool Solid = false; bool HasColor = false; uint32_t Color = 0; };
+    std::vector<TFont> fonts;
+    std::vector<TFill> fills;
+    struct TXf { int Font = 0; int Fill = 0; THorizontalAlignment Align = THorizontalAlignment::General; };
+    std::vector<TXf> xfs;
+
+    enum { None, Fonts, Fills, CellXfs } section = None;
+    QXmlStreamReader xml(package.ReadAll(part));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            const auto name = xml.name();
+            if (name == QLatin1String("fonts") || name == QLatin1String("fills") || name == QLatin1String("cellXfs"))
+                section = None;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const auto name = xml.name();
+        const auto attributes = xml.attributes();
+        if (name == QLatin1String("fonts")) section = Fonts;
+        else if (name == QLatin1String("fills")) section = Fills;
+        else if (name == QLatin1String("cellXfs")) section = CellXfs;
+        else if (section == Fonts) {
+            if (name == QLatin1String("font")) {
+                fonts.emplace_back();
+            } else if (!fonts.empty() && name == QLatin1String("b")) {
+                const auto val = attributes.value(QLatin1String("val"));
+                fonts.back().Bold = val.isEmpty() || (val != QLatin1String("0") && val != QLatin1String("false"));
+            } else if (!fonts.empty() && name == QLatin1String("color") && attributes.hasAttribute(QLatin1String("rgb"))) {
+                bool ok;
+                const uint32_t colour = ParseColour(attributes.value(QLatin1String("rgb")), ok);
+                if (ok) {
+                    fonts.back().HasColor = true;
+                    fonts.back().Color = colour;
+                }
+            }
+        } else if (section == Fills) {
+            if (name == QLatin1String("fill")) {
+                fills.emplace_back();
+            } else if (!fills.empty() && name == QLatin1String("patternFill")) {
+                fills.back().Solid = attributes.value(QLatin1String("patternType")) == QLatin1String("solid");
+            } else if (!fills.empty() && name == QLatin1String("fgColor") && attributes.hasAttribute(QLatin1String("rgb"))) {
+                bool ok;
+                const uint32_t colour = ParseColour(attributes.value(QLatin1String("rgb")), ok);
+                if (ok) {
+                    fills.back().HasColor = true;
+                    fills.back().Color = colour;
+                }
+            }
+        } else if (section == CellXfs) {
+            if (name == QLatin1String("xf")) {
+                TXf xf;
+                xf.Font = attributes.value(QLatin1String("fontId")).toInt();
+                xf.Fill = attributes.value(QLatin1String("fillId")).toInt();
+                xfs.push_back(xf);
+            } else if (!xfs.empty() && name == QLatin1String("alignment")) {
+                const auto h = attributes.value(QLatin1String("horizontal"));
+                if (h == QLatin1String("left")) xfs.back().Align = THorizontalAlignment::Left;
+                else if (h == QLatin1String("center")) xfs.back().Align = THorizontalAlignment::Center;
+                else if (h == QLatin1String("right")) xfs.back().Align = THorizontalAlignment::Right;
+            }
+        }
+    }
+    if (xml.hasError())
+        Fail(QStringLiteral("opmaak ('%1') is geen geldige XML: %2").arg(part, xml.errorString()));
+
+    for (const TXf &xf : xfs) {
+        TCellFormat format;
+        if (xf.Font >= 0 && size_t(xf.Font) < fonts.size()) {
+            const TFont &font = fonts[size_t(xf.Font)];
+            format.Bold = font.Bold;
+            // Font 0 is the workbook's default font: its colour is no format of the cell.
+            format.HasFontColor = xf.Font != 0 && font.HasColor;
+            format.FontColor = font.Color;
+        }
+        if (xf.Fill >= 0 && size_t(xf.Fill) < fills.size()) {
+            const TFill &fill = fills[size_t(xf.Fill)];
+            if (fill.Solid && fill.HasColor) {
+                format.HasFillColor = true;
+                format.FillColor = fill.Color;
+            }
+        }
+        format.Alignment = xf.Align;
+        result.push_back(format);
+    }
+    return result;
+}
+
+// Column width as stored (characters plus padding, in units of the widest digit) back to the
+// width in characters that the writer was given: Excel rounds to whole pixels of a 7-pixel digit
+// with 5 pixels of padding.
+double WidthInCharacters(double stored)
+{
+    const double pixels = std::floor(stored * 7.0 + 0.5);
+    return pixels < 12.0 ? pixels / 12.0 : (pixels - 5.0) / 7.0;
+}
+
+// ---- the reader ---------------------------------------------------------------------------------
+
+class TWorkbookReader
+{
+public:
+    explicit TWorkbookReader(const TPackage &package) : FPackage(package) {}
+
+    TWorkbook Read()
+    {
+        QString workbookPart = FindByType(ReadRelationships(FPackage, QString()), QStringLiteral("/officeDocument"));
+        if (workbookPart.isEmpty())
+            workbookPart = QStringLiteral("xl/workbook.xml");
+        if (!FPackage.Has(workbookPart))
+            Fail(QStringLiteral("het bestand bevat geen werkmap"));
+        const auto rels = ReadRelationships(FPackage, workbookPart);
+
+        int activeTab = 0;
+        std::vector<TSheetEntry> entries;
+        {
+            QXmlStreamReader xml(FPackage.ReadAll(workbookPart));
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (!xml.isStartElement())
+                    continue;
+                const auto attributes = xml.attributes();
+                if (xml.name() == QLatin1String("workbookView")) {
+                    activeTab = attributes.value(QLatin1String("activeTab")).toInt();
+                } else if (xml.name() == QLatin1String("sheet")) {
+                    TSheetEntry entry;
+                    entry.Name = attributes.value(QLatin1String("name")).toString();
+                    QString id;
+                    for (const auto &a : attributes)
+                        if (a.name() == QLatin1String("id"))
+                            id = a.value().toString();
+                    const auto rel = rels.constFind(id);
+                    if (rel != rels.constEnd() && rel->Type.endsWith(QLatin1String("/worksheet")))
+                        entry.Part = rel->Target;
+                    entries.push_back(entry);
+                }
+            }
+            if (xml.hasError())
+                Fail(QStringLiteral("werkmap ('%1') is geen geldige XML: %2").arg(workbookPart, xml.errorString()));
+        }
+        if (entries.empty())
+            Fail(QStringLiteral("de werkmap bevat geen werkbladen"));
+
+        QString sharedPart = FindByType(rels, QStringLiteral("/sharedStrings"));
+        if (sharedPart.isEmpty() && FPackage.Has(QStringLiteral("xl/sharedStrings.xml")))
+            sharedPart = QStringLiteral("xl/sharedStrings.xml");
+        if (!sharedPart.isEmpty() && FPackage.Has(sharedPart))
+            ReadSharedStrings(sharedPart);
+        FStyles = ReadStyles(FPackage, FindByType(rels, QStringLiteral("/styles")));
+
+        TWorkbook workbook;
+        for (const TSheetEntry &entry : entries) {
+            TSheet &sheet = workbook.AddSheet(entry.Name);
+            if (!entry.Part.isEmpty())
+                ReadSheet(entry.Part, sheet);
+        }
+        if (activeTab >= 0 && activeTab < workbook.SheetCount())
+            workbook.SetActiveSheet(activeTab + 1);
+        return workbook;
+    }
+
+private:
+    void ReadSharedStrings(const QString &part)
+    {
+        TXmlStream xml(FPackage, part);
+        const char *b, *e;
+        for (;;) {
+            const TTokenKind kind = xml.Next(b, e);
+            if (kind == TTokenKind::Done)
+                break;
+            if (kind != TTokenKind::Tag)
+                continue;
+            const TTag tag = SplitTag(b, e);
+            if (tag.Closing || tag.Special || !tag.Is("si", 2))
+                continue;
+            if (tag.Empty)
+                FShared.push_back(QString());
+            else
+                FShared.push_back(XmlTextToString(ReadStringItem(xml, "si", 2)));
+        }
+    }
+
+    enum class TValueType { Number, Shared, Inline, Boolean, Text };
+
+    void ReadSheet(const QString &part, TSheet &sheet)
+    {
+        TXmlStream xml(FPackage, part);
+        // Shared strings are interned into this sheet once each, on first use.
+        const TPackedCell unset{0xFFFF000000000000ULL};
+        std::vector<TPackedCell> sharedCells(FShared.size(), unset);
+        std::vector<int> formatIds(FStyles.size(), -1);
+
+        std::vector<TPackedCell> row;
+        int rowNumber = 0;
+        int column = 0;
+        bool inSheetData = false;
+        bool inRow = false;
+        bool sheetDataClosed = false;
+        std::string value;
+        std::string inlineText;
+
+        auto flushRow = [&]() {
+            if (inRow && !row.empty())
+                sheet.SetRowCells(rowNumber, std::vector<TPackedCell>(row.begin(), row.end()));
+            row.clear();
+            inRow = false;
+        };
+
+        const char *b, *e;
+        for (;;) {
+            const TTokenKind kind = xml.Next(b, e);
+            if (kind == TTokenKind::Done)
+                break;
+            if (kind != TTokenKind::Tag)
+                continue;
+            const TTag tag = SplitTag(b, e);
+            if (tag.Special)
+                continue;
+
+            if (!inSheetData) {
+                if (tag.Is("sheetData", 9) && !tag.Closing) {
+                    inSheetData = !tag.Empty;
+                    if (tag.Empty) {
+                        sheetDataClosed = true;
+                        break;
+                    }
+                } else if (tag.Is("col", 3) && !tag.Closing) {
+                    ReadColumnWidth(tag, sheet);
+                }
+                continue;
+            }
+
+            if (tag.Is("row", 3)) {
+                if (tag.Closing) {
+                    flushRow();
+                    continue;
+                }
+                flushRow();
+                int number = rowNumber + 1;
+                ForEachAttribute(tag, [&](const char *n, size_t len, const char *vb, const char *ve) {
+                    if (len == 1 && *n == 'r')
+                        number = ParsePositiveInt(vb, ve);
+                });
+                if (number < 1 || number > (1 << 24))
+                    Fail(QStringLiteral("ongeldig rijnummer in '%1'").arg(part));
+                rowNumber = number;
+                column = 0;
+                inRow = !tag.Empty;
+                continue;
+            }
+            if (tag.Is("sheetData", 9) && tag.Closing) {
+                sheetDataClosed = true;
+                break; // the rest of the sheet (merges, page set-up) holds no values
+            }
+            if (!tag.Is("c", 1) || tag.Closing)
+                continue;
+
+            // A cell.
+            if (!inRow) {
+                // A cell outside a row element: give it a row of its own after the last.
+                inRow = true;
+                ++rowNumber;
+                column = 0;
+            }
+            TValueType type = TValueType::Number;
+            int style = 0;
+            int cellColumn = column + 1;
+            ForEachAttribute(tag, [&](const char *n, size_t len, const char *vb, const char *ve) {
+                if (len != 1)
+                    return;
+                if (*n == 'r') {
+                    const int c = ColumnOfReference(vb, ve);
+                    if (c != 0)
+                        cellColumn = c;
+                } else if (*n == 't') {
+                    const size_t vl = size_t(ve - vb);
+                    if (vl == 1 && *vb == 's') type = TValueType::Shared;
+                    else if (vl == 1 && *vb == 'b') type = TValueType::Boolean;
+                    else if (vl == 9 && std::memcmp(vb, "inlineStr", 9) == 0) type = TValueType::Inline;
+                    else if (vl == 1 && *vb == 'n') type = TValueType::Number;
+                    else type = TValueType::Text; // "str" (formula text), "e" (error), "d" (ISO date)
+                } else if (*n == 's') {
+                    style = ParsePositiveInt(vb, ve);
+                }
+            });
+            if (cellColumn < 1 || cellColumn > (1 << 20))
+                Fail(QStringLiteral("ongeldige celverwijzing in '%1'").arg(part));
+            column = cellColumn;
+
+            bool hasValue = false;
+            value.clear();
+            inlineText.clear();
+            if (!tag.Empty) {
+                // Children: <v>, <is>, <f> (formula text, skipped), <extLst>.
+                int depth = 0;
+                for (;;) {
+                    const TTokenKind k = xml.Next(b, e);
+                    if (k == TTokenKind::Done)
+                        Fail(QStringLiteral("onvolledige cel in '%1'").arg(part));
+                    if (k != TTokenKind::Tag) {
+                        continue;
+                    }
+                    const TTag child = SplitTag(b, e);
+                    if (child.Special)
+                        continue;
+                    if (child.Closing) {
+                        if (depth == 0 && child.Is("c", 1))
+                            break;
+                        --depth;
+                        continue;
+                    }
+                    if (child.Empty)
+                        continue;
+                    if (depth == 0 && child.Is("v", 1)) {
+                        hasValue = true;
+                        ReadElementText(xml, value, "v", 1);
+                    } else if (depth == 0 && child.Is("is", 2)) {
+                        hasValue = true;
+                        inlineText = ReadStringItem(xml, "is", 2);
+                    } else {
+                        ++depth;
+                    }
+                }
+            }
+
+            TPackedCell cell = TPackedCell::Empty();
+            if (hasValue) {
+                switch (type) {
+                case TValueType::Number: {
+                    double number;
+                    if (ParseNumber(value.data(), value.data() + value.size(), number))
+                        cell = TPackedCell::Number(number);
+                    else if (!value.empty())
+                        cell = sheet.PackText(XmlTextToString(value));
+                    break;
+                }
+                case TValueType::Shared: {
+                    const int index = ParsePositiveInt(value.data(), value.data() + value.size());
+                    if (index < 0 || size_t(index) >= FShared.size())
+                        Fail(QStringLiteral("verwijzing naar een gedeelde tekst die er niet is in '%1'").arg(part));
+                    if (sharedCells[size_t(index)].Bits == unset.Bits)
+                        sharedCells[size_t(index)] = sheet.PackText(FShared[size_t(index)]);
+                    cell = sharedCells[size_t(index)];
+                    break;
+                }
+                case TValueType::Inline:
+                    cell = sheet.PackText(XmlTextToString(inlineText));
+                    break;
+                case TValueType::Boolean: {
+                    double number = 0;
+                    const bool truth = (ParseNumber(value.data(), value.data() + value.size(), number) && number != 0)
+                                       || value == "true" || value == "TRUE";
+                    cell = TPackedCell::Boolean(truth);
+                    break;
+                }
+                case TValueType::Text:
+                    cell = sheet.PackText(XmlTextToString(value));
+                    break;
+                }
+            }
+            if (!cell.IsEmpty()) {
+                if (row.size() < size_t(column))
+                    row.resize(size_t(column), TPackedCell::Empty());
+                row[size_t(column - 1)] = cell;
+            }
+            if (style > 0 && size_t(style) < FStyles.size()) {
+                int &id = formatIds[size_t(style)];
+                if (id < 0)
+                    id = sheet.AddFormat(FStyles[size_t(style)]);
+                if (id > 0)
+                    sheet.SetFormatId(rowNumber, column, id);
+            }
+        }
+        // A sheet cut off in the middle must not pass for a shorter one.
+        if (inSheetData && !sheetDataClosed)
+            Fail(QStringLiteral("onvolledige XML in '%1'").arg(part));
+        flushRow();
+    }
+
+    // Character data up to the closing tag; the stream stands after the opening tag.
+    static void ReadElementText(TXmlStream &xml, std::string &out, const char *name, size_t length)
+    {
+        const char *b, *e;
+        for (;;) {
+            const TTokenKind kind = xml.Next(b, e);
+            if (kind == TTokenKind::Done)
+                Fail(QStringLiteral("onvolledige waarde in een cel"));
+            if (kind == TTokenKind::Text)
+                AppendXmlText(out, b, e);
+            else if (kind == TTokenKind::CData)
+                out.append(b, size_t(e - b));
+            else {
+                const TTag tag = SplitTag(b, e);
+                if (tag.Closing && tag.Is(name, length))
+                    return;
+            }
+        }
+    }
+
+    static void ReadColumnWidth(const TTag &tag, TSheet &sheet)
+    {
+        int first = 0, last = 0;
+        double width = -1;
+        ForEachAttribute(tag, [&](const char *n, size_t len, const char *vb, const char *ve) {
+            if (len == 3 && std::memcmp(n, "min", 3) == 0) first = ParsePositiveInt(vb, ve);
+            else if (len == 3 && std::memcmp(n, "max", 3) == 0) last = ParsePositiveInt(vb, ve);
+            else if (len == 5 && std::memcmp(n, "width", 5) == 0) {
+                double w;
+                if (ParseNumber(vb, ve, w))
+                    width = w;
+            }
+        });
+        if (width < 0 || first < 1 || last < first)
+            return;
+        // Some writers give one <col> for all 16,384 columns; widths beyond the used columns
+        // carry nothing the program needs.
+        last = std::min(last, 16384);
+        for (int c = first; c <= last; ++c)
+            sheet.SetColumnWidth(c, WidthInCharacters(width));
+    }
+
+    const TPackage &FPackage;
+    std::vector<QString> FShared;
+    std::vector<TCellFormat> FStyles;
+};
+
+QString ZipErrorText(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+QString CannotRead(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Bestand '%1' kan niet worden gelezen: %2").arg(QDir::toNativeSeparators(name), reason);
+}
+
+TWorkbook ReadArchive(zip_t *archive, const QString &name)
+{
+    TPackage package(archive);
+    try {
+        return TWorkbookReader(package).Read();
+    } catch (const TReadFailure &failure) {
+        throw EKorvalenError(CannotRead(name, failure.Reason));
+    } catch (const std::bad_alloc &) {
+        throw EKorvalenError(CannotRead(name, QStringLiteral("onvoldoende geheugen")));
+    } catch (const std::out_of_range &) {
+        throw EKorvalenError(CannotRead(name, QStringLiteral("een cel ligt buiten het bereik van een werkblad")));
+    }
+}
+
+} // namespace
+
+void TXlsxReader::SetScanBufferSize(size_t bytes) { GScanBufferSize = bytes; }
+
+TWorkbook TXlsxReader::ReadFile(const QString &path)
+{
+    if (!QFile::exists(path))
+        throw EKorvalenError(CannotRead(path, QStringLiteral("het bestand bestaat niet")));
+    int errorCode = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, errorCode);
+        const QString reason = errorCode == ZIP_ER_NOZIP ? QStringLiteral("het is geen xlsx-werkmap")
+                                                         : ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw EKorvalenError(CannotRead(path, reason));
+    }
+    return ReadArchive(archive, path);
+}
+
+TWorkbook TXlsxReader::ReadBuffer(const QByteArray &package, const QString &sourceName)
+{
+    const QString name = sourceName.isEmpty() ? QStringLiteral("(werkmap in het geheugen)") : sourceName;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(package.constData(), zip_uint64_t(package.size()), 0, &error);
+    if (!source) {
+        const QString reason = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw EKorvalenError(CannotRead(name, reason));
+    }
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(source);
+        const QString reason = zip_error_code_zip(&error) == ZIP_ER_NOZIP ? QStringLiteral("het is geen xlsx-werkmap")
+                                                                           : ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw EKorvalenError(CannotRead(name, reason));
+    }
+    zip_error_fini(&error);
+    return ReadArchive(archive, name);
+}

@@ -1,0 +1,304 @@
+#include "XlsxWriter.h"
+
+#include "KorvalenError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+const int MaxSheetNameLength = 31;
+
+QString ErrorText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+// Excel refuses some sheet names; a caption such as "GVG / GLG" must not make an export fail,
+// so the name is made acceptable instead: forbidden characters become "_", the length is cut to
+// 31 and a repeated name gets a number.
+QString AcceptableSheetName(const QString &wanted, int position, QSet<QString> &used)
+{
+    QString name = wanted;
+    for (QChar &ch : name)
+        if (QStringLiteral("[]:*?/\\").contains(ch) || ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('\'')))
+        name.chop(1);
+    name = name.left(MaxSheetNameLength);
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Sheet%1").arg(position);
+    QString candidate = name;
+    for (int n = 2; used.contains(candidate.toCaseFolded()); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        candidate = name.left(MaxSheetNameLength - suffix.size()) + suffix;
+    }
+    used.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
+bool IsHex(QChar ch)
+{
+    const ushort u = ch.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// Cell texts travel as XML, which cannot carry most control characters, and readers turn
+// "_xHHHH_" into the character HHHH. libxlsxwriter does neither escape, so a text such as
+// "_x0041_" would come back as "A": escape both the Office way (the "_" of a literal "_xHHHH_"
+// becomes "_x005F_"; control characters, CR included, become "_xHHHH_").
+QString EscapeForXlsx(const QString &text)
+{
+    bool needed = false;
+    for (const QChar ch : text)
+        if ((ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n')) || ch == QLatin1Char('_'))
+            needed = true;
+    if (!needed)
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (int k = 0; k < text.size(); ++k) {
+        const QChar ch = text.at(k);
+        if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n')) {
+            out += QStringLiteral("_x%1_").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        } else if (ch == QLatin1Char('_') && k + 6 < text.size() && text.at(k + 1) == QLatin1Char('x')
+                   && IsHex(text.at(k + 2)) && IsHex(text.at(k + 3)) && IsHex(text.at(k + 4)) && IsHex(text.at(k + 5))
+                   && text.at(k + 6) == QLatin1Char('_')) {
+            out += QLatin1String("_x005F_");
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+lxw_color_t LxwColor(uint32_t rgb)
+{
+    rgb &= 0xFFFFFF;
+    // 0 means "no colour" to libxlsxwriter; black has its own code.
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb);
+}
+
+class TPackageBuilder
+{
+public:
+    TPackageBuilder(const TWorkbook &workbook, const TXlsxWriteOptions &options)
+        : FWorkbook(workbook), FOptions(options)
+    {
+    }
+
+    // Writes the package to path; returns an empty text or the reason it failed. Streamed rows
+    // are buffered in temporary files in tempFolder.
+    QString Write(const QString &path, const QString &tempFolder)
+    {
+        qint64 cells = 0;
+        for (int s = 1; s <= FWorkbook.SheetCount(); ++s) {
+            const TSheet &sheet = FWorkbook.Sheet(s);
+            cells += qint64(sheet.RowCount()) * sheet.ColCount();
+        }
+        const QByteArray fileName = QFile::encodeName(path);
+        const QByteArray tempDir = QFile::encodeName(tempFolder);
+        lxw_workbook_options options{};
+        options.constant_memory = cells >= FOptions.ConstantMemoryFromCells ? LXW_TRUE : LXW_FALSE;
+        options.tmpdir = const_cast<char *>(tempDir.constData());
+        // Zip64 only where the sheet XML could pass 4 GB: older readers do not know it.
+        options.use_zip64 = cells > 100000000 ? LXW_TRUE : LXW_FALSE;
+        FBook = workbook_new_opt(fileName.constData(), &options);
+        if (!FBook)
+            return QStringLiteral("libxlsxwriter kon geen werkmap aanmaken");
+
+        const QString failure = AddSheets();
+        if (!failure.isEmpty()) {
+            lxw_workbook_free(FBook);
+            FBook = nullptr;
+            return failure;
+        }
+        const lxw_error error = workbook_close(FBook);
+        FBook = nullptr;
+        return error == LXW_NO_ERROR ? QString() : ErrorText(error);
+    }
+
+    ~TPackageBuilder()
+    {
+        if (FBook)
+            lxw_workbook_free(FBook);
+    }
+
+private:
+    QString AddSheets()
+    {
+        QSet<QString> used;
+        for (int s = 1; s <= FWorkbook.SheetCount(); ++s) {
+            const TSheet &sheet = FWorkbook.Sheet(s);
+            const QByteArray name = AcceptableSheetName(sheet.Name(), s, used).toUtf8();
+            lxw_worksheet *ws = workbook_add_worksheet(FBook, name.constData());
+            if (!ws)
+                return QStringLiteral("werkblad '%1' kan niet worden toegevoegd").arg(sheet.Name());
+            if (s == FWorkbook.ActiveSheetIndex())
+                worksheet_activate(ws);
+            const QString failure = WriteSheet(sheet, ws);
+            if (!failure.isEmpty())
+                return failure;
+        }
+        return QString();
+    }
+
+    lxw_format *FormatFor(const TSheet &sheet, int formatId)
+    {
+        if (formatId == 0)
+            return nullptr;
+        auto &cache = FFormats[&sheet];
+        auto found = cache.find(formatId);
+        if (found != cache.end())
+            return found->second;
+        const TCellFormat &f = sheet.FormatById(formatId);
+        lxw_format *format = workbook_add_format(FBook);
+        if (f.HasFillColor) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, LxwColor(f.FillColor));
+        }
+        if (f.HasFontColor)
+            format_set_font_color(format, LxwColor(f.FontColor));
+        if (f.Bold)
+            format_set_bold(format);
+        switch (f.Alignment) {
+        case THorizontalAlignment::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
+        case THorizontalAlignment::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
+        case THorizontalAlignment::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
+        case THorizontalAlignment::General: break;
+        }
+        cache.emplace(formatId, format);
+        return format;
+    }
+
+    QString WriteSheet(const TSheet &sheet, lxw_worksheet *ws)
+    {
+        // Formatted empty cells are written too (a coloured blank is still coloured).
+        const int lastRow = std::max(sheet.RowCount(), sheet.LastFormattedRow());
+        const int lastCol = std::max(sheet.ColCount(), sheet.LastFormattedCol());
+        if (lastRow > LXW_ROW_MAX || lastCol > LXW_COL_MAX)
+            return QStringLiteral("werkblad '%1' is te groot voor een xlsx-bestand (%2 rijen, %3 kolommen; "
+                                  "hoogstens %4 rijen en %5 kolommen)")
+                .arg(sheet.Name()).arg(lastRow).arg(lastCol).arg(LXW_ROW_MAX).arg(LXW_COL_MAX);
+
+        for (int c = 1; c <= sheet.ColumnWidthCount(); ++c) {
+            const double width = sheet.ColumnWidth(c);
+            if (width >= 0)
+                worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), width, nullptr);
+        }
+
+        QByteArray utf8;
+        for (int r = 1; r <= lastRow; ++r) {
+            const auto &cells = sheet.RowCells(r);
+            const auto formats = sheet.RowFormats(r);
+            size_t f = 0;
+            const int rowEnd = std::max(int(cells.size()), formats.empty() ? 0 : formats.back().first);
+            for (int c = 1; c <= rowEnd; ++c) {
+                int formatId = 0;
+                if (f < formats.size() && formats[f].first == c)
+                    formatId = formats[f++].second;
+                const TPackedCell cell = size_t(c) <= cells.size() ? cells[size_t(c - 1)] : TPackedCell::Empty();
+                const lxw_row_t row0 = lxw_row_t(r - 1);
+                const lxw_col_t col0 = lxw_col_t(c - 1);
+                lxw_error error = LXW_NO_ERROR;
+                switch (cell.Kind()) {
+                case TCellKind::Empty:
+                    if (formatId != 0)
+                        error = worksheet_write_blank(ws, row0, col0, FormatFor(sheet, formatId));
+                    break;
+                case TCellKind::Number: {
+                    const double v = cell.AsNumber();
+                    if (std::isfinite(v)) {
+                        error = worksheet_write_number(ws, row0, col0, v, FormatFor(sheet, formatId));
+                    } else {
+                        // An xlsx number cannot be NaN or infinite; keep what the sheet shows.
+                        utf8 = sheet.DisplayText(cell).toUtf8();
+                        error = worksheet_write_string(ws, row0, col0, utf8.constData(), FormatFor(sheet, formatId));
+                    }
+                    break;
+                }
+                case TCellKind::Text:
+                    utf8 = EscapeForXlsx(sheet.TextOf(cell)).toUtf8();
+                    error = worksheet_write_string(ws, row0, col0, utf8.constData(), FormatFor(sheet, formatId));
+                    break;
+                case TCellKind::Boolean:
+                    error = worksheet_write_boolean(ws, row0, col0, cell.AsBoolean() ? 1 : 0, FormatFor(sheet, formatId));
+                    break;
+                }
+                if (error != LXW_NO_ERROR)
+                    return QStringLiteral("cel %1 van werkblad '%2', rij %3: %4")
+                        .arg(c).arg(sheet.Name()).arg(r).arg(ErrorText(error));
+            }
+        }
+        return QString();
+    }
+
+    const TWorkbook &FWorkbook;
+    const TXlsxWriteOptions &FOptions;
+    lxw_workbook *FBook = nullptr;
+    std::unordered_map<const TSheet *, std::unordered_map<int, lxw_format *>> FFormats;
+};
+
+QString CannotSave(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace
+
+void TXlsxWriter::WriteFile(const TWorkbook &workbook, const QString &path, const TXlsxWriteOptions &options)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        throw EKorvalenError(CannotSave(path, QStringLiteral("de map '%1' bestaat niet").arg(folder.path())));
+    if (target.isDir())
+        throw EKorvalenError(CannotSave(path, QStringLiteral("er staat een map met die naam")));
+
+    QTemporaryFile temp(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!temp.open())
+        throw EKorvalenError(CannotSave(path, temp.errorString()));
+    const QString tempPath = temp.fileName();
+    temp.close();
+
+    // The streamed rows of a large sheet can take a gigabyte before compression: keep them on the
+    // disk of the target rather than in a temporary folder that may live in memory.
+    const QString failure = TPackageBuilder(workbook, options).Write(tempPath, folder.absolutePath());
+    if (!failure.isEmpty())
+        throw EKorvalenError(CannotSave(path, failure));
+
+    // The temporary file was made private; the saved file gets the permissions of the one it
+    // replaces, or the usual ones.
+    QFile::setPermissions(tempPath, target.exists() ? QFile::permissions(path)
+                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                          | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw EKorvalenError(CannotSave(path, QString::fromLocal8Bit(std::strerror(errno))));
+    temp.setAutoRemove(false);
+}
+
+QByteArray TXlsxWriter::WriteBuffer(const TWorkbook &workbook, const TXlsxWriteOptions &options)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: geen tijdelijke map (%1)").arg(dir.errorString()));
+    const QString path = dir.filePath(QStringLiteral("package.xlsx"));
+    const QString failure = TPackageBuilder(workbook, options).Write(path, dir.path());
+    if (!failure.isEmpty())
+        throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: %1").arg(failure));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: %1").arg(file.errorString()));
+    return file.readAll();
+}

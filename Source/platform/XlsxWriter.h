@@ -1,0 +1,29 @@
+#pragma once
+// Writes a TWorkbook as an xlsx package (libxlsxwriter): values, fills, font colours, bold,
+// horizontal alignment, column widths, sheet names and the active sheet.
+//
+// A file is written beside its target under a temporary name and renamed over it only when
+// complete, so a failed save leaves the previous file as it was. Failures throw EKorvalenError.
+
+#include "Workbook.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct TXlsxWriteOptions
+{
+    // From this many cells on, rows are streamed to disk as they are written (libxlsxwriter's
+    // constant-memory mode, texts then go inline instead of into a shared table); below it the
+    // package is built in memory, which gives smaller files for repetitive texts.
+    qint64 ConstantMemoryFromCells = 1000000;
+};
+
+class TXlsxWriter
+{
+public:
+    static void WriteFile(const TWorkbook &workbook, const QString &path,
+                          const TXlsxWriteOptions &options = TXlsxWriteOptions());
+    // The package bytes, e.g. for the encryption of password-protected workbooks.
+    static QByteArray WriteBuffer(const TWorkbook &workbook,
+                                  const TXlsxWriteOptions &options = TXlsxWriteOptions());
+};

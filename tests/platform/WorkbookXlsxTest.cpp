@@ -1,0 +1,430 @@
+// xlsx writing and reading: round trips through our own writer, a package made by hand the way
+// other programs write them, the atomic save, and damaged input.
+#include "KorvalenError.h"
+#include "Workbook.h"
+#include "XlsxReader.h"
+#include "XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TCellFormat Fill(uint32_t rgb)
+{
+    TCellFormat f;
+    f.HasFillColor = true;
+    f.FillColor = rgb;
+    return f;
+}
+
+// Three sheets holding every kind of cell, texts that XML must escape, formats, widths.
+TWorkbook SampleWorkbook()
+{
+    TWorkbook workbook;
+    TSheet &stats = workbook.AddSheet(QStringLiteral("pH - H2O"));
+    stats.SetText(1, 1, QStringLiteral("Soortnummer"));
+    stats.SetText(1, 2, QStringLiteral("Naam"));
+    stats.SetNumber(2, 1, 1234);
+    stats.SetText(2, 2, QStringLiteral("Achillea millefolium"));
+    stats.SetNumber(2, 3, 5.125);
+    stats.SetNumber(2, 4, -9999);
+    stats.SetNumber(2, 5, 0.1);
+    stats.SetNumber(2, 6, 1e-9);
+    stats.SetNumber(2, 7, 123456789012345.0);
+    stats.SetBoolean(3, 1, true);
+    stats.SetBoolean(3, 2, false);
+    stats.SetText(3, 4, QStringLiteral("x"));
+    stats.SetText(4, 1, QStringLiteral("<a & b> \"c\" 'd'"));
+    stats.SetText(4, 2, QStringLiteral("  spaties rond  "));
+    stats.SetText(4, 3, QStringLiteral("regel 1\nregel 2\ttab"));
+    stats.SetText(4, 4, QStringLiteral("Zoutgehalte é ë ő €"));
+    stats.SetText(4, 5, QStringLiteral("_x0041_ blijft letterlijk, _x_ ook"));
+    stats.SetText(4, 7, QStringLiteral("cr\r\nen \x01 stuurteken"));
+    stats.SetText(4, 6, QString(40, QLatin1Char('w')));
+    stats.SetText(7, 9, QStringLiteral("na een gat"));
+
+    TCellFormat greenZero = Fill(0xCCFFCC);       // a 0 that should not show
+    greenZero.HasFontColor = true;
+    greenZero.FontColor = 0xCCFFCC;
+    greenZero.Alignment = THorizontalAlignment::Center;
+    stats.SetNumber(2, 13, 0);
+    stats.SetFormat(2, 13, greenZero);
+    TCellFormat dark = Fill(0x008000);
+    dark.Alignment = THorizontalAlignment::Right;
+    stats.SetFormat(2, 14, dark);                  // a coloured empty cell
+    TCellFormat blackBold = Fill(0x000000);       // black is a colour too
+    blackBold.Bold = true;
+    blackBold.HasFontColor = true;
+    blackBold.FontColor = 0xFFFFFF;
+    blackBold.Alignment = THorizontalAlignment::Left;
+    stats.SetFormat(1, 1, blackBold);
+    stats.SetColumnWidth(1, 12);
+    stats.SetColumnWidth(3, 30);
+
+    TSheet &second = workbook.AddSheet(QStringLiteral("Kwel - Hogere zandgronden"));
+    for (int r = 1; r <= 50; ++r)
+        for (int c = 1; c <= 20; ++c)
+            second.SetNumber(r, c, (r * c) % 7);
+
+    workbook.AddSheet(QStringLiteral("Leeg"));
+    workbook.SetActiveSheet(2);
+    return workbook;
+}
+
+void ExpectSameWorkbook(const TWorkbook &expected, const TWorkbook &actual)
+{
+    ASSERT_EQ(actual.SheetCount(), expected.SheetCount());
+    EXPECT_EQ(actual.ActiveSheetIndex(), expected.ActiveSheetIndex());
+    for (int s = 1; s <= expected.SheetCount(); ++s) {
+        const TSheet &e = expected.Sheet(s);
+        const TSheet &a = actual.Sheet(s);
+        EXPECT_EQ(a.Name(), e.Name());
+        ASSERT_EQ(a.RowCount(), e.RowCount()) << "sheet " << s;
+        ASSERT_EQ(a.ColCount(), e.ColCount()) << "sheet " << s;
+        const int lastRow = std::max(e.RowCount(), e.LastFormattedRow());
+        const int lastCol = std::max(e.ColCount(), e.LastFormattedCol());
+        for (int r = 1; r <= lastRow; ++r) {
+            for (int c = 1; c <= lastCol; ++c) {
+                const TCellValue ev = e.Value(r, c);
+                const TCellValue av = a.Value(r, c);
+                EXPECT_EQ(int(av.Kind), int(ev.Kind)) << "sheet " << s << " cell " << r << "," << c;
+                EXPECT_EQ(a.CellText(r, c), e.CellText(r, c)) << "sheet " << s << " cell " << r << "," << c;
+                if (ev.Kind == TCellKind::Number) {
+                    EXPECT_EQ(av.Number, ev.Number);
+                }
+                EXPECT_EQ(a.Format(r, c), e.Format(r, c)) << "sheet " << s << " cell " << r << "," << c;
+            }
+        }
+        for (int c = 1; c <= e.ColumnWidthCount(); ++c) {
+            if (e.ColumnWidth(c) >= 0) {
+                EXPECT_NEAR(a.ColumnWidth(c), e.ColumnWidth(c), 0.15) << "column " << c;
+            }
+        }
+    }
+}
+
+// Both ways of building the package: in memory (shared strings) and streamed row by row
+// (inline strings), as large sheets are written.
+class WorkbookXlsxRoundTrip : public ::testing::TestWithParam<qint64>
+{
+};
+
+TEST_P(WorkbookXlsxRoundTrip, EveryCellFormatWidthAndSheetComesBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.xlsx"));
+    TXlsxWriteOptions options;
+    options.ConstantMemoryFromCells = GetParam();
+    const TWorkbook written = SampleWorkbook();
+    TXlsxWriter::WriteFile(written, path, options);
+    ExpectSameWorkbook(written, TXlsxReader::ReadFile(path));
+
+    const QByteArray package = TXlsxWriter::WriteBuffer(written, options);
+    EXPECT_TRUE(package.startsWith("PK"));
+    ExpectSameWorkbook(written, TXlsxReader::ReadBuffer(package));
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbook, WorkbookXlsxRoundTrip, ::testing::Values(qint64(0), qint64(1) << 40),
+                         [](const ::testing::TestParamInfo<qint64> &info) {
+                             return info.param == 0 ? std::string("Streamed") : std::string("InMemory");
+                         });
+
+TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAcceptable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.xlsx"));
+    TWorkbook workbook;
+    TSheet &a = workbook.AddSheet(QStringLiteral("GVG / GLG: [cm]"));
+    a.SetNumber(1, 1, std::numeric_limits<double>::quiet_NaN());
+    a.SetNumber(1, 2, -std::numeric_limits<double>::infinity());
+    workbook.AddSheet(QStringLiteral("Trofie"));
+    workbook.AddSheet(QStringLiteral("TROFIE"));
+    workbook.AddSheet(QString(40, QLatin1Char('n')));
+    TXlsxWriter::WriteFile(workbook, path);
+
+    const TWorkbook read = TXlsxReader::ReadFile(path);
+    EXPECT_EQ(read.Sheet(1).Name(), QStringLiteral("GVG _ GLG_ _cm_"));
+    EXPECT_EQ(read.Sheet(1).CellText(1, 1), QStringLiteral("NAN"));
+    EXPECT_EQ(read.Sheet(1).CellText(1, 2), QStringLiteral("-INF"));
+    EXPECT_EQ(read.Sheet(2).Name(), QStringLiteral("Trofie"));
+    EXPECT_EQ(read.Sheet(3).Name(), QStringLiteral("TROFIE (2)"));
+    EXPECT_EQ(read.Sheet(4).Name(), QString(31, QLatin1Char('n')));
+}
+
+// ---- the atomic save ------------------------------------------------------------------------
+
+QStringList FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(WorkbookXlsx, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("project.xlsx"));
+    TWorkbook good;
+    good.AddSheet().SetText(1, 1, QStringLiteral("oud"));
+    TXlsxWriter::WriteFile(good, path);
+    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    TWorkbook tooWide;   // more columns than an xlsx sheet has
+    tooWide.AddSheet().SetNumber(1, 16385, 1);
+    TWorkbook tooLong;   // a text longer than a cell holds
+    tooLong.AddSheet().SetText(1, 1, QString(40000, QLatin1Char('a')));
+    TXlsxWriteOptions streamed;   // the streamed mode keeps temporary files of its own
+    streamed.ConstantMemoryFromCells = 0;
+    const std::pair<const TWorkbook *, TXlsxWriteOptions> failing[] = {
+        {&tooWide, TXlsxWriteOptions()}, {&tooLong, TXlsxWriteOptions()}, {&tooLong, streamed}};
+    for (const auto &bad : failing) {
+        try {
+            TXlsxWriter::WriteFile(*bad.first, path, bad.second);
+            ADD_FAILURE() << "the save should fail";
+        } catch (const EKorvalenError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: ").arg(path)))
+                << e.Message().toStdString();
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("project.xlsx")});
+    }
+    EXPECT_EQ(TXlsxReader::ReadFile(path).Sheet(1).CellText(1, 1), QStringLiteral("oud"));
+
+    // A successful save replaces the file.
+    good.Sheet(1).SetText(1, 1, QStringLiteral("nieuw"));
+    TXlsxWriter::WriteFile(good, path, streamed);
+    EXPECT_EQ(TXlsxReader::ReadFile(path).Sheet(1).CellText(1, 1), QStringLiteral("nieuw"));
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("project.xlsx")});
+
+    EXPECT_THROW(TXlsxWriter::WriteFile(good, dir.filePath(QStringLiteral("geen/map/x.xlsx"))), EKorvalenError);
+}
+
+// ---- a package written by another program ---------------------------------------------------
+
+void WriteZip(const QString &path, const std::vector<std::pair<std::string, std::string>> &parts)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const auto &part : parts) {
+        zip_source_t *source = zip_source_buffer(zip, part.second.data(), part.second.size(), 0);
+        ASSERT_GE(zip_file_add(zip, part.first.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+const char *ContentTypes = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
+
+const char *RootRels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+  <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>)";
+
+const char *WorkbookXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+          xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+  <bookViews><workbookView activeTab="1"/></bookViews>
+  <sheets>
+    <sheet name="Vegetatie" sheetId="1" r:id="rId7"/>
+    <sheet name="A&amp;B" sheetId="2" r:id="rId8"/>
+  </sheets>
+</workbook>)";
+
+const char *WorkbookRels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+  <Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/second.xml"/>
+  <Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/first.xml"/>
+  <Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>
+  <Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+</Relationships>)";
+
+// Plain, rich (with a phonetic run that is no part of the text), escaped and empty items.
+const char *SharedStrings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="5" uniqueCount="5">
+  <si><t>_KORVALEN2_</t></si>
+  <si><r><rPr><b/></rPr><t>Calluna </t></r><r><t xml:space="preserve">vulgaris</t></r><rPh sb="0" eb="1"><t>KANA</t></rPh></si>
+  <si><t>a &lt; b &amp;&#x20AC;&#233;_x000D_</t></si>
+  <si><t/></si>
+  <si><t>Struikhei</t></si>
+</sst>)";
+
+const char *Styles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+  <fonts count="2">
+    <font><sz val="11"/><color theme="1"/><name val="Calibri"/></font>
+    <font><b/><sz val="11"/><color rgb="FFFF0000"/><name val="Calibri"/></font>
+  </fonts>
+  <fills count="3">
+    <fill><patternFill patternType="none"/></fill>
+    <fill><patternFill patternType="gray125"/></fill>
+    <fill><patternFill patternType="solid"><fgColor rgb="FF33CC33"/><bgColor indexed="64"/></patternFill></fill>
+  </fills>
+  <cellStyleXfs count="1"><xf numFmtId="0" fontId="1" fillId="2"/></cellStyleXfs>
+  <cellXfs count="3">
+    <xf numFmtId="0" fontId="0" fillId="0" xfId="0"/>
+    <xf numFmtId="0" fontId="1" fillId="2" xfId="0" applyFont="1" applyFill="1" applyAlignment="1"><alignment horizontal="center"/></xf>
+    <xf numFmtId="14" fontId="0" fillId="0" xfId="0"/>
+  </cellXfs>
+</styleSheet>)";
+
+// Shared and inline strings, Booleans, errors, formula results, a formula without a cached
+// value, numbers in exponent form, cells and rows without positions, a comment, CDATA.
+const char *FirstSheet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+  <dimension ref="A1:E6"/>
+  <cols><col min="2" max="3" width="20.7109375" customWidth="1"/></cols>
+  <sheetData>
+    <row r="1" spans="1:5"><c r="A1" t="s"><v>0</v></c><c r="C1" s="1"><v>12</v></c><c r="D1" t="inlineStr"><is><t>inline &amp; "tekst"</t></is></c><c r="E1" s="1"/></row>
+    <row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" t="s"><v>3</v></c><c r="C2"><v>1.5E-3</v></c><c r="D2" t="b"><v>1</v></c><c r="E2" t="b"><v>0</v></c></row>
+    <!-- a comment between rows <row r="9"> -->
+    <row r="4"><c t="s"><v>2</v></c><c t="e"><f>1/0</f><v>#DIV/0!</v></c><c t="str"><f>A1&amp;"x"</f><v>_KORVALEN2_x</v></c><c><f>SUM(C1:C2)</f><v>12.0015</v></c><c><f>NOW()</f></c></row>
+    <row><c r="A5" t="inlineStr"><is><r><t>rijk</t></r><r><t><![CDATA[ <ge>cdata ]]></t></r></is></c><c r="B5" s="2"><v>44377</v></c></row>
+    <row r="6" customHeight="1" ht="20"><c r="AA6"><v>-0.25</v></c></row>
+  </sheetData>
+  <mergeCells count="1"><mergeCell ref="A1:B1"/></mergeCells>
+</worksheet>)";
+
+// Element names with a namespace prefix, as some libraries write them.
+const char *SecondSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+  <x:sheetData>
+    <x:row r="2"><x:c r="B2" t="s"><x:v>4</x:v></x:c><x:c r="C2"><x:v>7</x:v></x:c></x:row>
+  </x:sheetData>
+</x:worksheet>)";
+
+TEST(WorkbookXlsx, APackageWrittenByAnotherProgramIsReadCompletely)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.xlsx"));
+    WriteZip(path, {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                    {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                    {"xl/strings.xml", SharedStrings}, {"xl/styles.xml", Styles},
+                    {"xl/worksheets/first.xml", FirstSheet}, {"xl/worksheets/second.xml", SecondSheet}});
+
+    const TWorkbook workbook = TXlsxReader::ReadFile(path);
+    ASSERT_EQ(workbook.SheetCount(), 2);
+    EXPECT_EQ(workbook.ActiveSheetIndex(), 2);
+    const TSheet &s = workbook.Sheet(1);
+    EXPECT_EQ(s.Name(), QStringLiteral("Vegetatie"));
+    EXPECT_EQ(workbook.Sheet(2).Name(), QStringLiteral("A&B"));
+    EXPECT_EQ(s.RowCount(), 6);
+    EXPECT_EQ(s.ColCount(), 27);
+
+    const struct { int Row, Col; TCellKind Kind; const char *Text; } cells[] = {
+        {1, 1, TCellKind::Text, "_KORVALEN2_"},
+        {1, 2, TCellKind::Empty, ""},
+        {1, 3, TCellKind::Number, "12"},
+        {1, 4, TCellKind::Text, "inline & \"tekst\""},
+        {1, 5, TCellKind::Empty, ""},
+        {2, 1, TCellKind::Text, "Calluna vulgaris"},
+        {2, 2, TCellKind::Empty, ""},            // the empty shared string
+        {2, 3, TCellKind::Number, "0.0015"},
+        {2, 4, TCellKind::Boolean, "TRUE"},
+        {2, 5, TCellKind::Boolean, "FALSE"},
+        {3, 1, TCellKind::Empty, ""},
+        {4, 1, TCellKind::Text, "a < b &\u20AC\u00E9\r"},
+        {4, 2, TCellKind::Text, "#DIV/0!"},
+        {4, 3, TCellKind::Text, "_KORVALEN2_x"},
+        {4, 4, TCellKind::Number, "12.0015"},
+        {4, 5, TCellKind::Empty, ""},            // a formula never calculated
+        {5, 1, TCellKind::Text, "rijk <ge>cdata "},
+        {5, 2, TCellKind::Number, "44377"},      // a date stays its serial number
+        {6, 27, TCellKind::Number, "-0.25"},
+    };
+    for (const auto &c : cells) {
+        EXPECT_EQ(int(s.Kind(c.Row, c.Col)), int(c.Kind)) << c.Row << "," << c.Col;
+        EXPECT_EQ(s.CellText(c.Row, c.Col), QString::fromUtf8(c.Text)) << c.Row << "," << c.Col;
+    }
+
+    TCellFormat styled = Fill(0x33CC33);
+    styled.Bold = true;
+    styled.HasFontColor = true;
+    styled.FontColor = 0xFF0000;
+    styled.Alignment = THorizontalAlignment::Center;
+    EXPECT_EQ(s.Format(1, 3), styled);
+    EXPECT_EQ(s.Format(1, 5), styled) << "a formatted empty cell keeps its format";
+    EXPECT_TRUE(s.Format(5, 2).IsDefault()) << "a number format is no format of ours";
+    EXPECT_NEAR(s.ColumnWidth(2), 20, 0.01);
+    EXPECT_NEAR(s.ColumnWidth(3), 20, 0.01);
+    EXPECT_LT(s.ColumnWidth(1), 0);
+
+    EXPECT_EQ(workbook.Sheet(2).CellText(2, 2), QStringLiteral("Struikhei"));
+    EXPECT_EQ(workbook.Sheet(2).Number(2, 3), 7);
+}
+
+// The reader scans large parts in pieces. With tiny pieces every tag, text run, comment and
+// CDATA section of the hand-made package falls across a boundary at some offset; the result
+// must not change.
+TEST(WorkbookXlsx, TheScannerGivesTheSameCellsWhereverItsBufferEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("other.xlsx"));
+    WriteZip(path, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
+                    {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/strings.xml", SharedStrings},
+                    {"xl/styles.xml", Styles}, {"xl/worksheets/first.xml", FirstSheet},
+                    {"xl/worksheets/second.xml", SecondSheet}});
+    const TWorkbook expected = TXlsxReader::ReadFile(path);
+    struct TRestore { ~TRestore() { TXlsxReader::SetScanBufferSize(size_t(1) << 20); } } restore;
+    for (size_t size = 16; size <= 400; ++size) {
+        TXlsxReader::SetScanBufferSize(size);
+        const TWorkbook small = TXlsxReader::ReadFile(path);
+        for (int s = 1; s <= 2; ++s) {
+            const TSheet &e = expected.Sheet(s);
+            const TSheet &a = small.Sheet(s);
+            ASSERT_EQ(a.RowCount(), e.RowCount()) << size;
+            ASSERT_EQ(a.ColCount(), e.ColCount()) << size;
+            for (int r = 1; r <= e.RowCount(); ++r)
+                for (int c = 1; c <= e.ColCount(); ++c)
+                    ASSERT_EQ(a.CellText(r, c), e.CellText(r, c)) << "buffer " << size << " cell " << r << "," << c;
+        }
+    }
+}
+
+TEST(WorkbookXlsx, DamagedOrForeignInputFailsWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("tekst.xlsx"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Releve nr\t1\t2\n");
+    }
+    const QString noWorkbook = dir.filePath(QStringLiteral("leeg.xlsx"));
+    WriteZip(noWorkbook, {{"readme.txt", "niets"}});
+    const QString cutSheet = dir.filePath(QStringLiteral("afgebroken.xlsx"));
+    WriteZip(cutSheet, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
+                        {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/strings.xml", SharedStrings},
+                        {"xl/worksheets/first.xml", std::string(FirstSheet).substr(0, 700)},
+                        {"xl/worksheets/second.xml", SecondSheet}});
+    const QString badIndex = dir.filePath(QStringLiteral("index.xlsx"));
+    WriteZip(badIndex, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
+                        {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/strings.xml", SharedStrings},
+                        {"xl/worksheets/first.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>99</v></c></row></sheetData></worksheet>)"},
+                        {"xl/worksheets/second.xml", SecondSheet}});
+
+    const QString paths[] = {dir.filePath(QStringLiteral("bestaat-niet.xlsx")), text, noWorkbook, cutSheet, badIndex};
+    for (const QString &path : paths) {
+        try {
+            TXlsxReader::ReadFile(path);
+            ADD_FAILURE() << "read should fail: " << path.toStdString();
+        } catch (const EKorvalenError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Bestand '%1' kan niet worden gelezen: ").arg(path)))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_THROW(TXlsxReader::ReadBuffer(QByteArray("PK\x03\x04 kapot")), EKorvalenError);
+}
+
+} // namespace
