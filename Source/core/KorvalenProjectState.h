@@ -63,6 +63,14 @@ struct TVegtableCellLook
 };
 
 class TReferenceDatabase;
+struct TSpeciesStatistics;
+
+// Column and direction of a remembered sort.
+struct TSortSettings
+{
+    uint8_t Column = 0;
+    bool Descending = false;
+};
 
 class TProjectState
 {
@@ -152,6 +160,18 @@ public:
     void ClearSpeciesIndicatorsUDF();
     void ClearSpeciesIndicatorsOrig();
     void ReadUserVegtypeIndicators();
+
+    // --- batch table and species statistics ---------------------------------------------
+    // Reads a TAB-separated vegetation table (and an optional additional table) straight into
+    // the table and the cover matrix.
+    void ImportVegetationTable(const QString &aTable, const QString &aAddTable);
+    TStringGrid StatSpeciesTable;
+    TStringGrid StatSpeciesTablePlots;
+    TSortSettings FSpeciesSortSettings;
+    int StatsSpeciesTab = -1;            // active tab of the species statistics (a site factor)
+    void StatisticsSpecies();
+    void ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats);
+    void ShowStatSpeciesPlots(uint16_t aRow);
 
     // --- computation --------------------------------------------------------------------
     int PlotColumn(uint32_t plot) const { return 2 * FParamCount + 4 + int(plot); }
