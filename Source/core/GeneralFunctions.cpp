@@ -415,8 +415,20 @@ bool IsRemovableDrive(const QString &path)
     return false;
 }
 
+void InitKorvalenResources()
+{
+    // The resources live in a static library: registering them here also keeps the linker
+    // from dropping them.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(korvalen);
+        return true;
+    }();
+    (void)registered;
+}
+
 QString LoadResourceText(const QString &name)
 {
+    InitKorvalenResources();
     QFile file(QStringLiteral(":/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw EKorvalenError(QStringLiteral("Resource '%1' niet gevonden").arg(name));

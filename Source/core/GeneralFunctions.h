@@ -107,6 +107,8 @@ bool StringsEqual(const QString &a, const QString &b);
 bool SaveTextFileUtf8(const QString &fileName, const QString &text);
 // True when the path lies on a device that the system marks removable; false when unknown.
 bool IsRemovableDrive(const QString &path);
+// Makes the compiled-in resources available; LoadResourceText calls it itself.
+void InitKorvalenResources();
 // The compiled-in resource ":/" + name as UTF-8 text. Throws EKorvalenError when it is missing.
 QString LoadResourceText(const QString &name);
 // The variant's text as an integer; def when the variant is null or its text is no integer.

@@ -18,15 +18,6 @@
 #include <cstdlib>
 #include <limits>
 
-void InitKorvalenResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(korvalen);
-        return true;
-    }();
-    (void)registered;
-}
-
 QStringList IndicatorTableNames()
 {
     QStringList names;

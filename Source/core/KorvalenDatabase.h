@@ -10,6 +10,7 @@
 
 #include "KorvalenConstantsAndTypes.h"
 #include "SheetCells.h"
+#include "GeneralFunctions.h"
 #include "SqlCipher.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class TProjectState;
 // Registers the compiled-in resources (resources/korvalen.qrc). A resource file inside a static
 // library is dropped by the linker unless something refers to it; this is that reference.
 // Safe to call more than once.
-void InitKorvalenResources();
+
 
 // The indicator tables the management import may replace: the five terrestrial tables, the
 // seven pH tables and the eight aquatic "Aqua_" tables, in that order.
