@@ -169,6 +169,9 @@ public:
     TStringGrid StatSpeciesTablePlots;
     TSortSettings FSpeciesSortSettings;
     int StatsSpeciesTab = -1;            // active tab of the species statistics (a site factor)
+    int StatSpeciesTableRow = 1;         // selected row of StatSpeciesTable
+    // The chart window's ShowChart while that window exists; empty otherwise.
+    std::function<void(uint16_t aRow)> OnShowSpeciesChart;
     void StatisticsSpecies();
     void ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats);
     void ShowStatSpeciesPlots(uint16_t aRow);
