@@ -1,6 +1,6 @@
 -- The reference database (Korvalen.db3): an empty database with every table and view the
--- program reads or writes. The build fills it from the data files and then encrypts it; the
--- program encrypts a plain file itself on its first open as well.
+-- program reads or writes. The build fills it from the demo data files and leaves it plain; the
+-- program encrypts a plain file itself on its first open.
 --
 -- Run as one script (several statements). Names are case-insensitive in SQLite, but the program
 -- and the management import use exactly the spelling below.

@@ -1,8 +1,9 @@
 #pragma once
-// The main window's side of a project's life: opening an existing project, saving the user's
-// changes into the project workbook, removing a project's files, the projects folder, and
-// clearing the project state. No widgets: questions, file choices and status go through the
-// interaction seam (UI()), and what the window must show goes through the hooks.
+// The main window's side of a project's life: opening a new or an existing project through the
+// project dialog, saving the user's changes into the project workbook, removing a project's
+// files, the projects folder, and clearing the project state. No widgets of its own: questions,
+// file choices and status go through the interaction seam (UI()), the project dialog through
+// ProjectDialog, and what the window must show goes through the hooks.
 
 #include "KorvalenProjectState.h"
 
@@ -11,10 +12,40 @@
 
 class TReferenceDatabase;
 
+// What the project dialog is opened with: a new project (possibly started from a downloaded
+// mapping package) or the project file of an existing one, and the services it uses.
+struct TProjectDialogRequest
+{
+    bool New = true;
+    QString KorvalenProjectFile; // existing project
+    QString Vegtable;            // downloaded package to start a new project with; empty: none
+    TReferenceDatabase *Database = nullptr;
+    std::function<QString()> MyDocumentsPath;
+};
+
+// What the project dialog hands back. Only when Execute is true is there a project to open.
+struct TProjectDialogResult
+{
+    bool Execute = false;
+    int LandscapeIdx = -1;
+    QString KorvalenVegTable; // the project workbook to load
+    QString Project;          // the project name as typed
+    QString Shapefile;        // polygon shapefile, empty for a project without map
+    TEcoSystem EcoSystem = TEcoSystem::esTerrestrisch;
+};
+
+using TProjectDialogRunner = std::function<TProjectDialogResult(const TProjectDialogRequest &)>;
+
 class TProjectSession
 {
 public:
     TProjectSession(TProjectState &state, TReferenceDatabase &database);
+
+    // The project dialog this session shows; when empty, DefaultProjectDialog().
+    TProjectDialogRunner ProjectDialog;
+    // The dialog of every session that has none of its own: the modal project dialog. A program
+    // without a user (a test) replaces it.
+    static TProjectDialogRunner &DefaultProjectDialog();
 
     // What the window does around the steps.
     struct THooks
@@ -33,9 +64,9 @@ public:
     // Lets the user choose the projects folder; true when one was chosen.
     bool SelectProjectsFolder();
 
-    // Opens a project: aNew for a new project (through the project dialog, when there is one);
-    // aFileName the project file (empty: ask); aVegtable a downloaded package to start a new
-    // project with. True when a project was loaded.
+    // Opens a project through the project dialog: aNew for a new project; otherwise aFileName
+    // is the project file (empty: ask); aVegtable a downloaded package to start a new project
+    // with. True when a project was loaded.
     bool OpenProject(bool aNew, const QString &aFileName, const QString &aVegtable);
     // Offers to save the changes of the open project ("Aanpassingen opslaan?"). False when
     // saving was chosen and failed: the changes stay marked and the error has been shown.

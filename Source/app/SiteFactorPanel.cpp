@@ -111,4 +111,7 @@ void ApplySiteFactorTabs(QTabBar *bar, const TSiteFactorControls::TTabs &tabs)
     }
     if (tabs.Active >= 0 && tabs.Active < bar->count())
         bar->setCurrentIndex(tabs.Active);
+    // A tab bar that was hidden while tabs became visible does not lay them out again by itself;
+    // setting a property forces the new layout.
+    bar->setElideMode(bar->elideMode());
 }

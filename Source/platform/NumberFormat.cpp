@@ -120,6 +120,17 @@ long double RoundToDecimals(long double x, int decimals)
     return (integral + std::trunc(fraction * 2)) / p;
 }
 
+double RoundHalfEven(double x, int decimals)
+{
+    static const long double Pow10[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
+    if (!std::isfinite(x) || decimals < 0 || decimals > 4)
+        throw std::invalid_argument("RoundHalfEven: 0 to 4 decimals of a finite value");
+    // x times 10^decimals is exact in long double (see FormatFixed), so nearbyintl sees the
+    // value itself; it rounds ties to even in the default rounding mode.
+    const long double scaled = std::nearbyintl((long double)x * Pow10[decimals]);
+    return double(scaled / Pow10[decimals]);
+}
+
 QString FormatDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy/MM/dd"));

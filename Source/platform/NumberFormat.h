@@ -24,6 +24,10 @@ int RoundHalfUp(double x);
 // x rounded to d decimals, halves away from zero (2.25 -> 2.3, -2.25 -> -2.3).
 long double RoundToDecimals(long double x, int decimals);
 
+// x rounded to d decimals (0..4) with halves to the even neighbour (0.125 -> 0.12,
+// 0.135 -> 0.14 as far as the binary value is an exact tie).
+double RoundHalfEven(double x, int decimals);
+
 // Dates as yyyy/mm/dd.
 QString FormatDate(const QDate &date);
 QDate ParseDate(const QString &text);

@@ -45,6 +45,17 @@ TEST(NumberFormat, RoundToDecimalsHalvesAwayFromZero)
     EXPECT_DOUBLE_EQ(double(NumberFormat::RoundToDecimals(7.0L, 0)), 7.0);
 }
 
+TEST(NumberFormat, RoundHalfEvenTakesTheEvenNeighbourOnTies)
+{
+    const struct { double Value; int Decimals; double Result; } cases[] = {
+        {0.125, 2, 0.12}, {0.375, 2, 0.38}, {-0.125, 2, -0.12}, {2.5, 0, 2.0}, {3.5, 0, 4.0},
+        {1.2345, 2, 1.23}, {-9999, 2, -9999}, {0.135, 2, 0.14}, // 0.135 lies above the tie
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::RoundHalfEven(c.Value, c.Decimals), c.Result) << c.Value;
+    EXPECT_THROW(NumberFormat::RoundHalfEven(1.0, 5), std::invalid_argument);
+}
+
 TEST(NumberFormat, ParsingAndDatesUseTheCConventions)
 {
     double d = 0;

@@ -1,0 +1,171 @@
+#include "HttpResponseModule.h"
+
+#include "GeneralFunctions.h"
+#include "KorvalenError.h"
+
+#include <QEventLoop>
+#include <QIODevice>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#ifndef QT_NO_SSL
+#include <QSslConfiguration>
+#include <QSslSocket>
+#endif
+
+namespace {
+
+// The address as shown in messages: never with a user name or password in it.
+QString DisplayUrl(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+EKorvalenError FetchError(const QUrl &url, const QString &reason)
+{
+    return EKorvalenError(QStringLiteral("Ophalen van '%1' is mislukt: %2").arg(DisplayUrl(url), reason));
+}
+
+} // namespace
+
+TModHttpResponse::TModHttpResponse(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("ModHttpResponse"));
+}
+
+QByteArray TModHttpResponse::Get(const QString &url)
+{
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw EKorvalenError(QStringLiteral("Ongeldig webadres: '%1'").arg(url));
+
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A cached copy could hide a newer descriptor or template on the server.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+#ifndef QT_NO_SSL
+    if (QSslSocket::supportsSsl()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        request.setSslConfiguration(ssl);
+    }
+#endif
+
+    QNetworkReply *reply = FClient.get(request);
+    QEventLoop loop;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(FTimeoutMs);
+    bool timedOut = false;
+    connect(&idle, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    // Any sign of life restarts the clock, so a large download on a slow line is not cut off.
+    connect(reply, &QNetworkReply::metaDataChanged, &idle, QOverload<>::of(&QTimer::start));
+    connect(reply, &QNetworkReply::downloadProgress, &idle, QOverload<>::of(&QTimer::start));
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    idle.start();
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    idle.stop();
+
+    // An aborted reply is closed and has nothing left to read.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString statusText =
+        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    const QUrl finalUrl = reply->url();
+    // Not inside a slot of the reply, so it may go now; a batch run may not return to an event
+    // loop that would free it later.
+    delete reply;
+
+    if (timedOut) {
+        const int seconds = (FTimeoutMs + 999) / 1000;
+        throw FetchError(address, QStringLiteral("geen antwoord binnen %1 %2")
+                                      .arg(seconds)
+                                      .arg(seconds == 1 ? QStringLiteral("seconde")
+                                                        : QStringLiteral("seconden")));
+    }
+    const int code = status.isValid() ? status.toInt() : 0;
+    const QString statusReason =
+        QStringLiteral("HTTP-status %1 %2").arg(code).arg(statusText).trimmed();
+    // A 3xx that is still the final answer is a redirect not followed (to plain http, or too
+    // many): the network error says why, the status would not.
+    if (code != 0 && (code < 200 || code > 399))
+        throw FetchError(finalUrl, statusReason);
+    if (error != QNetworkReply::NoError)
+        throw FetchError(address, errorText);
+    if (code < 200 || code > 299)
+        throw FetchError(finalUrl, code == 0 ? QStringLiteral("geen HTTP-antwoord") : statusReason);
+    return body;
+}
+
+void TModHttpResponse::GetResponse(const QString &_url, QIODevice *_memstr)
+{
+    if (_url.isEmpty() || !_memstr)
+        return;
+    const QByteArray body = Get(_url);
+    if (!_memstr->isOpen() && !_memstr->open(QIODevice::WriteOnly))
+        throw EKorvalenError(QStringLiteral("Kan het antwoord van '%1' niet opslaan: %2")
+                                 .arg(_url, _memstr->errorString()));
+    if (_memstr->write(body) != body.size())
+        throw EKorvalenError(QStringLiteral("Kan het antwoord van '%1' niet opslaan: %2")
+                                 .arg(_url, _memstr->errorString()));
+}
+
+QString TModHttpResponse::GetResponseString(const QString &_url)
+{
+    return QString::fromUtf8(Get(_url));
+}
+
+bool TModHttpResponse::DownloadFile(const QString &_url, const QString &_filename)
+{
+    try {
+        const QByteArray body = Get(_url);
+        QSaveFile file(_filename);
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+            throw EKorvalenError(QStringLiteral("Kan bestand '%1' niet schrijven: %2")
+                                     .arg(_filename, file.errorString()));
+        return true;
+    } catch (const EKorvalenError &e) {
+        ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void TModHttpResponse::GetFileList(const QString &_url, QStringList &_sl)
+{
+    AddZipLinks(GetResponseString(_url), _sl);
+}
+
+void TModHttpResponse::AddZipLinks(const QString &page, QStringList &_sl)
+{
+    static const QString tag = QStringLiteral("A HREF=\"");
+    static const QString rootLink = QStringLiteral("A HREF=\"/");
+    QString text = page;
+    while (text.contains(rootLink)) {
+        // The first tag may be one whose link does not start at "/"; its first character is
+        // dropped all the same, as the listing format this serves never has such links.
+        const int start = text.indexOf(tag);
+        text = text.mid(start + tag.size() + 1);
+        const int end = text.indexOf(QStringLiteral("\">"));
+        const QString link = end < 0 ? QString() : text.left(end);
+        if (!link.contains(QStringLiteral(".zip")))
+            continue;
+        QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+        name.replace(QStringLiteral("%20"), QStringLiteral(" "));
+        _sl << name;
+    }
+}

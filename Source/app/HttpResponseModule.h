@@ -1,0 +1,55 @@
+#pragma once
+// The HTTP data module: plain GET requests for the program's few web needs (the update
+// descriptor, the QVX template download). Requests are synchronous from the caller's view: each
+// one runs a local event loop that ignores user input until the reply is complete, so the
+// windows repaint but cannot start a second action meanwhile.
+//
+// Only http and https addresses are fetched; TLS certificates are verified; redirects are
+// followed unless they lead from https to http. Nothing is retried. A reply whose HTTP status
+// is not 2xx is a failure: its body is an error page, never the resource asked for.
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+class TModHttpResponse : public QObject
+{
+    Q_OBJECT
+public:
+    // Without data for this long a request is given up (connecting, waiting for the answer, or
+    // between two pieces of a slow download).
+    static constexpr int DefaultTimeoutMs = 60000;
+
+    explicit TModHttpResponse(QObject *parent = nullptr);
+
+    int Timeout() const { return FTimeoutMs; }
+    void SetTimeout(int milliseconds) { FTimeoutMs = milliseconds; }
+
+    // GET _url and write the body to _memstr (opened for writing when it is closed). Does nothing
+    // when _url is empty or _memstr is null. Throws EKorvalenError on any failure.
+    void GetResponse(const QString &_url, QIODevice *_memstr);
+    // The body of a GET as text, decoded as UTF-8. Throws EKorvalenError on any failure.
+    QString GetResponseString(const QString &_url);
+    // GET _url and save the body as _filename (written beside it and renamed into place, so a
+    // failure leaves any file already there untouched). On failure the error's text is shown
+    // through the error box and the result is false.
+    bool DownloadFile(const QString &_url, const QString &_filename);
+    // Adds to _sl the names of the zip files that a web server's directory listing at _url links
+    // to. Throws EKorvalenError when the page cannot be fetched.
+    void GetFileList(const QString &_url, QStringList &_sl);
+
+    // The link scan of GetFileList on a page already fetched. Only upper-case "A HREF" tags with
+    // a link starting at "/" are seen; "%20" in a name becomes a blank.
+    static void AddZipLinks(const QString &page, QStringList &_sl);
+
+    // The body of a GET; throws EKorvalenError on any failure.
+    QByteArray Get(const QString &url);
+
+private:
+    QNetworkAccessManager FClient;
+    int FTimeoutMs = DefaultTimeoutMs;
+};

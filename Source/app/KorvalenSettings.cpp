@@ -1,0 +1,111 @@
+#include "KorvalenSettings.h"
+
+#include "NumberFormat.h"
+#include "SettingsStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString KeyIteraties = QStringLiteral("Algemeen/Iteraties");
+const QString KeyLaatstGeopendeProject = QStringLiteral("Algemeen/LaatstGeopendeProject");
+const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
+const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
+const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
+const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+
+QString ReadText(const QString &key)
+{
+    return OpenSettings()->value(key).toString();
+}
+
+void WriteValue(const QString &key, const QVariant &value)
+{
+    auto settings = OpenSettings();
+    settings->setValue(key, value);
+    settings->sync();
+}
+
+} // namespace
+
+int TKorvalenSettings::Iteraties()
+{
+    int rounds = DefaultRounds;
+    const QVariant value = OpenSettings()->value(KeyIteraties);
+    if (!value.isValid() || !NumberFormat::ParseInt(value.toString(), rounds))
+        return DefaultRounds;
+    // A hand-edited store must not feed the averaging a count it refuses.
+    return std::clamp(rounds, MinRounds, MaxRounds);
+}
+
+void TKorvalenSettings::SetIteraties(int rounds)
+{
+    WriteValue(KeyIteraties, rounds);
+}
+
+QString TKorvalenSettings::LaatstGeopendeProject()
+{
+    return ReadText(KeyLaatstGeopendeProject);
+}
+
+void TKorvalenSettings::SetLaatstGeopendeProject(const QString &project)
+{
+    WriteValue(KeyLaatstGeopendeProject, project);
+}
+
+QString TKorvalenSettings::Projectenfolder()
+{
+    return ReadText(KeyProjectenfolder);
+}
+
+void TKorvalenSettings::SetProjectenfolder(const QString &folder)
+{
+    WriteValue(KeyProjectenfolder, folder);
+}
+
+QString TKorvalenSettings::FolderMoederTabellen()
+{
+    return ReadText(KeyFolderMoederTabellen);
+}
+
+void TKorvalenSettings::SetFolderMoederTabellen(const QString &folder)
+{
+    WriteValue(KeyFolderMoederTabellen, folder);
+}
+
+bool TKorvalenSettings::Contourlijnen()
+{
+    return OpenSettings()->value(KeyContourlijnen, false).toBool();
+}
+
+void TKorvalenSettings::SetContourlijnen(bool on)
+{
+    WriteValue(KeyContourlijnen, on);
+}
+
+QString TKorvalenSettings::ZorvGebruikersnaam()
+{
+    return ReadText(KeyZorvGebruikersnaam);
+}
+
+void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
+{
+    WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)
+{
+    auto settings = OpenSettings();
+    const double whole = std::trunc(rounds);
+    const int count = whole >= double(std::numeric_limits<int>::min())
+                              && whole <= double(std::numeric_limits<int>::max())
+                          ? int(whole)
+                          : DefaultRounds;
+    settings->setValue(KeyIteraties, count);
+    if (!project.isEmpty())
+        settings->setValue(KeyLaatstGeopendeProject, project);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}

@@ -1,0 +1,521 @@
+// Species statistics per site factor, the statistics grid, its side grid of plots and the
+// page's event logic. Everything is recomputed from the project state on every rebuild; the only
+// thing the page remembers is the sort the user chose.
+
+#include "KorvalenSpeciesStatistics.h"
+
+#include "GeneralFunctions.h"
+#include "KorvalenError.h"
+#include "NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace SpeciesStatistics;
+
+namespace {
+
+struct TColumnHeader
+{
+    const char *Text;
+    const char *Comment;
+    int Width;
+};
+
+const TColumnHeader ColumnHeaders[ColumnCount] = {
+    {"", "", 16},
+    {"Idx", "", 0}, // hidden: the species index is for the program, not the user
+    {"Wetenschappelijke naam", "", 200},
+    {"Nederlandse naam", "", 120},
+    {"Grafiek", "", 50},
+    {"Vast", "", 50},
+    {"Gewicht", "", 50},
+    {"IN", "Startwaarde", 50},
+    {"UIT", "Eindwaarde na berekening", 50},
+    {"v", "Absolute verschil tussen IN en UIT", 50},
+    {"Aantal", "Aaantal waarnemingen van een soort", 50},
+    {"StdDev", "Standaarddeviatie", 50},
+    {"Breedte", "Verschil tussen de hoogste en laagste waarde", 50},
+};
+
+// Above this difference between IN and UIT a heavily weighted, frequent species is marked red,
+// by tab. The aquatic factors 6 and 7 have no threshold and are never marked.
+const double RedThresholds[] = {0.3, 0.5, 10.0, 10.0, 9999.0, 0.5};
+
+constexpr int PlotsFixedCols = 3;
+constexpr int PlotsDefaultColWidth = 40;
+
+class TGridUpdate
+{
+public:
+    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    ~TGridUpdate() { FGrid.EndUpdate(); }
+    TGridUpdate(const TGridUpdate &) = delete;
+    TGridUpdate &operator=(const TGridUpdate &) = delete;
+
+private:
+    TStringGrid &FGrid;
+};
+
+QString Fixed2(double value)
+{
+    return NumberFormat::FormatFixed(value, 2);
+}
+
+bool CellInt(const TStringGrid &grid, int col, int row, int &value)
+{
+    if (col >= grid.ColCount() || row >= grid.RowCount())
+        return false;
+    return NumberFormat::ParseInt(grid.Cells(col, row), value);
+}
+
+bool CellNumber(const TStringGrid &grid, int col, int row, double &value)
+{
+    if (col >= grid.ColCount() || row >= grid.RowCount())
+        return false;
+    return NumberFormat::ParseDouble(grid.Cells(col, row), value) && std::isfinite(value);
+}
+
+// The species index in a row of the vegetation table or the statistics grid.
+int SpeciesIndexAt(const TStringGrid &grid, int row)
+{
+    int s = -1;
+    if (!NumberFormat::ParseInt(grid.Cells(ColIdx, row), s) || s < 0)
+        throw EKorvalenError(QStringLiteral("Rij %1 heeft geen soortindex").arg(row));
+    return s;
+}
+
+// The order of two cells as a header click sorts them: empty cells first, then numbers by value,
+// then texts without regard to case; a picture or a tick counts only between equal texts.
+int CompareCells(const TStringGrid &grid, int col, int rowA, int rowB)
+{
+    const QString a = grid.Cells(col, rowA);
+    const QString b = grid.Cells(col, rowB);
+    const bool emptyA = a.isEmpty();
+    const bool emptyB = b.isEmpty();
+    int result = 0;
+    if (emptyA || emptyB) {
+        result = emptyA == emptyB ? 0 : (emptyA ? -1 : 1);
+    } else {
+        double x = 0;
+        double y = 0;
+        const bool numberA = NumberFormat::ParseDouble(a, x) && std::isfinite(x);
+        const bool numberB = NumberFormat::ParseDouble(b, y) && std::isfinite(y);
+        if (numberA && numberB)
+            result = x < y ? -1 : (x > y ? 1 : 0);
+        else if (numberA != numberB)
+            result = numberA ? -1 : 1;
+        else {
+            result = QString::compare(a, b, Qt::CaseInsensitive);
+            if (result == 0)
+                result = QString::compare(a, b, Qt::CaseSensitive);
+            result = result < 0 ? -1 : (result > 0 ? 1 : 0);
+        }
+    }
+    if (result != 0)
+        return result;
+    auto mark = [&grid, col](int row) {
+        const TCellAttr *attr = grid.Attr(col, row);
+        return attr ? (attr->ImageIndex >= 0 ? 2 : 0) + (attr->CheckState > 0 ? 1 : 0) : 0;
+    };
+    const int ma = mark(rowA);
+    const int mb = mark(rowB);
+    return ma < mb ? -1 : (ma > mb ? 1 : 0);
+}
+
+// Reorders the rows from firstRow on by one column, texts and cell attributes moving with their
+// row. Rows that compare equal keep their order.
+void SortGridRows(TStringGrid &grid, int firstRow, int col, bool descending)
+{
+    const int rows = grid.RowCount();
+    const int cols = grid.ColCount();
+    if (col < 0 || col >= cols || rows - firstRow < 2)
+        return;
+    std::vector<int> order(size_t(rows - firstRow));
+    std::iota(order.begin(), order.end(), firstRow);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = CompareCells(grid, col, a, b);
+        return descending ? c > 0 : c < 0;
+    });
+    bool moved = false;
+    for (size_t n = 0; n < order.size() && !moved; ++n)
+        moved = order[n] != firstRow + int(n);
+    if (!moved)
+        return;
+
+    struct TRowCopy
+    {
+        std::vector<QString> Texts;
+        std::vector<std::optional<TCellAttr>> Attrs;
+    };
+    std::vector<TRowCopy> copies(order.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        TRowCopy &copy = copies[n];
+        copy.Texts.resize(size_t(cols));
+        copy.Attrs.resize(size_t(cols));
+        for (int c = 0; c < cols; ++c) {
+            copy.Texts[size_t(c)] = grid.Cells(c, firstRow + int(n));
+            if (const TCellAttr *attr = grid.Attr(c, firstRow + int(n)))
+                copy.Attrs[size_t(c)] = *attr;
+        }
+    }
+    TGridUpdate update(grid);
+    for (size_t n = 0; n < order.size(); ++n) {
+        const TRowCopy &copy = copies[size_t(order[n] - firstRow)];
+        const int row = firstRow + int(n);
+        for (int c = 0; c < cols; ++c) {
+            grid.SetCells(c, row, copy.Texts[size_t(c)]);
+            if (copy.Attrs[size_t(c)])
+                grid.EditAttr(c, row) = *copy.Attrs[size_t(c)];
+            else
+                grid.ClearAttr(c, row);
+        }
+    }
+}
+
+} // namespace
+
+QString SpeciesStatistics::SpeciesNameComment()
+{
+    return QStringLiteral("Dubbelklik voor statistische info soort");
+}
+
+// --- statistics of one species ----------------------------------------------------------------
+
+void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats)
+{
+    if (FRoundsDone == 0)
+        return;
+    if (aIndex < 0)
+        throw std::out_of_range("soortindex " + std::to_string(aIndex) + " buiten de soortenlijst");
+    const TIndicator &working = FSpeciesIndicatorsUDF.at(size_t(aIndex)).Indicators.at(aParam);
+    aStats.Fixed = working.Fixed;
+    aStats.Weight = working.Weight;
+    aStats.Count = 0;
+    aStats.Min = 9999.0;
+    aStats.Max = -9999.0;
+
+    // Only the plots in which the species has a cover: the matrix keeps exactly those.
+    const TCoverMatrix::TRow &covers = FData.Row(size_t(aIndex));
+    std::vector<double> values;
+    values.reserve(covers.Plot.size());
+    for (const uint32_t p : covers.Plot) {
+        if (FDeletedPlots.at(p))
+            continue;
+        const double v = double(FPlotIndicators.at(p).ValueAvg.at(aParam));
+        if (IsMissing(v))
+            continue;
+        if (values.empty()) {
+            aStats.Min = v;
+            aStats.Max = v;
+        } else {
+            aStats.Min = std::min(aStats.Min, v);
+            aStats.Max = std::max(aStats.Max, v);
+        }
+        values.push_back(v);
+    }
+    aStats.Count = int32_t(values.size());
+    if (aStats.Count == 0)
+        return;
+
+    int count = 0;
+    double mean = 0;
+    double stdDev = 0;
+    MeanAndStdDev(values, count, mean, stdDev);
+    aStats.EndValue = mean;
+    aStats.StdDev = stdDev;
+    aStats.StartValue = working.Fixed ? double(working.Value) : aStats.EndValue;
+    aStats.Range = aStats.Max - aStats.Min;
+    aStats.Difference = aStats.EndValue - aStats.StartValue;
+}
+
+// --- the statistics grid ----------------------------------------------------------------------
+
+void TProjectState::StatisticsSpecies()
+{
+    if (FPlotIndicators.empty())
+        return;
+    const int P = FParamCount;
+    const int t = StatsSpeciesTab;
+    {
+        TStringGrid &grid = StatSpeciesTable;
+        TGridUpdate update(grid);
+        // A rebuild starts from nothing: the ticks and the grouping columns go.
+        grid.Clear();
+        grid.SetColCount(ColumnCount);
+        grid.SetRowCount(int(FSpecies) + 1);
+        grid.FixedRows = 1;
+        grid.FixedCols = 2;
+        for (int c = 0; c < ColumnCount; ++c) {
+            const TColumnHeader &header = ColumnHeaders[c];
+            grid.SetCells(c, 0, QString::fromUtf8(header.Text));
+            if (header.Comment[0] != '\0')
+                grid.EditAttr(c, 0).Comment = QString::fromUtf8(header.Comment);
+            grid.SetColWidth(c, header.Width);
+        }
+        if (t < 0)
+            return;
+        if (t >= P)
+            throw std::out_of_range("tab " + std::to_string(t) + " hoort bij geen standplaatsfactor");
+
+        for (int i = 0; i < int(FSpecies); ++i) {
+            const int vrow = FTableHeaderRows + i;
+            const int row = i + 1;
+            const int s = SpeciesIndexAt(Vegtable, vrow);
+            grid.SetCells(ColIdx, row, Vegtable.Cells(ColIdx, vrow));
+            grid.SetCells(ColScientificName, row, Vegtable.Cells(2 * P + 2, vrow));
+            grid.SetCells(ColDutchName, row, Vegtable.Cells(2 * P + 3, vrow));
+            TCellAttr &check = grid.EditAttr(ColGraph, row);
+            check.CheckState = 0;
+            check.Alignment = 2;
+            if (FSpeciesIndicatorsUDF.at(size_t(s)).Indicators.at(size_t(t)).Fixed) {
+                TCellAttr &icon = grid.EditAttr(ColFixed, row);
+                icon.ImageIndex = ImageFixedValue;
+                icon.Alignment = 2;
+            }
+            grid.SetCells(ColWeight, row, Vegtable.Cells(2 * t + 3, vrow));
+
+            TSpeciesStatistics stats;
+            ComputeSpeciesStatistics(s, uint8_t(t), stats);
+            if (stats.Count > 0) {
+                grid.SetCells(ColIn, row, Fixed2(stats.StartValue));
+                grid.SetCells(ColOut, row, Fixed2(stats.EndValue));
+                grid.SetCells(ColDifference, row, Fixed2(stats.Difference));
+            }
+            grid.SetCells(ColCount, row, QString::number(stats.Count));
+            if (stats.Count > 1) {
+                grid.SetCells(ColStdDev, row, Fixed2(stats.StdDev));
+                grid.SetCells(ColRange, row, Fixed2(stats.Range));
+            }
+        }
+        SortStatSpeciesTable(*this);
+    }
+    // The grid keeps its selected row over a rebuild, as long as that row still exists.
+    if (StatSpeciesTableRow < 1 || StatSpeciesTableRow >= StatSpeciesTable.RowCount())
+        StatSpeciesTableRow = 1;
+    if (StatSpeciesTableRow < StatSpeciesTable.RowCount())
+        StatSpeciesTableRowChanging(*this, StatSpeciesTableRow);
+}
+
+void SortStatSpeciesTable(TProjectState &state)
+{
+    SortGridRows(state.StatSpeciesTable, 1, state.FSpeciesSortSettings.Column,
+                 state.FSpeciesSortSettings.Descending);
+}
+
+void StatTableSpeciesClickSort(TProjectState &state, int aCol, bool aDescending)
+{
+    if (aCol < 0 || aCol > 255)
+        return;
+    state.FSpeciesSortSettings.Column = uint8_t(aCol);
+    state.FSpeciesSortSettings.Descending = aDescending;
+    SortStatSpeciesTable(state);
+}
+
+void TabControlStatsSpeciesChange(TProjectState &state, int aTab)
+{
+    state.StatsSpeciesTab = aTab;
+    state.Controls.StatsSpecies.Active = aTab;
+    state.StatisticsSpecies();
+}
+
+TStatEditor StatSpeciesTableGetEditorType(int aCol, int aRow)
+{
+    return aCol == ColGraph && aRow >= 1 ? TStatEditor::CheckBox : TStatEditor::None;
+}
+
+TVegtableCellLook StatSpeciesTableGetCellLook(const TProjectState &state, int aCol, int aRow)
+{
+    TVegtableCellLook look;
+    if (aRow == 0 && aCol >= ColGraph)
+        look.Alignment = 2;
+    if (aCol == ColGraph || aCol == ColFixed)
+        look.Alignment = 2;
+    else if (aRow >= 1 && aCol >= ColWeight)
+        look.Alignment = 1;
+
+    const TStringGrid &grid = state.StatSpeciesTable;
+    if (aCol <= 0 || aRow < 0 || aCol >= grid.ColCount() || aRow >= grid.RowCount())
+        return look;
+
+    int count = 0;
+    if (aRow >= 1 && aCol >= ColumnCount) {
+        // Grouping columns: green, the darker the larger the share of a frequent species.
+        look.HasBackground = true;
+        look.Background = LightenColor(clGreen, 90);
+        double share = 0;
+        if (CellInt(grid, ColCount, aRow, count) && count >= 4 && CellNumber(grid, aCol, aRow, share)
+            && share >= 50) {
+            // A share above 100 takes the darkest shade rather than an impossible lightening.
+            const int percent = 100 - int(std::trunc(std::min(share, 100.0)));
+            look.Background = LightenColor(clGreen, uint8_t(percent));
+        }
+    }
+
+    const int t = state.StatsSpeciesTab;
+    if (aCol >= ColGraph && aCol <= ColRange && t >= 0
+        && size_t(t) < sizeof RedThresholds / sizeof RedThresholds[0]) {
+        int weight = 0;
+        double difference = 0;
+        if (CellInt(grid, ColWeight, aRow, weight) && weight >= 200 && CellInt(grid, ColCount, aRow, count)
+            && count >= 10 && CellNumber(grid, ColDifference, aRow, difference)
+            && difference > RedThresholds[t]) {
+            look.HasBackground = true;
+            look.Background = LightenColor(clRed, 75);
+        }
+    }
+    return look;
+}
+
+// --- the side grid ----------------------------------------------------------------------------
+
+void ShowSpeciesChart(TProjectState &state, uint16_t aRow)
+{
+    if (state.OnShowSpeciesChart)
+        state.OnShowSpeciesChart(aRow);
+}
+
+void StatSpeciesTableRowChanging(TProjectState &state, int aNewRow)
+{
+    if (aNewRow < 0 || aNewRow > 0xFFFF)
+        return;
+    state.StatSpeciesTableRow = aNewRow;
+    ShowSpeciesChart(state, uint16_t(aNewRow));
+    state.ShowStatSpeciesPlots(uint16_t(aNewRow));
+}
+
+void StatSpeciesTableCheckBoxClick(TProjectState &state)
+{
+    ShowSpeciesChart(state, uint16_t(std::clamp(state.StatSpeciesTableRow, 0, 0xFFFF)));
+}
+
+void TProjectState::ShowStatSpeciesPlots(uint16_t aRow)
+{
+    // Without a selected site factor the rows are empty and there is nothing to show.
+    const int t = StatsSpeciesTab;
+    if (t < 0 || aRow >= StatSpeciesTable.RowCount())
+        return;
+    int s = -1;
+    if (!NumberFormat::ParseInt(StatSpeciesTable.Cells(ColIdx, aRow), s) || s < 0)
+        return;
+
+    const int P = FParamCount;
+    const int H = FZQHeaderRows;
+    const int labelCol = 2 * P + 2;
+    TStringGrid &grid = StatSpeciesTablePlots;
+    TGridUpdate update(grid);
+    grid.Clear();
+    grid.DefaultColWidth = PlotsDefaultColWidth;
+    grid.SetColCount(PlotsFixedCols);
+    grid.SetRowCount(1);
+    grid.FixedRows = 1;
+    grid.SetColWidth(0, 16);
+    grid.SetColWidth(1, 150);
+    grid.SetColWidth(2, 150);
+    grid.SetCells(1, 0, QStringLiteral("Opnamenummer"));
+    grid.EditAttr(1, 0).SpanCols = 2;
+
+    // GetPlots: every plot with a cover, deleted ones included, by value; a plot without a value
+    // (-9999) comes first. Plots of equal value keep their plot order.
+    std::vector<TPlotEIV> plots;
+    for (const uint32_t p : FData.Row(size_t(s)).Plot)
+        plots.push_back(TPlotEIV{p + 1, double(FPlotIndicators.at(p).ValueAvg.at(size_t(t)))});
+    if (plots.empty())
+        return;
+    std::stable_sort(plots.begin(), plots.end(),
+                     [](const TPlotEIV &a, const TPlotEIV &b) { return a.EIV < b.EIV; });
+
+    const int n = int(plots.size());
+    std::vector<int> tableCols(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        tableCols[size_t(k)] = PlotColumn(plots[size_t(k)].Col - 1);
+
+    grid.SetColCount(n + PlotsFixedCols);
+    grid.SetRowCount(H + 1);
+    grid.FixedRows = H + 1;
+    grid.FixedCols = PlotsFixedCols;
+    for (int k = 0; k < n; ++k)
+        grid.SetCells(k + PlotsFixedCols, 0, Vegtable.Cells(tableCols[size_t(k)], 0));
+    for (int r = 1; r < H; ++r) {
+        grid.SetCells(1, r, Vegtable.Cells(labelCol, r));
+        grid.EditAttr(1, r).SpanCols = 2;
+        for (int k = 0; k < n; ++k)
+            grid.SetCells(k + PlotsFixedCols, r, Vegtable.Cells(tableCols[size_t(k)], r));
+    }
+    grid.SetCells(1, H, Vegtable.Cells(labelCol, H + t));
+    grid.EditAttr(1, H).SpanCols = 2;
+    for (int k = 0; k < n; ++k) {
+        const double v = plots[size_t(k)].EIV;
+        if (!IsMissing(v))
+            grid.SetCells(k + PlotsFixedCols, H, FormatFactorValue(t, v));
+    }
+
+    // Every species found in one of these plots, in the table's row order, with its cover texts.
+    // The rows are collected first so that the grid grows once.
+    std::vector<int> found;
+    std::vector<QString> texts;
+    for (int vrow = FTableHeaderRows; vrow < Vegtable.RowCount(); ++vrow) {
+        const size_t first = texts.size();
+        bool any = false;
+        for (int k = 0; k < n; ++k) {
+            texts.push_back(Vegtable.Cells(tableCols[size_t(k)], vrow));
+            any = any || !texts.back().isEmpty();
+        }
+        if (any)
+            found.push_back(vrow);
+        else
+            texts.resize(first);
+    }
+    grid.SetRowCount(H + 1 + int(found.size()));
+    for (size_t m = 0; m < found.size(); ++m) {
+        const int row = H + 1 + int(m);
+        const int vrow = found[m];
+        grid.SetCells(1, row, Vegtable.Cells(labelCol, vrow));
+        grid.EditAttr(1, row).Comment = SpeciesNameComment();
+        grid.SetCells(2, row, Vegtable.Cells(labelCol + 1, vrow));
+        for (int k = 0; k < n; ++k) {
+            const QString &text = texts[m * size_t(n) + size_t(k)];
+            if (!text.isEmpty())
+                grid.SetCells(k + PlotsFixedCols, row, text);
+        }
+    }
+}
+
+TVegtableCellLook StatPlotsGetCellLook(const TStringGrid &grid, int aCol, int aRow)
+{
+    TVegtableCellLook look;
+    if (aCol >= PlotsFixedCols) {
+        look.Alignment = 2;
+        if (aRow == grid.FixedRows - 1) {
+            look.HasFontColor = true;
+            look.FontColor = clMaroon;
+        }
+    }
+    return look;
+}
+
+QString StatPlotsSpeciesName(const TStringGrid &grid, int aCol, int aRow)
+{
+    if (aCol < 0 || aRow < 0 || aCol >= grid.ColCount() || aRow >= grid.RowCount())
+        return QString();
+    const TCellAttr *attr = grid.Attr(aCol, aRow);
+    if (!attr || attr->Comment.isEmpty())
+        return QString();
+    return grid.ColCount() > 1 ? grid.Cells(1, aRow) : QString();
+}
+
+int FindStatSpeciesRow(const TProjectState &state, const QString &scientificName)
+{
+    const TStringGrid &grid = state.StatSpeciesTable;
+    if (grid.ColCount() <= ColScientificName)
+        return -1;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        if (grid.Cells(ColScientificName, row) == scientificName)
+            return row;
+    return -1;
+}
