@@ -396,6 +396,10 @@ void StatSpeciesTableCheckBoxClick(TProjectState &state)
 
 void TProjectState::ShowStatSpeciesPlots(uint16_t aRow)
 {
+    // A batch run has no window to show the side grid in, and it would cost more than reading
+    // the table does on big tables.
+    if (FBatch.Active)
+        return;
     // Without a selected site factor the rows are empty and there is nothing to show.
     const int t = StatsSpeciesTab;
     if (t < 0 || aRow >= StatSpeciesTable.RowCount())
