@@ -71,18 +71,6 @@ private:
     QElapsedTimer FTimer;
 };
 
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TGridUpdate() { FGrid.EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TStringGrid &FGrid;
-};
-
 // Opens the table as a new terrestrial project and computes it, as opening a project does in
 // a batch run. Fatal errors are thrown.
 void OpenAndCompute(TProjectState &state, TReferenceDatabase &database, const TBatch &batch,

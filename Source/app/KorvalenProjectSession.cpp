@@ -80,18 +80,6 @@ public:
     TSavingStatus &operator=(const TSavingStatus &) = delete;
 };
 
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TGridUpdate() { FGrid.EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TStringGrid &FGrid;
-};
-
 } // namespace
 
 TProjectSession::TProjectSession(TProjectState &state, TReferenceDatabase &database)

@@ -14,6 +14,8 @@
 
 #include "KorvalenBatchTable.h"
 
+#include "KorvalenCoverTexts.h"
+
 #include "KorvalenDatabase.h"
 #include "KorvalenProjectState.h"
 #include "NumberFormat.h"
@@ -69,18 +71,6 @@ bool FileExists(const QString &path)
 QString SpeciesKey(const QString &number)
 {
     return number.trimmed().toLower();
-}
-
-// The texts "0" .. "255", made once: the cell provider hands them out without allocating.
-const std::array<QString, 256> &CoverTexts()
-{
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> t;
-        for (int c = 0; c < 256; ++c)
-            t[size_t(c)] = QString::number(c);
-        return t;
-    }();
-    return texts;
 }
 
 // Field bytes to text: the system code page, or UTF-8 when the file starts with its byte-order
@@ -338,30 +328,6 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
     return true;
 }
 
-// How the absent covers of a stretch of plots read: "0" or empty, whichever is more frequent,
-// plus the (ascending) plots that read the other way. A species row keeps one stretch per table.
-struct TAbsentStretch
-{
-    uint32_t Begin = 0;
-    uint32_t End = 0;
-    bool Zero = false;
-    std::vector<uint32_t> Others;
-};
-
-using TAbsentTexts = std::vector<std::vector<TAbsentStretch>>;
-
-bool ShowsZero(const TAbsentTexts &absent, size_t species, uint32_t plot)
-{
-    if (species >= absent.size())
-        return false;
-    for (const TAbsentStretch &s : absent[species]) {
-        if (plot < s.Begin || plot >= s.End)
-            continue;
-        return s.Zero != std::binary_search(s.Others.begin(), s.Others.end(), plot);
-    }
-    return false;
-}
-
 // One species row as read, plots counted over both tables.
 struct TSpeciesEntry
 {
@@ -398,15 +364,7 @@ struct TSpeciesEntry
             Texts.emplace_back(base + t.first, std::move(t.second));
 
         TAbsentStretch stretch;
-        stretch.Begin = base;
-        stretch.End = base + plots;
-        stretch.Zero = line.Zeros.size() > line.Empties.size();
-        const std::vector<uint32_t> &others = stretch.Zero ? line.Empties : line.Zeros;
-        stretch.Others.reserve(others.size());
-        for (const uint32_t k : others)
-            stretch.Others.push_back(base + k);
-        // A stretch where every absent cover is empty says nothing the provider does not assume.
-        if (stretch.Zero || !stretch.Others.empty())
+        if (TAbsentCoverTexts::MakeStretch(base, base + plots, line.Zeros, line.Empties, stretch))
             Absent.push_back(std::move(stretch));
     }
 };
@@ -672,18 +630,6 @@ public:
     TStatusText &operator=(const TStatusText &) = delete;
 };
 
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TGridUpdate() { FGrid.EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TStringGrid &FGrid;
-};
-
 } // namespace
 
 void TProjectState::ImportVegetationTable(const QString &aTable, const QString &aAddTable)
@@ -720,33 +666,19 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
     FSpecies = uint16_t(species);
 
     FData.Reset(species, plots);
-    auto absent = std::make_shared<TAbsentTexts>(species);
+    auto absent = std::make_shared<TAbsentCoverTexts>(species);
     for (size_t s = 0; s < species; ++s) {
         TSpeciesEntry &entry = table.Species[s];
         for (size_t n = 0; n < entry.Plots.size(); ++n)
             FData.Set(s, entry.Plots[n], entry.Covers[n]);
-        (*absent)[s] = std::move(entry.Absent);
+        absent->SetRow(s, std::move(entry.Absent));
         entry.Plots = {};
         entry.Covers = {};
     }
     FDeletedPlots.assign(plots, false);
 
     Vegtable.Clear();
-    Vegtable.SetCellProvider([this, absent](int col, int row, QString &text) {
-        const int first = 2 * FParamCount + 4;
-        if (col < first || row < FTableHeaderRows)
-            return false;
-        const size_t s = size_t(row - FTableHeaderRows);
-        const uint32_t p = uint32_t(col - first);
-        if (s >= FData.Species() || p >= FData.Plots())
-            return false;
-        const uint8_t cover = FData.Get(s, p);
-        if (cover != 0 || ShowsZero(*absent, s, p)) {
-            text = CoverTexts()[cover];
-            return true;
-        }
-        return false;
-    });
+    InstallCoverTextProvider(*this, absent);
     BuildTableHeaders();
 
     for (int r = 0; r < H; ++r) {

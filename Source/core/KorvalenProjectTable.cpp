@@ -12,6 +12,8 @@
 #include "KorvalenDatabase.h"
 #include "KorvalenError.h"
 #include "KorvalenProjectState.h"
+
+#include "KorvalenCoverTexts.h"
 #include "NumberFormat.h"
 #include "UserInteraction.h"
 #include "Workbook.h"
@@ -36,35 +38,6 @@ QString ErrorText(const std::exception &e)
         return k->Message();
     return QString::fromLocal8Bit(e.what());
 }
-
-// The texts "0" .. "255", made once: the provider hands them out without allocating.
-const std::array<QString, 256> &CoverTexts()
-{
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> t;
-        for (int c = 0; c < 256; ++c)
-            t[size_t(c)] = QString::number(c);
-        return t;
-    }();
-    return texts;
-}
-
-// How the absent covers of each species row read in the grid: "0" or empty. Per row the more
-// frequent form, plus the (ascending) plots that show the other one.
-struct TAbsentCoverTexts
-{
-    std::vector<uint8_t> ZeroShown;
-    std::vector<std::vector<uint32_t>> Others;
-
-    bool ShowsZero(size_t species, uint32_t plot) const
-    {
-        if (species >= ZeroShown.size())
-            return false;
-        const std::vector<uint32_t> &others = Others[species];
-        const bool other = std::binary_search(others.begin(), others.end(), plot);
-        return (ZeroShown[species] != 0) != other;
-    }
-};
 
 // Shows the status and the progress while the table loads, and clears both however it ends.
 class TLoadingStatus
@@ -93,18 +66,6 @@ public:
 
 private:
     int FLast = -1;
-};
-
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TGridUpdate() { FGrid.EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TStringGrid &FGrid;
 };
 
 [[noreturn]] void CoverOutOfRange(int row1, int col1, qint64 value)
@@ -205,21 +166,7 @@ void TProjectState::LoadProjectTable(const QString &aFileName)
     FLocalNatTypes.clear();
 
     auto absent = std::make_shared<TAbsentCoverTexts>();
-    Vegtable.SetCellProvider([this, absent](int col, int row, QString &text) {
-        const int firstPlot = 2 * FParamCount + 4;
-        if (col < firstPlot || row < FTableHeaderRows)
-            return false;
-        const size_t s = size_t(row - FTableHeaderRows);
-        const uint32_t p = uint32_t(col - firstPlot);
-        if (s >= FData.Species() || p >= FData.Plots())
-            return false;
-        const uint8_t cover = FData.Get(s, p);
-        if (cover != 0 || absent->ShowsZero(s, p)) {
-            text = CoverTexts()[cover];
-            return true;
-        }
-        return false;
-    });
+    InstallCoverTextProvider(*this, absent);
 
     std::optional<TWorkbook> workbook;
     bool tableBuilt = false;  // grid, cover matrix and plot flags sized to this table
@@ -264,8 +211,7 @@ void TProjectState::LoadProjectTable(const QString &aFileName)
         BuildTableHeaders();
         FData.Reset(FSpecies, FPlots);
         FDeletedPlots.assign(FPlots, false);
-        absent->ZeroShown.assign(FSpecies, 0);
-        absent->Others.assign(FSpecies, {});
+        *absent = TAbsentCoverTexts(FSpecies);
         tableBuilt = true;
 
         const int R = FTableHeaderRows;
@@ -312,10 +258,9 @@ void TProjectState::LoadProjectTable(const QString &aFileName)
                     break;
                 }
             }
-            const bool zeroShown = zeros.size() > empties.size();
-            absent->ZeroShown[species0] = zeroShown ? 1 : 0;
-            absent->Others[species0] = zeroShown ? empties : zeros;
-            absent->Others[species0].shrink_to_fit();
+            TAbsentStretch stretch;
+            if (TAbsentCoverTexts::MakeStretch(0, FPlots, zeros, empties, stretch))
+                absent->SetRow(species0, {std::move(stretch)});
         }
 
         for (int c = firstPlot; c < Vegtable.ColCount(); ++c)

@@ -50,18 +50,6 @@ const double RedThresholds[] = {0.3, 0.5, 10.0, 10.0, 9999.0, 0.5};
 constexpr int PlotsFixedCols = 3;
 constexpr int PlotsDefaultColWidth = 40;
 
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TGridUpdate() { FGrid.EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TStringGrid &FGrid;
-};
-
 QString Fixed2(double value)
 {
     return NumberFormat::FormatFixed(value, 2);

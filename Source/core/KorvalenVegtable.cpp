@@ -39,18 +39,6 @@ private:
     bool &FFlag;
 };
 
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
-    ~TGridUpdate() { FGrid.EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TStringGrid &FGrid;
-};
-
 // Sets the items of one check group to the wanted states; only items that change state go
 // through the group's handler, as a click would.
 template <typename Handler>

@@ -111,3 +111,16 @@ private:
     bool FPendingChange = false;
     ChangeListener FListener;
 };
+
+// A batch update of a grid for the lifetime of the object, ended also when an error leaves.
+class TGridUpdate
+{
+public:
+    explicit TGridUpdate(TStringGrid &grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    ~TGridUpdate() { FGrid.EndUpdate(); }
+    TGridUpdate(const TGridUpdate &) = delete;
+    TGridUpdate &operator=(const TGridUpdate &) = delete;
+
+private:
+    TStringGrid &FGrid;
+};

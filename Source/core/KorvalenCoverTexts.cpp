@@ -1,0 +1,70 @@
+#include "KorvalenCoverTexts.h"
+
+#include "KorvalenProjectState.h"
+
+#include <algorithm>
+
+void TAbsentCoverTexts::SetRow(size_t species, std::vector<TAbsentStretch> stretches)
+{
+    if (species >= FRows.size())
+        FRows.resize(species + 1);
+    FRows[species] = std::move(stretches);
+}
+
+bool TAbsentCoverTexts::MakeStretch(uint32_t begin, uint32_t end, const std::vector<uint32_t> &zeros,
+                                    const std::vector<uint32_t> &empties, TAbsentStretch &stretch)
+{
+    stretch.Begin = begin;
+    stretch.End = end;
+    stretch.Zero = zeros.size() > empties.size();
+    const std::vector<uint32_t> &others = stretch.Zero ? empties : zeros;
+    stretch.Others.clear();
+    stretch.Others.reserve(others.size());
+    for (const uint32_t k : others)
+        stretch.Others.push_back(begin + k);
+    // A stretch where every absent cover is empty says nothing the provider does not assume.
+    return stretch.Zero || !stretch.Others.empty();
+}
+
+bool TAbsentCoverTexts::ShowsZero(size_t species, uint32_t plot) const
+{
+    if (species >= FRows.size())
+        return false;
+    for (const TAbsentStretch &s : FRows[species]) {
+        if (plot < s.Begin || plot >= s.End)
+            continue;
+        return s.Zero != std::binary_search(s.Others.begin(), s.Others.end(), plot);
+    }
+    return false;
+}
+
+const std::array<QString, 256> &CoverTexts()
+{
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> t;
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = QString::number(c);
+        return t;
+    }();
+    return texts;
+}
+
+void InstallCoverTextProvider(TProjectState &state, std::shared_ptr<const TAbsentCoverTexts> absent)
+{
+    TProjectState *st = &state;
+    state.Vegtable.SetCellProvider([st, absent](int col, int row, QString &text) {
+        const int firstPlot = 2 * st->FParamCount + 4;
+        if (col < firstPlot || row < st->FTableHeaderRows)
+            return false;
+        const size_t s = size_t(row - st->FTableHeaderRows);
+        const uint32_t p = uint32_t(col - firstPlot);
+        if (s >= st->FData.Species() || p >= st->FData.Plots())
+            return false;
+        const uint8_t cover = st->FData.Get(s, p);
+        if (cover != 0 || (absent && absent->ShowsZero(s, p))) {
+            text = CoverTexts()[cover];
+            return true;
+        }
+        return false;
+    });
+}
