@@ -240,6 +240,59 @@ private:
     bool FShown = false;
     int FWelcomeLinks = -1; // the welcome links' enabled states last painted
     QMetaObject::Connection FIdleConnection;
+
+    // --- grouping and chart, in KorvalenFormActions.cpp ------------------------------------------
+public:
+    // The grouping dialog of the active statistics page (species or vegetation types), shown
+    // modally and freed when it closes.
+    void ShowGroupingDialog();
+    // "Grafiek": the chart window, made and handed the project's data when there is none, then
+    // drawn for the selected row of the species statistics.
+    void actGraphExecute();
+
+private:
+    bool GraphAllowed() const;
+    bool GroupingAllowed() const;
+    // The chart goes before the session clears a project's data.
+    void ConnectGroupingAndChart();
+
+    // --- statistics pages, in KorvalenFormPages.cpp --------------------------------------------
+public:
+    QSplitter *SplitterStatVegtypes = nullptr;
+    TStringGridView *StatVegtypesTable = nullptr;
+    TStringGridView *StatVegtypesTablePlots = nullptr;
+    QPushButton *btnGroupPlots = nullptr;
+    QPushButton *btnSaveStatVegtypes = nullptr;
+    QPushButton *btnSaveStatVegtypesPlots = nullptr;
+
+    // The plot header row by which the vegetation-type statistics group the plots (1: the local
+    // vegetation type).
+    int HeaderDataRow() const;
+    void SetHeaderDataRow(int aRow);
+    // Rebuild a statistics page for its active tab; the views keep the selected row in sight.
+    void StatisticsSpecies();
+    void StatisticsVegtypes();
+    // A click on a column header of a statistics grid: sorted, and remembered for the rebuilds.
+    void StatSpeciesHeaderClick(int aCol);
+    void StatVegtypesHeaderClick(int aCol);
+    // A double click in either side grid: on a species name, that species in the species
+    // statistics (the page is brought forward when another one is active).
+    void StatPlotsDblClickCell(const TStringGrid &aGrid, int aCol, int aRow);
+    // The "Opslaan" buttons of the vegetation-type page.
+    void ExportStatVegtypesTable();
+    void ExportStatVegtypesTablePlots();
+
+private:
+    void BuildStatsVegtypesPage();
+    void SetupStatGridView(TStringGridView *aView, bool aRows);
+    // Selects a row of a statistics grid in its view without the row-change work (the state
+    // already shows that row), and scrolls it into sight.
+    void SelectStatRow(TStringGridView *aView, int aRow, bool aCentre = false);
+    void SyncStatSelection();
+    TStringGridModel *FStatVegtypesModel = nullptr;
+    TStringGridModel *FStatVegtypesPlotsModel = nullptr;
+    bool FSelectingStatRow = false;
+    bool FStatSyncPending = false;
 };
 
 template <typename Fn> void TformKorvalen::Guarded(Fn &&fn)

@@ -1,15 +1,17 @@
 // The main window's actions: captions, shortcuts, menus, enable rules and the handlers.
 //
 // Actions whose work belongs to parts of the program that are not there yet (the maps, the
-// comparison, the merge, the QVX-tool exports, the download, the chart and the grouping dialogs,
-// the vegetation-type statistics) are created with their captions and stay disabled; nothing
-// pretends to do their work.
+// comparison, the merge, the QVX-tool exports, the download) are created with their captions and
+// stay disabled; nothing pretends to do their work.
 
 #include "KorvalenForm.h"
 
 #include "GeneralFunctions.h"
 #include "KorvalenBrowseTablesForm.h"
+#include "KorvalenChartForm.h"
 #include "KorvalenExports.h"
+#include "KorvalenGroupingPlots.h"
+#include "KorvalenGroupingSpecies.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenPdfViewerForm.h"
 #include "KorvalenWelcomePage.h"
@@ -23,7 +25,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,14 +118,15 @@ void TformKorvalen::CreateActions()
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
     // Work of later parts of the program: there, but not offered.
-    for (QAction *later : {actGraph, actGrouping, actExportShapefile, actExportRekentoolGPKG,
-                           actExportRekentoolSHP, actExportStatVegMetadata, actExportStatVegPlots,
+    for (QAction *later : {actExportShapefile, actExportRekentoolGPKG, actExportRekentoolSHP,
                            actCompareMapsCalc, actCompareMapVisual, actMergeProjects, actDownLoadFromZORV})
         later->setEnabled(false);
 
     connect(actOpenProject, &QAction::triggered, this, [this] { OpenProject(false, QString(), QString()); });
     connect(actNewProject, &QAction::triggered, this, [this] { OpenProject(true, QString(), QString()); });
     connect(actExecute, &QAction::triggered, this, [this] { Guarded([this] { actExecuteExecute(); }); });
+    connect(actGraph, &QAction::triggered, this, [this] { Guarded([this] { actGraphExecute(); }); });
+    connect(actGrouping, &QAction::triggered, this, [this] { Guarded([this] { ShowGroupingDialog(); }); });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
     connect(actExportTablePlots, &QAction::triggered, this,
             [this] { Guarded([this] { actExportTablePlotsExecute(); }); });
@@ -129,6 +135,14 @@ void TformKorvalen::CreateActions()
     connect(actExportStatSpeciesMetadata, &QAction::triggered, this, [this] {
         if (actExportStatSpeciesMetadata->isEnabled())
             Guarded([this] { ExportStatSpeciesTable(); });
+    });
+    connect(actExportStatVegMetadata, &QAction::triggered, this, [this] {
+        if (actExportStatVegMetadata->isEnabled())
+            Guarded([this] { ExportStatVegtypesTable(); });
+    });
+    connect(actExportStatVegPlots, &QAction::triggered, this, [this] {
+        if (actExportStatVegPlots->isEnabled())
+            Guarded([this] { ExportStatVegtypesTablePlots(); });
     });
     connect(actExportStatSpeciesPlots, &QAction::triggered, this, [this] {
         if (actExportStatSpeciesPlots->isEnabled())
@@ -149,6 +163,7 @@ void TformKorvalen::CreateActions()
     connect(actPrivacyStatement, &QAction::triggered, this,
             [this] { ShowPdf(FApplicationPath + QStringLiteral("Pdf/Privacyverklaring Korvalen.pdf")); });
     connect(actAbout, &QAction::triggered, this, [this] { ShowAbout(); });
+    ConnectGroupingAndChart();
 }
 
 void TformKorvalen::CreateMenus()
@@ -220,6 +235,9 @@ void TformKorvalen::CreateMenus()
     // The buttons of the pages.
     BindButton(btnGroupSpecies, actGrouping);
     BindButton(btnGraph, actGraph);
+    // The vegetation-type page's button, found by name: that page is built apart.
+    if (auto *groupPlots = findChild<QPushButton *>(QStringLiteral("btnGroupPlots")))
+        BindButton(groupPlots, actGrouping);
     connect(btnSaveStatSpecies, &QPushButton::clicked, this, [this] { Guarded([this] { ExportStatSpeciesTable(); }); });
     connect(btnSaveStatSpeciesPlots, &QPushButton::clicked, this,
             [this] { Guarded([this] { ExportStatSpeciesTablePlots(); }); });
@@ -255,6 +273,10 @@ void TformKorvalen::updateActions()
     extExportIndicatorValuesPerPlot->setEnabled(idle && page == PagePlots && rounds);
     actExportStatSpeciesMetadata->setEnabled(idle && page == PageStatsSpecies && rounds);
     actExportStatSpeciesPlots->setEnabled(idle && page == PageStatsSpecies && rounds);
+    actExportStatVegMetadata->setEnabled(idle && page == PageStatsVegtypes && rounds);
+    actExportStatVegPlots->setEnabled(idle && page == PageStatsVegtypes && rounds);
+    actGraph->setEnabled(GraphAllowed());
+    actGrouping->setEnabled(GroupingAllowed());
     actProjectsPath->setEnabled(idle && !FDatabase->Connected());
     chkEdit->setEnabled(idle);
     btnSaveStatSpecies->setEnabled(idle);
@@ -404,4 +426,72 @@ void TformKorvalen::ShowPdf(const QString &aFileName)
     TformKorvalenPdfViewer viewer;
     viewer.SetFilename(aFileName);
     viewer.exec();
+}
+
+// --- grouping and chart ------------------------------------------------------------------------
+
+namespace {
+
+bool CellFilled(const TStringGrid &grid, int col, int row)
+{
+    return col < grid.ColCount() && row < grid.RowCount() && !grid.Cells(col, row).isEmpty();
+}
+
+} // namespace
+
+void TformKorvalen::ConnectGroupingAndChart()
+{
+    // The chart draws from the project state: it must be gone before that state is emptied,
+    // whichever way a project is closed or another one opened.
+    FSession->Hooks.BeforeClearProjectData = [this] { CloseChartForm(); };
+}
+
+bool TformKorvalen::GraphAllowed() const
+{
+    return !FExecuting && CellFilled(FState->StatSpeciesTable, 1, 1);
+}
+
+bool TformKorvalen::GroupingAllowed() const
+{
+    if (FExecuting)
+        return false;
+    switch (ActivePage()) {
+    case PageStatsSpecies:
+        return CellFilled(FState->StatSpeciesTable, 1, 1);
+    case PageStatsVegtypes:
+        return CellFilled(FState->StatVegtypesTable, 0, 1);
+    default:
+        return false;
+    }
+}
+
+void TformKorvalen::actGraphExecute()
+{
+    if (!GraphAllowed())
+        return;
+    TformKorvalenChart *chart = TformKorvalenChart::Find(this);
+    if (!chart) {
+        chart = new TformKorvalenChart(*FState, this);
+        TChartData data;
+        data.Data = &FState->FData;
+        data.Plots = FState->FPlots;
+        data.PlotIndicators = &FState->FPlotIndicators;
+        data.DeletedPlots = &FState->FDeletedPlots;
+        chart->SetData(data);
+        chart->show();
+    }
+    chart->ShowChart(uint16_t(std::clamp(FState->StatSpeciesTableRow, 0, 0xFFFF)));
+}
+
+void TformKorvalen::ShowGroupingDialog()
+{
+    if (!GroupingAllowed())
+        return;
+    std::unique_ptr<TformKorvalenGrouping> dialog;
+    if (ActivePage() == PageStatsSpecies)
+        dialog = std::make_unique<TformKorvalenGroupingSpecies>(*FState, SplitterStatSpecies, this);
+    else
+        dialog = std::make_unique<TformKorvalenGroupingPlots>(
+            *FState, findChild<QSplitter *>(QStringLiteral("SplitterStatVegtypes")), this);
+    dialog->exec();
 }

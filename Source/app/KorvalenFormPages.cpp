@@ -6,10 +6,12 @@
 
 #include "ExternalUrl.h"
 #include "GeneralFunctions.h"
+#include "KorvalenExports.h"
 #include "KorvalenNavBar.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenSettings.h"
 #include "KorvalenSpeciesStatistics.h"
+#include "KorvalenVegtypeStatistics.h"
 #include "KorvalenWebForm.h"
 #include "KorvalenWelcomePage.h"
 #include "SiteFactorPanel.h"
@@ -22,17 +24,21 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -191,6 +197,26 @@ TStringGridView *MakeGridView(const QString &name, QWidget *parent)
     return view;
 }
 
+// The statistics grids keep their designed column widths, but a header that would not fit (in
+// the font of this platform) widens its column in the view, so that no caption is cut off.
+void FitHeaderWidths(TStringGridView *view)
+{
+    TStringGridModel *model = view->gridModel();
+    if (!model || model->rowCount() < 1)
+        return;
+    const QFontMetrics metrics(view->font());
+    for (int c = view->frozenColumns(); c < model->columnCount(); ++c) {
+        const int width = view->columnWidth(c);
+        if (view->isColumnHidden(c) || width <= 0)
+            continue;
+        const int needed = metrics.horizontalAdvance(model->grid().Cells(c, 0)) + 12;
+        if (needed > width) {
+            view->setColumnWidth(c, needed);
+            view->frozenRowsView()->setColumnWidth(c, needed);
+        }
+    }
+}
+
 void PaintWhite(QWidget *w)
 {
     w->setAutoFillBackground(true);
@@ -210,16 +236,9 @@ void TformKorvalen::BuildPages()
     BuildWelcomePage();
     BuildPlotsPage();
     BuildStatsSpeciesPage();
+    BuildStatsVegtypesPage();
 
-    // Pages whose content comes later; their tabs already follow the site factors.
-    TabSheetStatsVegtypes = new QWidget;
-    TabSheetStatsVegtypes->setObjectName(QStringLiteral("TabSheetStatsVegtypes"));
-    TabControlStatsVegtypes = new QTabBar(TabSheetStatsVegtypes);
-    TabControlStatsVegtypes->setObjectName(QStringLiteral("TabControlStatsVegtypes"));
-    auto *vegtypes = new QVBoxLayout(TabSheetStatsVegtypes);
-    vegtypes->addStretch(1);
-    vegtypes->addWidget(TabControlStatsVegtypes);
-
+    // A page whose content comes later; its tabs already follow the site factors.
     TabSheetMap = new QWidget;
     TabSheetMap->setObjectName(QStringLiteral("TabSheetMap"));
     TabControlMaps = new QTabBar(TabSheetMap);
@@ -404,10 +423,20 @@ void TformKorvalen::BuildStatsSpeciesPage()
     FStatSpeciesModel->CellEditable = [](int, int) { return false; };
     FStatSpeciesModel->CellChecked = [this](int, int, bool) { StatSpeciesTableCheckBoxClick(*FState); };
     StatSpeciesTable->setGridModel(FStatSpeciesModel);
-    connect(StatSpeciesTable, &TStringGridView::cellClicked, this, [this](int row, int) {
-        if (row >= 1)
-            Guarded([this, row] { StatSpeciesTableRowChanging(*FState, row); });
+    SetupStatGridView(StatSpeciesTable, true);
+    connect(StatSpeciesTable, &TStringGridView::cellClicked, this, [this](int row, int col) {
+        if (row == 0)
+            Guarded([this, col] { StatSpeciesHeaderClick(col); });
     });
+    // The selected row, by mouse or keyboard, drives the side grid and the chart.
+    connect(StatSpeciesTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                const int row = current.row();
+                if (FSelectingStatRow || row < 1 || row == FState->StatSpeciesTableRow)
+                    return;
+                Guarded([this, row] { StatSpeciesTableRowChanging(*FState, row); });
+            });
+    connect(FStatSpeciesModel, &QAbstractItemModel::modelReset, this, &TformKorvalen::SyncStatSelection);
 
     FStatSpeciesPlotsModel = new TStringGridModel(state.StatSpeciesTablePlots, this);
     FStatSpeciesPlotsModel->CellLook = [this](int col, int row, TGridCellLook &look) {
@@ -415,6 +444,8 @@ void TformKorvalen::BuildStatsSpeciesPage()
     };
     FStatSpeciesPlotsModel->CellEditable = [](int, int) { return false; };
     StatSpeciesTablePlots->setGridModel(FStatSpeciesPlotsModel);
+    SetupStatGridView(StatSpeciesTablePlots, false);
+    connect(FStatSpeciesPlotsModel, &QAbstractItemModel::modelReset, this, &TformKorvalen::SyncStatSelection);
 
     connect(TabControlStatsSpecies, &QTabBar::currentChanged, this, [this](int index) {
         if (FApplyingTabs)
@@ -422,8 +453,130 @@ void TformKorvalen::BuildStatsSpeciesPage()
         Guarded([this, index] {
             CloseChartForm();
             TabControlStatsSpeciesChange(*FState, index);
+            SelectStatRow(StatSpeciesTable, FState->StatSpeciesTableRow);
         });
     });
+}
+
+void TformKorvalen::BuildStatsVegtypesPage()
+{
+    TabSheetStatsVegtypes = new QWidget;
+    TabSheetStatsVegtypes->setObjectName(QStringLiteral("TabSheetStatsVegtypes"));
+    SplitterStatVegtypes = new QSplitter(Qt::Horizontal, TabSheetStatsVegtypes);
+    SplitterStatVegtypes->setObjectName(QStringLiteral("SplitterStatVegtypes"));
+
+    auto *left = new QWidget(SplitterStatVegtypes);
+    StatVegtypesTable = MakeGridView(QStringLiteral("StatVegtypesTable"), left);
+    btnGroupPlots = new QPushButton(QStringLiteral("Groeperen"), left);
+    btnGroupPlots->setObjectName(QStringLiteral("btnGroupPlots"));
+    btnSaveStatVegtypes = new QPushButton(QStringLiteral("Opslaan"), left);
+    btnSaveStatVegtypes->setObjectName(QStringLiteral("btnSaveStatVegtypes"));
+    auto *leftButtons = new QHBoxLayout;
+    leftButtons->addWidget(btnGroupPlots);
+    leftButtons->addStretch(1);
+    leftButtons->addWidget(btnSaveStatVegtypes);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(StatVegtypesTable, 1);
+    leftLayout->addLayout(leftButtons);
+
+    auto *right = new QWidget(SplitterStatVegtypes);
+    StatVegtypesTablePlots = MakeGridView(QStringLiteral("StatVegtypesTablePlots"), right);
+    btnSaveStatVegtypesPlots = new QPushButton(QStringLiteral("Opslaan"), right);
+    btnSaveStatVegtypesPlots->setObjectName(QStringLiteral("btnSaveStatVegtypesPlots"));
+    auto *rightButtons = new QHBoxLayout;
+    rightButtons->addStretch(1);
+    rightButtons->addWidget(btnSaveStatVegtypesPlots);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(StatVegtypesTablePlots, 1);
+    rightLayout->addLayout(rightButtons);
+    SplitterStatVegtypes->addWidget(left);
+    SplitterStatVegtypes->addWidget(right);
+
+    TabControlStatsVegtypes = new QTabBar(TabSheetStatsVegtypes);
+    TabControlStatsVegtypes->setObjectName(QStringLiteral("TabControlStatsVegtypes"));
+    auto *layout = new QVBoxLayout(TabSheetStatsVegtypes);
+    layout->addWidget(SplitterStatVegtypes, 1);
+    layout->addWidget(TabControlStatsVegtypes);
+
+    // The models belong to the page, so that they go with the views before the state's grids.
+    FStatVegtypesModel = new TStringGridModel(FState->StatVegtypesTable, TabSheetStatsVegtypes);
+    FStatVegtypesModel->CellLook = [this](int col, int row, TGridCellLook &look) {
+        try {
+            MergeLook(StatVegtypesTableGetCellLook(*FState, col, row), look);
+        } catch (...) {
+        }
+    };
+    auto editable = [this](int col, int row) {
+        return !FExecuting && StatVegtypesTableGetEditorType(*FState, col, row) == TVegtypeEditor::Float;
+    };
+    FStatVegtypesModel->CellEditable = editable;
+    FStatVegtypesModel->FloatEditor = editable;
+    FStatVegtypesModel->CellEdited = [this](int col, int row) {
+        try {
+            StatVegtypesTableCellValidate(*FState, col, row);
+        } catch (const std::exception &e) {
+            ShowErrorLater(this, ErrorText(e));
+        }
+    };
+    StatVegtypesTable->setGridModel(FStatVegtypesModel);
+    SetupStatGridView(StatVegtypesTable, true);
+    connect(StatVegtypesTable, &TStringGridView::cellClicked, this, [this](int row, int col) {
+        if (row == 0)
+            Guarded([this, col] { StatVegtypesHeaderClick(col); });
+    });
+    connect(StatVegtypesTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                const int row = current.row();
+                if (FSelectingStatRow || row < 1 || row == FState->StatVegtypesTableRow)
+                    return;
+                Guarded([this, row] { StatVegtypesTableRowChanging(*FState, row); });
+            });
+    connect(FStatVegtypesModel, &QAbstractItemModel::modelReset, this, &TformKorvalen::SyncStatSelection);
+
+    FStatVegtypesPlotsModel = new TStringGridModel(FState->StatVegtypesTablePlots, TabSheetStatsVegtypes);
+    FStatVegtypesPlotsModel->Image = WindowImage;
+    FStatVegtypesPlotsModel->CellLook = [this](int col, int row, TGridCellLook &look) {
+        MergeLook(StatPlotsGetCellLook(FState->StatVegtypesTablePlots, col, row), look);
+    };
+    FStatVegtypesPlotsModel->CellEditable = [](int, int) { return false; };
+    StatVegtypesTablePlots->setGridModel(FStatVegtypesPlotsModel);
+    SetupStatGridView(StatVegtypesTablePlots, false);
+    connect(FStatVegtypesPlotsModel, &QAbstractItemModel::modelReset, this, &TformKorvalen::SyncStatSelection);
+
+    connect(TabControlStatsVegtypes, &QTabBar::currentChanged, this, [this](int index) {
+        if (FApplyingTabs)
+            return;
+        Guarded([this, index] {
+            TabControlStatsVegtypesChange(*FState, index);
+            SelectStatRow(StatVegtypesTable, FState->StatVegtypesTableRow);
+        });
+    });
+    connect(btnSaveStatVegtypes, &QPushButton::clicked, this, [this] { Guarded([this] { ExportStatVegtypesTable(); }); });
+    connect(btnSaveStatVegtypesPlots, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ExportStatVegtypesTablePlots(); }); });
+}
+
+void TformKorvalen::SetupStatGridView(TStringGridView *aView, bool aRows)
+{
+    // The statistics grids select whole rows, one at a time; their overlays select alike.
+    for (QTableView *view : {static_cast<QTableView *>(aView), aView->frozenColumnsView(), aView->frozenRowsView(),
+                             aView->frozenCornerView()}) {
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(aRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        // A name in a side grid answers a double click; it is handled once the click is over,
+        // since it rebuilds the grids the click came from.
+        if (!aRows)
+            connect(view, &QAbstractItemView::doubleClicked, this, [this, aView](const QModelIndex &index) {
+                const int col = index.column();
+                const int row = index.row();
+                QTimer::singleShot(0, this, [this, aView, col, row] {
+                    if (TStringGridModel *model = aView->gridModel())
+                        Guarded([this, model, col, row] { StatPlotsDblClickCell(model->grid(), col, row); });
+                });
+            });
+    }
 }
 
 void TformKorvalen::BuildOptionsPanel()
@@ -520,7 +673,11 @@ void TformKorvalen::ConnectSession()
 {
     TProjectSession::THooks &hooks = FSession->Hooks;
     hooks.ResetMap = [this] { ResetMap(); };
-    hooks.ShowProjectControls = [this] { ShowProjectControls(); };
+    hooks.ShowProjectControls = [this] {
+        // A project is being opened: nothing of the last one's type statistics may show.
+        FState->ClearVegtypeStatistics();
+        ShowProjectControls();
+    };
     hooks.UpdateCaption = [this](const QString &project) { UpdateCaption(project); };
     hooks.ShowNavigationBar = [this](TEcoSystem eco) {
         NavBar->ShowFor(eco);
@@ -565,12 +722,18 @@ void TformKorvalen::ControlsChanged()
         PageControl->SetTabVisible(PageStatsVegtypes, controls.StatsVegtypesPageVisible);
         PageControl->SetTabVisible(PageMap, controls.MapsPageVisible);
     }
-    // The species statistics follow the active tab; a page in view is brought up to date.
+    // The statistics follow their active tabs; a page in view is brought up to date.
     const int tab = controls.StatsSpecies.Active;
     if (tab != FState->StatsSpeciesTab) {
         FState->StatsSpeciesTab = tab;
         if (ActivePage() == PageStatsSpecies)
-            Guarded([this] { FState->StatisticsSpecies(); });
+            Guarded([this] { StatisticsSpecies(); });
+    }
+    const int vegtypesTab = controls.StatsVegtypes.Active;
+    if (vegtypesTab != FState->StatsVegtypesTab) {
+        FState->StatsVegtypesTab = vegtypesTab;
+        if (ActivePage() == PageStatsVegtypes)
+            Guarded([this] { StatisticsVegtypes(); });
     }
 }
 
@@ -595,11 +758,12 @@ void TformKorvalen::PageControlChange()
     UI().processEvents();
     switch (ActivePage()) {
     case PageStatsSpecies:
-        FState->StatisticsSpecies();
+        StatisticsSpecies();
         break;
     case PageStatsVegtypes:
         // The vegetation-type statistics group by the plot header row after the plot numbers.
-        FState->FHeaderDataRow = 1;
+        SetHeaderDataRow(1);
+        StatisticsVegtypes();
         break;
     default:
         break;
@@ -662,4 +826,139 @@ void TformKorvalen::resizeEvent(QResizeEvent *event)
     // Sizes in proportion: the page may not be laid out yet (it is not the active one), and a
     // splitter shares out its width by the weights of the sizes it was given.
     SplitterStatSpecies->setSizes({StatsSplitPercent * 100, (100 - StatsSplitPercent) * 100});
+    SplitterStatVegtypes->setSizes({StatsSplitPercent * 100, (100 - StatsSplitPercent) * 100});
+}
+
+// --- statistics pages ------------------------------------------------------------------------------
+
+int TformKorvalen::HeaderDataRow() const
+{
+    return FState->FHeaderDataRow;
+}
+
+void TformKorvalen::SetHeaderDataRow(int aRow)
+{
+    FState->FHeaderDataRow = uint8_t(std::clamp(aRow, 1, 255));
+}
+
+void TformKorvalen::StatisticsSpecies()
+{
+    FState->StatisticsSpecies();
+    SelectStatRow(StatSpeciesTable, FState->StatSpeciesTableRow);
+}
+
+void TformKorvalen::StatisticsVegtypes()
+{
+    FState->StatisticsVegtypes();
+    SelectStatRow(StatVegtypesTable, FState->StatVegtypesTableRow);
+}
+
+void TformKorvalen::StatSpeciesHeaderClick(int aCol)
+{
+    TProjectState &s = *FState;
+    TStringGrid &grid = s.StatSpeciesTable;
+    if (aCol < 0 || aCol >= grid.ColCount() || grid.RowCount() < 2)
+        return;
+    // A second click on the same column turns the order round.
+    const bool descending = s.FSpeciesSortSettings.Column == aCol && !s.FSpeciesSortSettings.Descending;
+    const int selected = s.StatSpeciesTableRow;
+    const QString species = selected >= 1 && selected < grid.RowCount() ? grid.Cells(SpeciesStatistics::ColIdx, selected)
+                                                                         : QString();
+    StatTableSpeciesClickSort(s, aCol, descending);
+    // Nothing is recomputed; the selection stays with its species wherever the sort put it, so the
+    // side grid and the chart go on showing the selected species.
+    if (!species.isEmpty())
+        for (int row = 1; row < grid.RowCount(); ++row)
+            if (grid.Cells(SpeciesStatistics::ColIdx, row) == species) {
+                s.StatSpeciesTableRow = row;
+                break;
+            }
+    SelectStatRow(StatSpeciesTable, s.StatSpeciesTableRow);
+}
+
+void TformKorvalen::StatVegtypesHeaderClick(int aCol)
+{
+    TProjectState &s = *FState;
+    const TStringGrid &grid = s.StatVegtypesTable;
+    if (aCol < 0 || aCol >= grid.ColCount() || grid.RowCount() < 2)
+        return;
+    const bool descending = s.FVegtypeSortSettings.Column == aCol && !s.FVegtypeSortSettings.Descending;
+    StatVegtypesTableClickSort(s, aCol, descending);
+    SelectStatRow(StatVegtypesTable, s.StatVegtypesTableRow);
+}
+
+void TformKorvalen::StatPlotsDblClickCell(const TStringGrid &aGrid, int aCol, int aRow)
+{
+    const QString name = StatPlotsSpeciesName(aGrid, aCol, aRow);
+    if (name.isEmpty())
+        return;
+    if (ActivePage() != PageStatsSpecies) {
+        SetActivePage(PageStatsSpecies);
+        PageControlChange();
+    }
+    UI().processEvents();
+    const int row = FindStatSpeciesRow(*FState, name);
+    if (row < 1)
+        return;
+    StatSpeciesTableRowChanging(*FState, row);
+    SelectStatRow(StatSpeciesTable, row, true);
+    StatSpeciesTable->setFocus();
+}
+
+void TformKorvalen::SelectStatRow(TStringGridView *aView, int aRow, bool aCentre)
+{
+    TStringGridModel *model = aView->gridModel();
+    if (!model || aRow < 1 || aRow >= model->rowCount())
+        return;
+    QItemSelectionModel *selection = aView->selectionModel();
+    // The current column where it is one of the scrolling ones, else the first of those.
+    int col = selection->currentIndex().column();
+    if (col < aView->frozenColumns() || col >= model->columnCount())
+        col = std::min(aView->frozenColumns(), model->columnCount() - 1);
+    if (col < 0)
+        return;
+    const QModelIndex index = model->index(aRow, col);
+    const bool was = FSelectingStatRow;
+    FSelectingStatRow = true;
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FSelectingStatRow = was;
+    aView->scrollTo(index);
+    if (aCentre) {
+        QScrollBar *bar = aView->verticalScrollBar();
+        const int y = aView->rowViewportPosition(aRow);
+        const int middle = (aView->viewport()->height() - aView->rowHeight(aRow)) / 2;
+        bar->setValue(std::clamp(bar->value() + y - middle, bar->minimum(), bar->maximum()));
+    }
+}
+
+void TformKorvalen::SyncStatSelection()
+{
+    // A grid rebuilt by whoever (a page change, a tab, a grouping dialog) loses its selection in
+    // the view and its widened headers; both come back once the rebuild is over and the state
+    // knows its row.
+    if (FStatSyncPending)
+        return;
+    FStatSyncPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FStatSyncPending = false;
+        for (TStringGridView *view : {StatSpeciesTable, StatSpeciesTablePlots, StatVegtypesTable, StatVegtypesTablePlots})
+            FitHeaderWidths(view);
+        SelectStatRow(StatSpeciesTable, FState->StatSpeciesTableRow);
+        SelectStatRow(StatVegtypesTable, FState->StatVegtypesTableRow);
+    });
+}
+
+void TformKorvalen::ExportStatVegtypesTable()
+{
+    if (FExecuting)
+        return;
+    TKorvalenExports(*FState, ExportContext()).ExportTable(FState->StatVegtypesTable, 1, QStringLiteral("StatVegtypesTable"));
+}
+
+void TformKorvalen::ExportStatVegtypesTablePlots()
+{
+    if (FExecuting)
+        return;
+    TKorvalenExports(*FState, ExportContext())
+        .ExportTable(FState->StatVegtypesTablePlots, 1, QStringLiteral("StatVegtypesTablePlots"));
 }

@@ -328,6 +328,8 @@ void TProjectSession::RemoveProject()
 
 void TProjectSession::ClearProjectData()
 {
+    if (Hooks.BeforeClearProjectData)
+        Hooks.BeforeClearProjectData();
     TProjectState &s = FState;
     s.FZQHeaders.clear();
     s.ClearSpeciesIndicatorsOrig();

@@ -57,6 +57,8 @@ public:
         std::function<void(bool visible)> ShowMapTab;
         std::function<void(const QString &folder)> ShowProjectsFolder; // status pane
         std::function<void()> RemoveAllLayers;
+        // Before the project state is emptied: windows that show its data close first.
+        std::function<void()> BeforeClearProjectData;
     } Hooks;
 
     // The projects folder in use, with a trailing "/", created when absent.

@@ -176,6 +176,24 @@ public:
     void ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats);
     void ShowStatSpeciesPlots(uint16_t aRow);
 
+    // --- vegetation-type statistics -------------------------------------------------------
+    // The plots grouped by their code in plot header row FHeaderDataRow, one row per code, and
+    // the plots of the selected group with their species beside it.
+    TStringGrid StatVegtypesTable;
+    TStringGrid StatVegtypesTablePlots;
+    TSortSettings FVegtypeSortSettings;
+    int StatsVegtypesTab = -1;           // active tab of the vegetation-type statistics
+    int StatVegtypesTableRow = 1;        // selected row of StatVegtypesTable
+    // Sheet 4 of the project workbook has been read for a project without a map, where no
+    // computation of the type values reads it; reset with the page's grids.
+    bool FVegtypeUdfRead = false;
+    void StatisticsVegtypes();
+    void ShowStatVegtypePlots(uint16_t aRow);
+    // Sum of the areas of the map elements of local type aCode, in hectares.
+    double MapElementArea(const QString &aCode) const;
+    // Empties both grids and forgets that sheet 4 was read (a project is closed or opened).
+    void ClearVegtypeStatistics();
+
     // --- computation --------------------------------------------------------------------
     int PlotColumn(uint32_t plot) const { return 2 * FParamCount + 4 + int(plot); }
     int PlotValueRow(int factor) const { return FZQHeaderRows + factor; }

@@ -116,8 +116,9 @@ int CompareCells(const TStringGrid &grid, int col, int rowA, int rowB)
     return ma < mb ? -1 : (ma > mb ? 1 : 0);
 }
 
-// Reorders the rows from firstRow on by one column, texts and cell attributes moving with their
-// row. Rows that compare equal keep their order.
+} // namespace
+
+// Texts and cell attributes move with their row.
 void SortGridRows(TStringGrid &grid, int firstRow, int col, bool descending)
 {
     const int rows = grid.RowCount();
@@ -165,8 +166,6 @@ void SortGridRows(TStringGrid &grid, int firstRow, int col, bool descending)
         }
     }
 }
-
-} // namespace
 
 QString SpeciesStatistics::SpeciesNameComment()
 {
@@ -333,16 +332,8 @@ TVegtableCellLook StatSpeciesTableGetCellLook(const TProjectState &state, int aC
 
     int count = 0;
     if (aRow >= 1 && aCol >= ColumnCount) {
-        // Grouping columns: green, the darker the larger the share of a frequent species.
         look.HasBackground = true;
-        look.Background = LightenColor(clGreen, 90);
-        double share = 0;
-        if (CellInt(grid, ColCount, aRow, count) && count >= 4 && CellNumber(grid, aCol, aRow, share)
-            && share >= 50) {
-            // A share above 100 takes the darkest shade rather than an impossible lightening.
-            const int percent = 100 - int(std::trunc(std::min(share, 100.0)));
-            look.Background = LightenColor(clGreen, uint8_t(percent));
-        }
+        look.Background = GroupingCellBackground(grid, ColCount, aCol, aRow);
     }
 
     const int t = state.StatsSpeciesTab;
@@ -358,6 +349,19 @@ TVegtableCellLook StatSpeciesTableGetCellLook(const TProjectState &state, int aC
         }
     }
     return look;
+}
+
+TColor GroupingCellBackground(const TStringGrid &grid, int countCol, int aCol, int aRow)
+{
+    // Green, the darker the larger the share of a group with enough plots behind it.
+    int count = 0;
+    double share = 0;
+    if (CellInt(grid, countCol, aRow, count) && count >= 4 && CellNumber(grid, aCol, aRow, share) && share >= 50) {
+        // A share above 100 takes the darkest shade rather than an impossible lightening.
+        const int percent = 100 - int(std::trunc(std::min(share, 100.0)));
+        return LightenColor(clGreen, uint8_t(percent));
+    }
+    return LightenColor(clGreen, 90);
 }
 
 // --- the side grid ----------------------------------------------------------------------------

@@ -53,6 +53,16 @@ QString SpeciesNameComment();
 
 } // namespace SpeciesStatistics
 
+// Reorders the rows of a statistics grid from firstRow on by one column, as a click on its header
+// sorts: empty cells first, then numbers by value, then texts without regard to case. Rows that
+// compare equal keep their order.
+void SortGridRows(TStringGrid &grid, int firstRow, int col, bool descending);
+
+// Background of a class column that a grouping added to a statistics grid: green lightened by 90
+// per cent, darker when the row's count (column countCol) is at least 4 and the cell holds a
+// share of at least 50.
+TColor GroupingCellBackground(const TStringGrid &grid, int countCol, int aCol, int aRow);
+
 // Editors of the statistics grid: the "Grafiek" check boxes only.
 enum class TStatEditor { None, CheckBox };
 TStatEditor StatSpeciesTableGetEditorType(int aCol, int aRow);

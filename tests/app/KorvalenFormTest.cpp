@@ -343,13 +343,29 @@ TEST_F(KorvalenFormActions, EnableRulesFollowTheStateOfTheWindow)
         for (QAction *a : {w.actOpenProject, w.actNewProject, w.actClose, w.actRemoveProject, w.actHelpIndex,
                            w.actAbout})
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-        for (QAction *a : {w.actGraph, w.actGrouping, w.actExportShapefile,
-                           w.actExportRekentoolGPKG, w.actExportRekentoolSHP, w.actExportStatVegMetadata,
-                           w.actExportStatVegPlots, w.actCompareMapsCalc, w.actCompareMapVisual,
-                           w.actMergeProjects, w.actDownLoadFromZORV})
+        for (QAction *a : {w.actExportShapefile,
+                           w.actExportRekentoolGPKG, w.actExportRekentoolSHP, w.actCompareMapsCalc,
+                           w.actCompareMapVisual, w.actMergeProjects, w.actDownLoadFromZORV})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         f.TearDown();
     }
+}
+
+TEST_F(KorvalenFormActions, VegetationTypeExportsFollowTheirPageAndTheRounds)
+{
+    MakeForm();
+    OpenProject();
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportStatVegMetadata->isEnabled());
+    Execute();
+    ClickPage(TformKorvalen::PageStatsVegtypes);
+    Form->updateActions();
+    EXPECT_TRUE(Form->actExportStatVegMetadata->isEnabled());
+    EXPECT_TRUE(Form->actExportStatVegPlots->isEnabled());
+    ClickPage(TformKorvalen::PageStatsSpecies);
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportStatVegMetadata->isEnabled());
+    EXPECT_FALSE(Form->actExportStatVegPlots->isEnabled());
 }
 
 TEST_F(KorvalenFormActions, RulesAreEvaluatedWhenTheEventLoopGoesIdle)
