@@ -47,7 +47,6 @@ const TColumnHeader ColumnHeaders[ColumnCount] = {
 // by tab. The aquatic factors 6 and 7 have no threshold and are never marked.
 const double RedThresholds[] = {0.3, 0.5, 10.0, 10.0, 9999.0, 0.5};
 
-constexpr int PlotsFixedCols = 3;
 constexpr int PlotsDefaultColWidth = 40;
 
 QString Fixed2(double value)
@@ -451,35 +450,7 @@ void TProjectState::ShowStatSpeciesPlots(uint16_t aRow)
             grid.SetCells(k + PlotsFixedCols, H, FormatFactorValue(t, v));
     }
 
-    // Every species found in one of these plots, in the table's row order, with its cover texts.
-    // The rows are collected first so that the grid grows once.
-    std::vector<int> found;
-    std::vector<QString> texts;
-    for (int vrow = FTableHeaderRows; vrow < Vegtable.RowCount(); ++vrow) {
-        const size_t first = texts.size();
-        bool any = false;
-        for (int k = 0; k < n; ++k) {
-            texts.push_back(Vegtable.Cells(tableCols[size_t(k)], vrow));
-            any = any || !texts.back().isEmpty();
-        }
-        if (any)
-            found.push_back(vrow);
-        else
-            texts.resize(first);
-    }
-    grid.SetRowCount(H + 1 + int(found.size()));
-    for (size_t m = 0; m < found.size(); ++m) {
-        const int row = H + 1 + int(m);
-        const int vrow = found[m];
-        grid.SetCells(1, row, Vegtable.Cells(labelCol, vrow));
-        grid.EditAttr(1, row).Comment = SpeciesNameComment();
-        grid.SetCells(2, row, Vegtable.Cells(labelCol + 1, vrow));
-        for (int k = 0; k < n; ++k) {
-            const QString &text = texts[m * size_t(n) + size_t(k)];
-            if (!text.isEmpty())
-                grid.SetCells(k + PlotsFixedCols, row, text);
-        }
-    }
+    FillSideGridSpecies(*this, grid, H + 1, tableCols);
 }
 
 TVegtableCellLook StatPlotsGetCellLook(const TStringGrid &grid, int aCol, int aRow)
@@ -514,4 +485,41 @@ int FindStatSpeciesRow(const TProjectState &state, const QString &scientificName
         if (grid.Cells(ColScientificName, row) == scientificName)
             return row;
     return -1;
+}
+
+std::vector<int> SpeciesStatistics::FillSideGridSpecies(const TProjectState &state, TStringGrid &grid,
+                                                        int firstRow, const std::vector<int> &tableCols)
+{
+    const TStringGrid &table = state.Vegtable;
+    const int labelCol = 2 * state.FParamCount + 2;
+    const int n = int(tableCols.size());
+    // The rows are collected first so that the grid grows once.
+    std::vector<int> found;
+    std::vector<QString> texts;
+    for (int vrow = state.FTableHeaderRows; vrow < table.RowCount(); ++vrow) {
+        const size_t first = texts.size();
+        bool any = false;
+        for (int k = 0; k < n; ++k) {
+            texts.push_back(table.Cells(tableCols[size_t(k)], vrow));
+            any = any || !texts.back().isEmpty();
+        }
+        if (any)
+            found.push_back(vrow);
+        else
+            texts.resize(first);
+    }
+    grid.SetRowCount(firstRow + int(found.size()));
+    for (size_t m = 0; m < found.size(); ++m) {
+        const int row = firstRow + int(m);
+        const int vrow = found[m];
+        grid.SetCells(1, row, table.Cells(labelCol, vrow));
+        grid.EditAttr(1, row).Comment = SpeciesNameComment();
+        grid.SetCells(2, row, table.Cells(labelCol + 1, vrow));
+        for (int k = 0; k < n; ++k) {
+            const QString &text = texts[m * size_t(n) + size_t(k)];
+            if (!text.isEmpty())
+                grid.SetCells(k + PlotsFixedCols, row, text);
+        }
+    }
+    return found;
 }

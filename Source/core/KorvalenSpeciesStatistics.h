@@ -51,6 +51,16 @@ constexpr int ImageFixedValue = 70;
 // The hint of a species name in a side grid; only cells that carry it react to a double click.
 QString SpeciesNameComment();
 
+// The fixed columns of both side grids of plots: index, scientific name, Dutch name.
+constexpr int PlotsFixedCols = 3;
+
+// The species rows of a side grid of plots: every species row of the vegetation table with a
+// cover text in one of the table columns tableCols, in the table's row order, from grid row
+// firstRow on: names in columns 1 and 2, the cover texts from PlotsFixedCols on. The grid grows
+// once. Returns the vegetation-table row of each species, one per grid row.
+std::vector<int> FillSideGridSpecies(const TProjectState &state, TStringGrid &grid, int firstRow,
+                                     const std::vector<int> &tableCols);
+
 } // namespace SpeciesStatistics
 
 // Reorders the rows of a statistics grid from firstRow on by one column, as a click on its header

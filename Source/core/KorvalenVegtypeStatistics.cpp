@@ -492,33 +492,10 @@ void TProjectState::ShowStatVegtypePlots(uint16_t aRow)
 
     // Every species found in one of these plots, in the table's row order, with its cover texts
     // and its own statistics for the factor.
-    std::vector<int> found;
-    std::vector<QString> texts;
-    for (int vrow = FTableHeaderRows; vrow < Vegtable.RowCount(); ++vrow) {
-        const size_t first = texts.size();
-        bool any = false;
-        for (int k = 0; k < n; ++k) {
-            texts.push_back(Vegtable.Cells(tableCols[size_t(k)], vrow));
-            any = any || !texts.back().isEmpty();
-        }
-        if (any)
-            found.push_back(vrow);
-        else
-            texts.resize(first);
-    }
-    grid.SetRowCount(H + 1 + int(found.size()));
+    const std::vector<int> found = SpeciesStatistics::FillSideGridSpecies(*this, grid, H + 1, tableCols);
     for (size_t m = 0; m < found.size(); ++m) {
         const int row = H + 1 + int(m);
         const int vrow = found[m];
-        grid.SetCells(1, row, Vegtable.Cells(labelCol, vrow));
-        grid.EditAttr(1, row).Comment = SpeciesStatistics::SpeciesNameComment();
-        grid.SetCells(2, row, Vegtable.Cells(labelCol + 1, vrow));
-        for (int k = 0; k < n; ++k) {
-            const QString &text = texts[m * size_t(n) + size_t(k)];
-            if (!text.isEmpty())
-                grid.SetCells(k + PlotsFixedCols, row, text);
-        }
-
         if (FRoundsDone == 0)
             continue;
         int s = -1;

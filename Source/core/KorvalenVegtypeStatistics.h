@@ -6,6 +6,7 @@
 // widgets show them and forward their events to the functions below.
 
 #include "KorvalenProjectState.h"
+#include "KorvalenSpeciesStatistics.h"
 
 #include <QString>
 
@@ -26,8 +27,9 @@ enum TColumn : int {
     ColumnCount = 10
 };
 
-// The side grid: three fixed columns, one per plot, then the seven species columns.
-constexpr int PlotsFixedCols = 3;
+// The side grid: the fixed columns of every side grid of plots, one per plot, then the seven
+// species columns.
+using SpeciesStatistics::PlotsFixedCols;
 constexpr int SpeciesStatCols = 7;
 
 // The system's button face, in which the codes of column 0 are written: they are there for the
