@@ -4,6 +4,7 @@
 // data is cleared.
 
 #include "BatchFixture.h"
+#include "FormProjectFixture.h"
 #include "../core/ProjectFixture.h"
 
 #include "KorvalenChartForm.h"
@@ -586,31 +587,8 @@ public:
 
     QString MakeProject()
     {
-        std::vector<ProjectFixture::TSpeciesRow> rows;
-        const auto species = BatchFixture::ReferenceSpecies();
-        const auto covers = BatchFixture::Covers();
-        for (size_t n = 0; n < species.size(); ++n) {
-            QStringList cells;
-            for (int c : covers[n])
-                cells << (c ? QString::number(c) : QString());
-            rows.push_back({species[n].Name, cells, QString::number(species[n].Nr), species[n].Dutch});
-        }
-        TWorkbook workbook;
-        ProjectFixture::FillSheet1(workbook.AddSheet(),
-                                   {{"Opnamenummer", "1", "2", "3", "4", "5", "6"},
-                                    {"* Loc_type", "A", "A", "B", "B", "C", "C"},
-                                    {"Beheer", "X", "Y", "X", "Y", "X", "Y"}},
-                                   rows, 6);
-        const QString projectFile = QDir(ProjectsDir).filePath(QStringLiteral("heide.korvalen"));
-        SaveWorkbook(workbook, TKorvalenProjectFile::WorkbookPath(projectFile), WorkbookPassword());
-        TKorvalenProjectFile definition;
-        definition.Projectnaam = QStringLiteral("heide");
-        definition.Vegetatietabel = QStringLiteral("tabel.csv");
-        definition.pH = BatchFixture::Landscape - 1;
-        definition.Project = TKorvalenProjectFile::VegetatietabelZonderKaart;
-        definition.Ecosysteem = TEcoSystem::esTerrestrisch;
-        definition.Write(projectFile);
-        return projectFile;
+        return FormProjectFixture::MakeProject(ProjectsDir, QStringLiteral("heide"),
+                                               {{"Beheer", "X", "Y", "X", "Y", "X", "Y"}});
     }
 
     void OpenAndRun()

@@ -4,6 +4,7 @@
 // a folder of its own, opened through the project session as the user would.
 
 #include "BatchFixture.h"
+#include "FormProjectFixture.h"
 #include "../core/ProjectFixture.h"
 
 #include "ExternalUrl.h"
@@ -162,30 +163,7 @@ public:
     // The project's workbook and project file in the projects folder; returns the project file.
     QString MakeProject(const QString &name = ProjectName)
     {
-        std::vector<ProjectFixture::TSpeciesRow> rows;
-        const auto species = BatchFixture::ReferenceSpecies();
-        const auto covers = BatchFixture::Covers();
-        for (size_t n = 0; n < species.size(); ++n) {
-            QStringList cells;
-            for (int c : covers[n])
-                cells << (c ? QString::number(c) : QString());
-            rows.push_back({species[n].Name, cells, QString::number(species[n].Nr), species[n].Dutch});
-        }
-        TWorkbook workbook;
-        ProjectFixture::FillSheet1(workbook.AddSheet(),
-                                   {{"Opnamenummer", "1", "2", "3", "4", "5", "6"},
-                                    {"* Loc_type", "A", "A", "B", "B", "C", "C"}},
-                                   rows, 6);
-        const QString projectFile = QDir(ProjectsDir).filePath(name + QStringLiteral(".korvalen"));
-        SaveWorkbook(workbook, TKorvalenProjectFile::WorkbookPath(projectFile), WorkbookPassword());
-        TKorvalenProjectFile definition;
-        definition.Projectnaam = name;
-        definition.Vegetatietabel = QStringLiteral("tabel.csv");
-        definition.pH = BatchFixture::Landscape - 1;
-        definition.Project = TKorvalenProjectFile::VegetatietabelZonderKaart;
-        definition.Ecosysteem = TEcoSystem::esTerrestrisch;
-        definition.Write(projectFile);
-        return projectFile;
+        return FormProjectFixture::MakeProject(ProjectsDir, name);
     }
 
     void OpenProject()

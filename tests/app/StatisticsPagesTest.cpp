@@ -4,6 +4,7 @@
 // four "Opslaan" buttons.
 
 #include "BatchFixture.h"
+#include "FormProjectFixture.h"
 #include "../core/ProjectFixture.h"
 
 #include "GeneralFunctions.h"
@@ -97,30 +98,7 @@ protected:
 
     QString MakeProject()
     {
-        std::vector<ProjectFixture::TSpeciesRow> rows;
-        const auto species = BatchFixture::ReferenceSpecies();
-        const auto covers = BatchFixture::Covers();
-        for (size_t n = 0; n < species.size(); ++n) {
-            QStringList cells;
-            for (int c : covers[n])
-                cells << (c ? QString::number(c) : QString());
-            rows.push_back({species[n].Name, cells, QString::number(species[n].Nr), species[n].Dutch});
-        }
-        TWorkbook workbook;
-        ProjectFixture::FillSheet1(workbook.AddSheet(),
-                                   {{"Opnamenummer", "1", "2", "3", "4", "5", "6"},
-                                    {"* Loc_type", "A", "A", "B", "B", "C", "C"}},
-                                   rows, 6);
-        const QString file = QDir(ProjectsDir).filePath(ProjectName + QStringLiteral(".korvalen"));
-        SaveWorkbook(workbook, TKorvalenProjectFile::WorkbookPath(file), WorkbookPassword());
-        TKorvalenProjectFile definition;
-        definition.Projectnaam = ProjectName;
-        definition.Vegetatietabel = QStringLiteral("tabel.csv");
-        definition.pH = BatchFixture::Landscape - 1;
-        definition.Project = TKorvalenProjectFile::VegetatietabelZonderKaart;
-        definition.Ecosysteem = TEcoSystem::esTerrestrisch;
-        definition.Write(file);
-        return file;
+        return FormProjectFixture::MakeProject(ProjectsDir, ProjectName);
     }
 
     // Opens the project and runs ten rounds, as the user would.
