@@ -399,21 +399,9 @@ void TProjectState::ShowStatSpeciesPlots(uint16_t aRow)
     if (!NumberFormat::ParseInt(StatSpeciesTable.Cells(ColIdx, aRow), s) || s < 0)
         return;
 
-    const int P = FParamCount;
-    const int H = FZQHeaderRows;
-    const int labelCol = 2 * P + 2;
     TStringGrid &grid = StatSpeciesTablePlots;
     TGridUpdate update(grid);
-    grid.Clear();
-    grid.DefaultColWidth = PlotsDefaultColWidth;
-    grid.SetColCount(PlotsFixedCols);
-    grid.SetRowCount(1);
-    grid.FixedRows = 1;
-    grid.SetColWidth(0, 16);
-    grid.SetColWidth(1, 150);
-    grid.SetColWidth(2, 150);
-    grid.SetCells(1, 0, QStringLiteral("Opnamenummer"));
-    grid.EditAttr(1, 0).SpanCols = 2;
+    ResetSideGrid(grid, PlotsDefaultColWidth);
 
     // GetPlots: every plot with a cover, deleted ones included, by value; a plot without a value
     // (-9999) comes first. Plots of equal value keep their plot order.
@@ -422,35 +410,8 @@ void TProjectState::ShowStatSpeciesPlots(uint16_t aRow)
         plots.push_back(TPlotEIV{p + 1, double(FPlotIndicators.at(p).ValueAvg.at(size_t(t)))});
     if (plots.empty())
         return;
-    std::stable_sort(plots.begin(), plots.end(),
-                     [](const TPlotEIV &a, const TPlotEIV &b) { return a.EIV < b.EIV; });
-
-    const int n = int(plots.size());
-    std::vector<int> tableCols(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        tableCols[size_t(k)] = PlotColumn(plots[size_t(k)].Col - 1);
-
-    grid.SetColCount(n + PlotsFixedCols);
-    grid.SetRowCount(H + 1);
-    grid.FixedRows = H + 1;
-    grid.FixedCols = PlotsFixedCols;
-    for (int k = 0; k < n; ++k)
-        grid.SetCells(k + PlotsFixedCols, 0, Vegtable.Cells(tableCols[size_t(k)], 0));
-    for (int r = 1; r < H; ++r) {
-        grid.SetCells(1, r, Vegtable.Cells(labelCol, r));
-        grid.EditAttr(1, r).SpanCols = 2;
-        for (int k = 0; k < n; ++k)
-            grid.SetCells(k + PlotsFixedCols, r, Vegtable.Cells(tableCols[size_t(k)], r));
-    }
-    grid.SetCells(1, H, Vegtable.Cells(labelCol, H + t));
-    grid.EditAttr(1, H).SpanCols = 2;
-    for (int k = 0; k < n; ++k) {
-        const double v = plots[size_t(k)].EIV;
-        if (!IsMissing(v))
-            grid.SetCells(k + PlotsFixedCols, H, FormatFactorValue(t, v));
-    }
-
-    FillSideGridSpecies(*this, grid, H + 1, tableCols);
+    const std::vector<int> tableCols = FillSideGridPlots(*this, grid, plots, t, 0, false);
+    FillSideGridSpecies(*this, grid, FZQHeaderRows + 1, tableCols);
 }
 
 TVegtableCellLook StatPlotsGetCellLook(const TStringGrid &grid, int aCol, int aRow)
@@ -522,4 +483,55 @@ std::vector<int> SpeciesStatistics::FillSideGridSpecies(const TProjectState &sta
         }
     }
     return found;
+}
+
+void SpeciesStatistics::ResetSideGrid(TStringGrid &grid, int plotColWidth)
+{
+    grid.Clear();
+    grid.DefaultColWidth = plotColWidth;
+    grid.SetColCount(PlotsFixedCols);
+    grid.SetRowCount(1);
+    grid.FixedRows = 1;
+    grid.SetColWidth(0, 16);
+    grid.SetColWidth(1, 150);
+    grid.SetColWidth(2, 150);
+    grid.SetCells(1, 0, QStringLiteral("Opnamenummer"));
+    grid.EditAttr(1, 0).SpanCols = 2;
+}
+
+std::vector<int> SpeciesStatistics::FillSideGridPlots(const TProjectState &state, TStringGrid &grid,
+                                                      std::vector<TPlotEIV> &plots, int t, int extraCols,
+                                                      bool showMissing)
+{
+    const TStringGrid &table = state.Vegtable;
+    const int H = state.FZQHeaderRows;
+    const int labelCol = 2 * state.FParamCount + 2;
+    std::stable_sort(plots.begin(), plots.end(),
+                     [](const TPlotEIV &a, const TPlotEIV &b) { return a.EIV < b.EIV; });
+
+    const int n = int(plots.size());
+    std::vector<int> tableCols(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        tableCols[size_t(k)] = state.PlotColumn(plots[size_t(k)].Col - 1);
+
+    grid.SetColCount(n + PlotsFixedCols + extraCols);
+    grid.SetRowCount(H + 1);
+    grid.FixedRows = H + 1;
+    grid.FixedCols = PlotsFixedCols;
+    for (int k = 0; k < n; ++k)
+        grid.SetCells(k + PlotsFixedCols, 0, table.Cells(tableCols[size_t(k)], 0));
+    for (int r = 1; r < H; ++r) {
+        grid.SetCells(1, r, table.Cells(labelCol, r));
+        grid.EditAttr(1, r).SpanCols = 2;
+        for (int k = 0; k < n; ++k)
+            grid.SetCells(k + PlotsFixedCols, r, table.Cells(tableCols[size_t(k)], r));
+    }
+    grid.SetCells(1, H, table.Cells(labelCol, H + t));
+    grid.EditAttr(1, H).SpanCols = 2;
+    for (int k = 0; k < n; ++k) {
+        const double v = plots[size_t(k)].EIV;
+        if (showMissing || !IsMissing(v))
+            grid.SetCells(k + PlotsFixedCols, H, TProjectState::FormatFactorValue(t, v));
+    }
+    return tableCols;
 }

@@ -54,6 +54,17 @@ QString SpeciesNameComment();
 // The fixed columns of both side grids of plots: index, scientific name, Dutch name.
 constexpr int PlotsFixedCols = 3;
 
+// Empties a side grid of plots down to its first row ("Opnamenummer") with the given default
+// width of the plot columns.
+void ResetSideGrid(TStringGrid &grid, int plotColWidth);
+
+// The plot part of a side grid: the plots sorted by value (a plot without a value first, equal
+// values in plot order), one column each from PlotsFixedCols on, extraCols more columns after
+// them, the plot header rows and, in row H, the values of site factor t (missing values shown
+// only with showMissing). Returns the vegetation-table column of each plot column.
+std::vector<int> FillSideGridPlots(const TProjectState &state, TStringGrid &grid,
+                                   std::vector<TPlotEIV> &plots, int t, int extraCols, bool showMissing);
+
 // The species rows of a side grid of plots: every species row of the vegetation table with a
 // cover text in one of the table columns tableCols, in the table's row order, from grid row
 // firstRow on: names in columns 1 and 2, the cover texts from PlotsFixedCols on. The grid grows

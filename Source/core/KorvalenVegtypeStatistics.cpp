@@ -432,21 +432,10 @@ void TProjectState::ShowStatVegtypePlots(uint16_t aRow)
     if (code.isEmpty())
         return;
 
-    const int P = FParamCount;
     const int H = FZQHeaderRows;
-    const int labelCol = 2 * P + 2;
     TStringGrid &grid = StatVegtypesTablePlots;
     TGridUpdate update(grid);
-    grid.Clear();
-    grid.DefaultColWidth = PlotsDefaultColWidth;
-    grid.SetColCount(PlotsFixedCols);
-    grid.SetRowCount(1);
-    grid.FixedRows = 1;
-    grid.SetColWidth(0, 16);
-    grid.SetColWidth(1, 150);
-    grid.SetColWidth(2, 150);
-    grid.SetCells(1, 0, QStringLiteral("Opnamenummer"));
-    grid.EditAttr(1, 0).SpanCols = 2;
+    SpeciesStatistics::ResetSideGrid(grid, PlotsDefaultColWidth);
     const int separator = code.indexOf(NameSeparator);
     if (separator >= 0)
         code = code.left(separator);
@@ -459,32 +448,11 @@ void TProjectState::ShowStatVegtypePlots(uint16_t aRow)
             plots.push_back(TPlotEIV{p + 1, double(FPlotIndicators.at(p).ValueAvg.at(size_t(t)))});
     if (plots.empty())
         return;
-    std::stable_sort(plots.begin(), plots.end(),
-                     [](const TPlotEIV &a, const TPlotEIV &b) { return a.EIV < b.EIV; });
-
+    // Every listed plot shows its value, -9999 included: the group's plots are all listed.
+    const std::vector<int> tableCols =
+        SpeciesStatistics::FillSideGridPlots(*this, grid, plots, t, SpeciesStatCols, true);
     const int n = int(plots.size());
     const int statCol = n + PlotsFixedCols;
-    std::vector<int> tableCols(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        tableCols[size_t(k)] = PlotColumn(plots[size_t(k)].Col - 1);
-
-    grid.SetColCount(statCol + SpeciesStatCols);
-    grid.SetRowCount(H + 1);
-    grid.FixedRows = H + 1;
-    grid.FixedCols = PlotsFixedCols;
-    for (int k = 0; k < n; ++k)
-        grid.SetCells(k + PlotsFixedCols, 0, Vegtable.Cells(tableCols[size_t(k)], 0));
-    for (int r = 1; r < H; ++r) {
-        grid.SetCells(1, r, Vegtable.Cells(labelCol, r));
-        grid.EditAttr(1, r).SpanCols = 2;
-        for (int k = 0; k < n; ++k)
-            grid.SetCells(k + PlotsFixedCols, r, Vegtable.Cells(tableCols[size_t(k)], r));
-    }
-    grid.SetCells(1, H, Vegtable.Cells(labelCol, H + t));
-    grid.EditAttr(1, H).SpanCols = 2;
-    // Every listed plot shows its value here, -9999 included: the group's plots are all listed.
-    for (int k = 0; k < n; ++k)
-        grid.SetCells(k + PlotsFixedCols, H, FormatFactorValue(t, plots[size_t(k)].EIV));
     for (int c = 0; c < SpeciesStatCols; ++c) {
         grid.SetCells(statCol + c, 0, QString::fromUtf8(SpeciesStatHeaders[c]));
         grid.SetColWidth(statCol + c, SpeciesStatWidth);
