@@ -1,5 +1,5 @@
-// Test entry: one QApplication for the widget tests (offscreen), C locale for numbers,
-// and a private settings folder so no test reads or writes the user's settings.
+// Test entry: one QApplication for the widget tests (offscreen), C locale for numbers, and a
+// private home and settings folder, so no test reads or writes the user's settings or documents.
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,6 +10,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
     QTemporaryDir settingsDir;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
