@@ -6,11 +6,11 @@
 // Tables: 20,000 plots x 2,000 species at 1 % filled (400,000 covers) and 700,000 x 4,000 with
 // 14 million covers, 6 site factors. The plain loops are timed on the smaller table only.
 
+#include "BenchSupport.h"
 #include "KorvalenProjectState.h"
 #include "PlainAveraging.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -38,12 +38,7 @@ TProjectState &Small()
     return st;
 }
 
-void PeakMemory(benchmark::State &state)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-}
+using BenchSupport::PeakMemory;
 
 // One round as a run does it: the plan built once per run is outside the timing, so this is
 // the per-round cost; the run cost with building is in the 200-round cases.

@@ -13,6 +13,7 @@
 // peak memory (a high-water mark of the whole process: run one case with a filter to see that
 // case's own peak).
 
+#include "BenchSupport.h"
 #include "BatchInteraction.h"
 #include "GeneralFunctions.h"
 #include "KorvalenBatchRun.h"
@@ -32,7 +33,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <clocale>
 #include <cstdio>
@@ -71,13 +71,7 @@ void WriteTable(TInputs &in)
     std::FILE *f = std::fopen(QFile::encodeName(in.Table).constData(), "wb");
     if (!f)
         std::abort();
-    std::string line = "Opnamenummer\t";
-    for (uint32_t p = 1; p <= Plots; ++p)
-        line += "\t" + std::to_string(p);
-    line += "\r\n_KORVALEN2_\t";
-    for (uint32_t p = 1; p <= Plots; ++p)
-        line += "\tT" + std::to_string(p % 40);
-    line += "\r\n";
+    std::string line = BenchSupport::BatchTableHeader(Plots);
     std::fwrite(line.data(), 1, line.size(), f);
 
     std::mt19937_64 random(20240601);
@@ -198,9 +192,7 @@ void BatchRun(benchmark::State &state)
     state.counters["read_MB_per_s"] = double(in.TableBytes) / 1e6 / (sum.Reading / n);
     state.counters["covers"] = double(in.Covers);
     state.counters["outputs"] = double(QDir(in.Data).entryList(QDir::Files).size() - 1);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    BenchSupport::PeakMemory(state);
 }
 BENCHMARK(BatchRun)->ArgName("Groepen")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

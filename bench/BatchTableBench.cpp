@@ -10,6 +10,7 @@
 // reading speed and the peak memory of the process (a high-water mark: filter on one case to see
 // that case's own peak).
 
+#include "BenchSupport.h"
 #include "KorvalenBatchTable.h"
 #include "KorvalenProjectState.h"
 #include "RecordingInteraction.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +46,7 @@ QString WriteTable(bool zeros)
     std::FILE *f = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!f)
         std::abort();
-    std::string line = "Opnamenummer\t";
-    for (uint32_t p = 1; p <= Plots; ++p)
-        line += "\t" + std::to_string(p);
-    line += "\r\n_KORVALEN2_\t";
-    for (uint32_t p = 1; p <= Plots; ++p)
-        line += "\tT" + std::to_string(p % 40);
-    line += "\r\n";
+    std::string line = BenchSupport::BatchTableHeader(Plots);
     std::fwrite(line.data(), 1, line.size(), f);
 
     std::mt19937 random(20261214);
@@ -102,14 +96,12 @@ void Import(benchmark::State &state, bool zeros)
         st->ImportVegetationTable(path, QString());
         benchmark::DoNotOptimize(st->FSpecies);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
     state.counters["table_MB"] = double(bytes) / 1e6;
     state.counters["MB_per_s"] =
         benchmark::Counter(double(bytes) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["covers"] = double(st->FData.CoverCount());
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    BenchSupport::PeakMemory(state);
 }
 
 void Zeros(benchmark::State &state)

@@ -8,6 +8,7 @@
 // figure when the case runs alone; extra_MB is that peak less what was resident before the
 // case made its payload, in MB, and copies that figure in package sizes.
 
+#include "BenchSupport.h"
 #include "OfficeCrypto.h"
 
 #include <benchmark/benchmark.h>
@@ -23,12 +24,7 @@ namespace {
 constexpr int kPackageBytes = 100 * 1000 * 1000;
 const QString kPassword = QStringLiteral("418362");
 
-double PeakMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using BenchSupport::PeakMB;
 
 double CurrentMB()
 {

@@ -17,6 +17,7 @@
 // whole process, so run one case with a filter to see that case's own peak. retained_MB is what
 // the state keeps after loading (heap memory in use after minus before).
 
+#include "BenchSupport.h"
 #include "GeneralFunctions.h"
 #include "KorvalenDatabase.h"
 #include "KorvalenProjectState.h"
@@ -31,7 +32,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,12 +193,7 @@ double HeapInUseMB()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-void PeakMemory(benchmark::State &state)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-}
+using BenchSupport::PeakMemory;
 
 // The opening's state before the workbook is read.
 struct TOpenProject

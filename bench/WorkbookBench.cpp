@@ -9,6 +9,7 @@
 // of this process) is that of reading, not of building the sheet. The goal for xlsx reading is
 // at least 3 million cells per second on one core.
 
+#include "BenchSupport.h"
 #include "DelimitedText.h"
 #include "Workbook.h"
 #include "XlsxReader.h"
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,12 +78,7 @@ const TFiles &Files()
     return files;
 }
 
-void PeakMemory(benchmark::State &state)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-}
+using BenchSupport::PeakMemory;
 
 void CellRate(benchmark::State &state)
 {

@@ -352,6 +352,20 @@ void CheckBlock(int first, int last, const char *what)
 
 } // namespace
 
+std::vector<int> TSheet::SortOrder(const std::vector<TPackedCell> &keys, bool ascending) const
+{
+    std::vector<QString> folded(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (keys[k].Kind() == TCellKind::Text)
+            folded[k] = TextOf(keys[k]).toCaseFolded();
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return CompareKeys(keys[size_t(a)], folded[size_t(a)], keys[size_t(b)], folded[size_t(b)], ascending) < 0;
+    });
+    return order;
+}
+
 void TSheet::SortRows(int firstRow, int lastRow, int firstCol, int lastCol, int keyCol, bool ascending)
 {
     CheckBlock(firstRow, lastRow, "rows");
@@ -366,17 +380,9 @@ void TSheet::SortRows(int firstRow, int lastRow, int firstCol, int lastCol, int 
 
     const int n = lastRow - firstRow + 1;
     std::vector<TPackedCell> keys(static_cast<size_t>(n));
-    std::vector<QString> folded(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n; ++k)
         keys[size_t(k)] = CellAt(firstRow + k, keyCol);
-        if (keys[size_t(k)].Kind() == TCellKind::Text)
-            folded[size_t(k)] = TextOf(keys[size_t(k)]).toCaseFolded();
-    }
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareKeys(keys[size_t(a)], folded[size_t(a)], keys[size_t(b)], folded[size_t(b)], ascending) < 0;
-    });
+    const std::vector<int> order = SortOrder(keys, ascending);
 
     const bool wholeRows = firstCol == 1 && lastCol >= ColCount();
     if (wholeRows) {
@@ -438,17 +444,9 @@ void TSheet::SortColumns(int firstRow, int lastRow, int firstCol, int lastCol, i
 
     const int n = lastCol - firstCol + 1;
     std::vector<TPackedCell> keys(static_cast<size_t>(n));
-    std::vector<QString> folded(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n; ++k)
         keys[size_t(k)] = CellAt(keyRow, firstCol + k);
-        if (keys[size_t(k)].Kind() == TCellKind::Text)
-            folded[size_t(k)] = TextOf(keys[size_t(k)]).toCaseFolded();
-    }
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareKeys(keys[size_t(a)], folded[size_t(a)], keys[size_t(b)], folded[size_t(b)], ascending) < 0;
-    });
+    const std::vector<int> order = SortOrder(keys, ascending);
 
     const int rowLimit = std::min(lastRow, RowCount());
     std::vector<TPackedCell> segment(static_cast<size_t>(n));

@@ -149,6 +149,8 @@ private:
     void TrimRows();
     void CheckPosition(int row1, int col1) const;
     int CompareKeys(TPackedCell a, const QString &foldedA, TPackedCell b, const QString &foldedB, bool ascending) const;
+    // The stable order of the keys (positions), as the sorts of rows and columns use it.
+    std::vector<int> SortOrder(const std::vector<TPackedCell> &keys, bool ascending) const;
 
     QString FName;
     std::vector<std::vector<TPackedCell>> FRows;   // index row1 - 1; no trailing empty rows
