@@ -25,12 +25,6 @@ const char *const DesktopNotAvailable =
     "Korvalen: geen batchopdracht; zonder parameters opent het bureaubladvenster.\n"
     "Start een batchrun met: korvalen <tabel.csv> <landschap 1-7> [<aanvullende tabel>] [<groeivorm>]\n";
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromUtf8(e.what());
-}
 
 bool SameFile(const QString &a, const QString &b)
 {

@@ -191,8 +191,7 @@ void TformKorvalenBrowseTables::Refresh()
     } catch (const std::exception &e) {
         FModel->Clear();
         lblCount->setText(QStringLiteral("Aantal soorten: 0"));
-        const auto *error = dynamic_cast<const EKorvalenError *>(&e);
-        ShowError(error ? error->Message() : QString::fromLocal8Bit(e.what()));
+        ShowError(ErrorText(e));
         return;
     }
     lblCount->setText(QStringLiteral("Aantal soorten: %1").arg(FModel->rowCount()));

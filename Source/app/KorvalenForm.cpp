@@ -118,12 +118,6 @@ TformKorvalen::~TformKorvalen()
     FDatabase->CloseDatabase();
 }
 
-QString TformKorvalen::ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromUtf8(e.what());
-}
 
 void TformKorvalen::ShowActionError(const std::exception &e)
 {

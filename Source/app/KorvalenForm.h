@@ -205,7 +205,7 @@ private:
     // handling would.
     template <typename Fn> void Guarded(Fn &&fn);
     static void ShowActionError(const std::exception &e);
-    static QString ErrorText(const std::exception &e);
+
     bool ExecuteAllowed() const;
     bool RoundsDone() const;
     TExportContext ExportContext() const;

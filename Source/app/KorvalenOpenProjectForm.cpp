@@ -37,12 +37,6 @@ const QString ProjectExtension = QStringLiteral(".korvalen");
 // make a file that Windows cannot open where the projects folder is shared.
 const QString ForbiddenNameCharacters = QStringLiteral("/\\:*?\"<>|");
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 QString NativePath(const QString &path) { return QDir::toNativeSeparators(path); }
 

@@ -39,12 +39,6 @@ const QStringList &ProjectFileSuffixes()
     return suffixes;
 }
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 QString WithSlash(const QString &folder)
 {

@@ -103,21 +103,6 @@ int TruncToInt32(double value, int col1)
     return int(whole);
 }
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-class TBusyCursor
-{
-public:
-    TBusyCursor() { UI().setBusyCursor(true); }
-    ~TBusyCursor() { UI().setBusyCursor(false); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 } // namespace
 

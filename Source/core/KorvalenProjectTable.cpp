@@ -32,12 +32,6 @@ namespace {
 const QString StatusLoading = QStringLiteral("Tabel wordt geladen...");
 constexpr int PlotColWidth = 35;
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // Shows the status and the progress while the table loads, and clears both however it ends.
 class TLoadingStatus

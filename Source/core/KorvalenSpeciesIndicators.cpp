@@ -18,12 +18,6 @@
 
 namespace {
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // A weight as a table shows a plain number: "33", "12.5".
 QString GeneralNumber(float value)
@@ -39,15 +33,6 @@ TIndicator MissingIndicator()
 {
     return TIndicator{float(MissingValue), float(MissingValue), false};
 }
-
-class TBusyCursor
-{
-public:
-    TBusyCursor() { UI().setBusyCursor(true); }
-    ~TBusyCursor() { UI().setBusyCursor(false); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 } // namespace
 

@@ -52,12 +52,6 @@ QString Fixed2(double value)
     return NumberFormat::FormatFixed(value, 2);
 }
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
-        return k->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // Entries of a new record of type values: one per site factor of the ecosystem.
 size_t EntryCount(const TProjectState &state)

@@ -17,3 +17,12 @@ public:
 private:
     QString FMessage;
 };
+
+// The message of any error as the user sees it: the program's own Dutch text, or the text of a
+// standard error.
+inline QString ErrorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKorvalenError *>(&e))
+        return k->Message();
+    return QString::fromUtf8(e.what());
+}

@@ -55,3 +55,13 @@ public:
 private:
     IUserInteraction *FPrevious;
 };
+
+// The busy cursor for the lifetime of the object, restored also when an error leaves.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { UI().setBusyCursor(true); }
+    ~TBusyCursor() { UI().setBusyCursor(false); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
