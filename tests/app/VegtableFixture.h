@@ -3,6 +3,7 @@
 // any code page and with any delimiter, an xlsx workbook and a legacy xls workbook (built byte
 // by byte: nothing on Debian writes .xls), and a reference database with a species list.
 
+#include "BiffFixture.h"
 #include "../core/ProjectFixture.h"
 
 #include "KorvalenVegtableImport.h"
@@ -167,36 +168,12 @@ inline void WriteXlsx(const QString &path, const TTable &table, int tableSheet =
 
 namespace Biff {
 
-inline void Put16(QByteArray &b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
-inline void Put32(QByteArray &b, uint32_t v) { Put16(b, uint16_t(v & 0xFFFF)); Put16(b, uint16_t(v >> 16)); }
-
-inline void Record(QByteArray &stream, uint16_t type, const QByteArray &data)
-{
-    Put16(stream, type);
-    Put16(stream, uint16_t(data.size()));
-    stream.append(data);
-}
-
-inline QByteArray Bof(uint16_t kind)
-{
-    QByteArray d;
-    Put16(d, 0x0600);
-    Put16(d, kind);
-    Put16(d, 0x0DBB);
-    Put16(d, 0x07CC);
-    Put32(d, 0);
-    Put32(d, 0x06);
-    return d;
-}
-
-inline QByteArray CellHead(int row, int col)
-{
-    QByteArray d;
-    Put16(d, uint16_t(row));
-    Put16(d, uint16_t(col));
-    Put16(d, 0x0F);
-    return d;
-}
+using ::Biff::Bof;
+using ::Biff::CellHead;
+using ::Biff::CompoundFile;
+using ::Biff::Put16;
+using ::Biff::Put32;
+using ::Biff::Record;
 
 // One sheet: texts through the shared string table (UTF-16), whole numbers as NUMBER cells.
 inline QByteArray WorkbookStream(const TTable &table)
@@ -270,69 +247,6 @@ inline QByteArray WorkbookStream(const TTable &table)
     return stream;
 }
 
-// Version-3 compound file: header, one FAT sector, one directory sector, the stream (padded past
-// the mini-stream cut-off).
-inline QByteArray CompoundFile(QByteArray stream)
-{
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const int streamSectors = (stream.size() + 511) / 512;
-    stream.append(QByteArray(streamSectors * 512 - stream.size(), '\0'));
-
-    QByteArray header;
-    header.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
-    header.append(QByteArray(16, '\0'));
-    Put16(header, 0x003E);
-    Put16(header, 0x0003);
-    Put16(header, 0xFFFE);
-    Put16(header, 9);
-    Put16(header, 6);
-    header.append(QByteArray(6, '\0'));
-    Put32(header, 0);
-    Put32(header, 1);
-    Put32(header, 1);
-    Put32(header, 0);
-    Put32(header, 4096);
-    Put32(header, 0xFFFFFFFE);
-    Put32(header, 0);
-    Put32(header, 0xFFFFFFFE);
-    Put32(header, 0);
-    Put32(header, 0);
-    for (int k = 1; k < 109; ++k)
-        Put32(header, 0xFFFFFFFF);
-
-    QByteArray fat;
-    Put32(fat, 0xFFFFFFFD);
-    Put32(fat, 0xFFFFFFFE);
-    for (int k = 0; k < streamSectors; ++k)
-        Put32(fat, k + 1 < streamSectors ? uint32_t(k + 3) : 0xFFFFFFFE);
-    while (fat.size() < 512)
-        Put32(fat, 0xFFFFFFFF);
-
-    auto entry = [](const QString &name, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
-        QByteArray e;
-        for (QChar ch : name)
-            Put16(e, ch.unicode());
-        e.append(QByteArray(64 - e.size(), '\0'));
-        Put16(e, name.isEmpty() ? 0 : uint16_t((name.size() + 1) * 2));
-        e.append(char(type));
-        e.append(char(1));
-        Put32(e, 0xFFFFFFFF);
-        Put32(e, 0xFFFFFFFF);
-        Put32(e, child);
-        e.append(QByteArray(16 + 4 + 16, '\0'));
-        Put32(e, start);
-        Put32(e, size);
-        Put32(e, 0);
-        return e;
-    };
-    QByteArray directory;
-    directory.append(entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0));
-    directory.append(entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, uint32_t(stream.size())));
-    directory.append(entry(QString(), 0, 0xFFFFFFFF, 0, 0));
-    directory.append(entry(QString(), 0, 0xFFFFFFFF, 0, 0));
-    return header + fat + directory + stream;
-}
 
 } // namespace Biff
 
