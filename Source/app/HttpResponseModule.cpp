@@ -2,12 +2,12 @@
 
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
+#include "SafeSave.h"
 
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -132,10 +132,7 @@ bool TModHttpResponse::DownloadFile(const QString &_url, const QString &_filenam
 {
     try {
         const QByteArray body = Get(_url);
-        QSaveFile file(_filename);
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-            throw EKorvalenError(QStringLiteral("Kan bestand '%1' niet schrijven: %2")
-                                     .arg(_filename, file.errorString()));
+        TSafeSave::SaveBytes(_filename, body);
         return true;
     } catch (const EKorvalenError &e) {
         ShowError(e.Message());

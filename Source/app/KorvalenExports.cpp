@@ -2,12 +2,12 @@
 
 #include "KorvalenError.h"
 #include "NumberFormat.h"
+#include "SafeSave.h"
 #include "UserInteraction.h"
 #include "WorkbookFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <cmath>
@@ -71,14 +71,6 @@ QString CsvField(const QString &text)
 QString WholeNumberText(double value)
 {
     return QString::number(qint64(std::trunc(value)));
-}
-
-void WriteFileAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EKorvalenError(
-            QStringLiteral("'%1' kan niet worden opgeslagen: %2").arg(path, file.errorString()));
 }
 
 } // namespace
@@ -450,6 +442,6 @@ QString TKorvalenExports::ExportSpeciesIndicatorValues()
     }
 
     QTextCodec *codec = QTextCodec::codecForName("Windows-1252");
-    WriteFileAtomically(file, codec ? codec->fromUnicode(text) : text.toLatin1());
+    TSafeSave::SaveBytes(file, codec ? codec->fromUnicode(text) : text.toLatin1());
     return file;
 }

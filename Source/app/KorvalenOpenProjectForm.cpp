@@ -3,6 +3,7 @@
 #include "GeneralFunctions.h"
 #include "KorvalenDatabase.h"
 #include "KorvalenError.h"
+#include "SafeSave.h"
 #include "KorvalenProjectFile.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -659,10 +659,10 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QS
     } catch (const std::exception &e) {
         if (!projectFile.isEmpty()) {
             if (hadProjectFile) {
-                QSaveFile restore(projectFile);
-                if (restore.open(QIODevice::WriteOnly)) {
-                    restore.write(previousProjectFile);
-                    restore.commit();
+                try {
+                    TSafeSave::SaveBytes(projectFile, previousProjectFile);
+                } catch (const EKorvalenError &) {
+                    // The first failure is the one to report; this file kept its new contents.
                 }
             } else {
                 QFile::remove(projectFile);

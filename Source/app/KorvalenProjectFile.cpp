@@ -3,11 +3,11 @@
 #include "DelimitedText.h"
 #include "KorvalenError.h"
 #include "NumberFormat.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
 
@@ -119,22 +119,7 @@ void TKorvalenProjectFile::Write(const QString &path) const
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = text.toUtf8();
-
-    QSaveFile file(path);
-    auto fail = [&file, &path] {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EKorvalenError(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2")
-                                 .arg(NativePath(path), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(bytes) != bytes.size())
-        fail();
-    if (!file.commit())
-        throw EKorvalenError(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2")
-                                 .arg(NativePath(path), file.errorString()));
+    TSafeSave::SaveBytes(path, text.toUtf8());
 }
 
 QString TKorvalenProjectFile::WorkbookPath(const QString &projectFile)

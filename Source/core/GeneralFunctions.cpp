@@ -1,6 +1,7 @@
 #include "GeneralFunctions.h"
 
 #include "NumberFormat.h"
+#include "SafeSave.h"
 #include "SettingsStore.h"
 #include "UserInteraction.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTextCodec>
 #include <QTextStream>
@@ -362,16 +362,12 @@ bool StringsEqual(const QString &a, const QString &b)
 
 bool SaveTextFileUtf8(const QString &fileName, const QString &text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    static const char bom[] = "\xEF\xBB\xBF";
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bom, 3) != 3 || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    try {
+        TSafeSave::SaveBytes(fileName, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
+        return true;
+    } catch (const EKorvalenError &) {
         return false;
     }
-    return file.commit();
 }
 
 namespace {
@@ -456,29 +452,25 @@ QString GetTempDirectory()
 namespace {
 
 // Copies one file, replacing the target through a temporary file beside it, so that a failed
-// copy never leaves a half-written target.
+// copy never leaves a half-written target. A failure is not reported (the copy is best effort).
 void CopyOneFile(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return;
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
+    try {
+        TSafeSave out(target);
+        QByteArray chunk;
+        while (!(chunk = in.read(1 << 20)).isEmpty())
+            out.Write(chunk);
+        if (in.error() != QFileDevice::NoError)
             return;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+        out.Commit();
+    } catch (const EKorvalenError &) {
         return;
     }
-    if (out.commit())
-        QFile::setPermissions(target, in.permissions());
+    QFile::setPermissions(target, in.permissions());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "DelimitedText.h"
 
 #include "KorvalenError.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <charconv>
@@ -16,11 +16,6 @@ namespace {
 QString CannotRead(const QString &path, const QString &reason)
 {
     return QStringLiteral("Bestand '%1' kan niet worden gelezen: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-QString CannotSave(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 // The encoding named by a byte-order mark, and the mark's length; null when there is none.
@@ -245,12 +240,10 @@ void TDelimitedText::Write(const TSheet &sheet, const QString &path, const TDeli
 {
     QTextCodec *codec = QTextCodec::codecForName(options.CodecName);
     if (!codec)
-        throw EKorvalenError(CannotSave(path, QStringLiteral("onbekende tekenset '%1'").arg(QString::fromLatin1(options.CodecName))));
+        throw EKorvalenError(TSafeSave::CannotSave(path, QStringLiteral("onbekende tekenset '%1'").arg(QString::fromLatin1(options.CodecName))));
     std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EKorvalenError(CannotSave(path, file.errorString()));
+    TSafeSave file(path);
 
     QString text;
     if (options.ByteOrderMark)
@@ -274,18 +267,12 @@ void TDelimitedText::Write(const TSheet &sheet, const QString &path, const TDeli
             }
         }
         text += options.LineEnd;
-        if (text.size() > (1 << 20) || r == rows) {
-            const QByteArray bytes = encoder->fromUnicode(text);
-            if (file.write(bytes) != bytes.size())
-                throw EKorvalenError(CannotSave(path, file.errorString()));
+        if (text.size() > (1 << 20)) {
+            file.Write(encoder->fromUnicode(text));
             text.clear();
         }
     }
-    if (!text.isEmpty()) {
-        const QByteArray bytes = encoder->fromUnicode(text);
-        if (file.write(bytes) != bytes.size())
-            throw EKorvalenError(CannotSave(path, file.errorString()));
-    }
-    if (!file.commit())
-        throw EKorvalenError(CannotSave(path, file.errorString()));
+    if (!text.isEmpty())
+        file.Write(encoder->fromUnicode(text));
+    file.Commit();
 }

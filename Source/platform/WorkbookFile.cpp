@@ -3,6 +3,7 @@
 #include "DelimitedText.h"
 #include "KorvalenError.h"
 #include "OfficeCrypto.h"
+#include "SafeSave.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -40,7 +40,7 @@ QString NativePath(const QString &path) { return QDir::toNativeSeparators(path);
 
 [[noreturn]] void CannotSave(const QString &path, const QString &reason)
 {
-    throw EKorvalenError(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2").arg(NativePath(path), reason));
+    throw EKorvalenError(TSafeSave::CannotSave(path, reason));
 }
 
 TWorkbook LoadSpreadsheet(const QString &path, const QString &password)
@@ -98,14 +98,9 @@ void SaveWorkbook(const TWorkbook &workbook, const QString &path, const QString 
             TXlsxWriter::WriteFile(workbook, path);
             return;
         }
-        const QByteArray encrypted = EncryptPackage(TXlsxWriter::WriteBuffer(workbook), password);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            CannotSave(path, file.errorString());
-        if (file.write(encrypted) != encrypted.size())
-            CannotSave(path, file.errorString());
-        if (!file.commit())
-            CannotSave(path, file.errorString());
+        // The package is read back before it is encrypted (WriteBuffer), the encrypted file is
+        // checked for its size on the disk.
+        TSafeSave::SaveBytes(path, EncryptPackage(TXlsxWriter::WriteBuffer(workbook), password));
         return;
     }
     case TFileKind::Xls:

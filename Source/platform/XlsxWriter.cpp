@@ -1,19 +1,19 @@
 #include "XlsxWriter.h"
 
 #include "KorvalenError.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
-#include <cerrno>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -250,42 +250,116 @@ private:
     std::unordered_map<const TSheet *, std::unordered_map<int, lxw_format *>> FFormats;
 };
 
-QString CannotSave(const QString &path, const QString &reason)
+// The bytes of a package part as far as they matter for the check: its start and its end.
+struct TPartEnds
 {
-    return QStringLiteral("Bestand '%1' kan niet worden opgeslagen: %2").arg(QDir::toNativeSeparators(path), reason);
+    QByteArray Head;
+    QByteArray Tail;
+};
+
+// The local name of the first element of an XML text (after the declaration and comments).
+QByteArray RootElement(const QByteArray &head)
+{
+    int at = 0;
+    for (;;) {
+        at = head.indexOf('<', at);
+        if (at < 0 || at + 1 >= head.size())
+            return QByteArray();
+        const char next = head.at(at + 1);
+        if (next != '?' && next != '!')
+            break;
+        ++at;
+    }
+    int end = at + 1;
+    while (end < head.size() && !std::isspace(static_cast<unsigned char>(head.at(end))) && head.at(end) != '>'
+           && head.at(end) != '/')
+        ++end;
+    return head.mid(at + 1, end - at - 1);
+}
+
+// Whether an XML part was written to its end: it closes the element it opened first.
+bool EndsComplete(const TPartEnds &part)
+{
+    const QByteArray root = RootElement(part.Head);
+    if (root.isEmpty())
+        return false;
+    const QByteArray tail = part.Tail.trimmed();
+    if (tail.endsWith("</" + root + '>'))
+        return true;
+    // A part that is one empty element: <root .../>.
+    const QByteArray whole = part.Head.trimmed();
+    return whole.size() == tail.size() && tail.endsWith("/>") && tail.indexOf('>') == tail.size() - 1;
 }
 
 } // namespace
 
+QString TXlsxWriter::CheckPackage(const QString &path, int sheets)
+{
+    const QString hint = QStringLiteral(" (is de schijf vol?)");
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive)
+        return QStringLiteral("het weggeschreven bestand is geen leesbare werkmap (zip-fout %1)").arg(code) + hint;
+    QSet<QString> names;
+    QString problem;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::vector<char> chunk(1 << 16);
+    for (zip_int64_t i = 0; i < count && problem.isEmpty(); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        names.insert(name);
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file) {
+            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onleesbaar").arg(name) + hint;
+            break;
+        }
+        // Reading every part to its end also checks its checksum.
+        TPartEnds ends;
+        const int keep = 512;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+            if (n < 0) {
+                problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is beschadigd").arg(name) + hint;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (ends.Head.size() < keep)
+                ends.Head.append(chunk.data(), int(std::min<zip_int64_t>(n, keep - ends.Head.size())));
+            ends.Tail.append(chunk.data(), int(n));
+            if (ends.Tail.size() > keep)
+                ends.Tail.remove(0, ends.Tail.size() - keep);
+        }
+        zip_fclose(file);
+        if (problem.isEmpty() && (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")))
+            && !EndsComplete(ends))
+            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig").arg(name) + hint;
+    }
+    zip_discard(archive);
+    if (!problem.isEmpty())
+        return problem;
+    QStringList required = {QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/workbook.xml")};
+    for (int s = 1; s <= sheets; ++s)
+        required << QStringLiteral("xl/worksheets/sheet%1.xml").arg(s);
+    for (const QString &part : required)
+        if (!names.contains(part))
+            return QStringLiteral("onderdeel '%1' ontbreekt in het weggeschreven bestand").arg(part) + hint;
+    return QString();
+}
+
+
 void TXlsxWriter::WriteFile(const TWorkbook &workbook, const QString &path, const TXlsxWriteOptions &options)
 {
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        throw EKorvalenError(CannotSave(path, QStringLiteral("de map '%1' bestaat niet").arg(folder.path())));
-    if (target.isDir())
-        throw EKorvalenError(CannotSave(path, QStringLiteral("er staat een map met die naam")));
-
-    QTemporaryFile temp(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temp.open())
-        throw EKorvalenError(CannotSave(path, temp.errorString()));
-    const QString tempPath = temp.fileName();
-    temp.close();
-
+    TSafeSave file(path);
     // The streamed rows of a large sheet can take a gigabyte before compression: keep them on the
     // disk of the target rather than in a temporary folder that may live in memory.
-    const QString failure = TPackageBuilder(workbook, options).Write(tempPath, folder.absolutePath());
+    const QString failure =
+        TPackageBuilder(workbook, options).Write(file.TempPath(), QFileInfo(file.TempPath()).absolutePath());
     if (!failure.isEmpty())
-        throw EKorvalenError(CannotSave(path, failure));
-
-    // The temporary file was made private; the saved file gets the permissions of the one it
-    // replaces, or the usual ones.
-    QFile::setPermissions(tempPath, target.exists() ? QFile::permissions(path)
-                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                          | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw EKorvalenError(CannotSave(path, QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
+        file.Fail(failure);
+    // libxlsxwriter does not notice when its own temporary files could not be written: what it
+    // wrote is read back before it may replace anything.
+    const int sheets = workbook.SheetCount();
+    file.Commit([sheets](const QString &written) { return CheckPackage(written, sheets); });
 }
 
 QByteArray TXlsxWriter::WriteBuffer(const TWorkbook &workbook, const TXlsxWriteOptions &options)
@@ -294,7 +368,9 @@ QByteArray TXlsxWriter::WriteBuffer(const TWorkbook &workbook, const TXlsxWriteO
     if (!dir.isValid())
         throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: geen tijdelijke map (%1)").arg(dir.errorString()));
     const QString path = dir.filePath(QStringLiteral("package.xlsx"));
-    const QString failure = TPackageBuilder(workbook, options).Write(path, dir.path());
+    QString failure = TPackageBuilder(workbook, options).Write(path, dir.path());
+    if (failure.isEmpty())
+        failure = CheckPackage(path, workbook.SheetCount());
     if (!failure.isEmpty())
         throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: %1").arg(failure));
     QFile file(path);

@@ -2,8 +2,9 @@
 // Writes a TWorkbook as an xlsx package (libxlsxwriter): values, fills, font colours, bold,
 // horizontal alignment, column widths, sheet names and the active sheet.
 //
-// A file is written beside its target under a temporary name and renamed over it only when
-// complete, so a failed save leaves the previous file as it was. Failures throw EKorvalenError.
+// A file is written beside its target under a temporary name (TSafeSave), read back and renamed
+// over the target only when complete, so a failed save leaves the previous file as it was.
+// Failures throw EKorvalenError.
 
 #include "Workbook.h"
 
@@ -26,4 +27,8 @@ public:
     // The package bytes, e.g. for the encryption of password-protected workbooks.
     static QByteArray WriteBuffer(const TWorkbook &workbook,
                                   const TXlsxWriteOptions &options = TXlsxWriteOptions());
+    // Whether a package written by libxlsxwriter is whole: it opens as a zip, every part reads
+    // back with a good checksum, every XML part closes the element it opened first, and the
+    // workbook and its sheets are there. An empty text, or what is wrong.
+    static QString CheckPackage(const QString &path, int sheets);
 };

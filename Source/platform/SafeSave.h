@@ -1,0 +1,72 @@
+#pragma once
+// Saving a file so that a failure never damages what was there. The new contents go to a
+// temporary file beside the target; every write is checked, the file is flushed to the disk, its
+// size is compared with what was written and, where the caller can, its contents are checked
+// once more (a workbook must open again as a zip package) before it is renamed over the target
+// in one step. Any failure removes the temporary file, leaves the target as it was and throws
+// EKorvalenError "Bestand '<target>' kan niet worden opgeslagen: <reason>", the reason in Dutch.
+//
+// QSaveFile is not enough for this: in Qt 5.15 commit() reports success after a flush that failed
+// for want of room, and a library that writes a file by name (libxlsxwriter) does not report a
+// failed write at all. Every file the program writes goes through here.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class TSafeSave
+{
+public:
+    // Creates the temporary file beside target (a link is followed to the file it names).
+    explicit TSafeSave(const QString &target);
+    // Removes the temporary file unless it was committed.
+    ~TSafeSave();
+    TSafeSave(const TSafeSave &) = delete;
+    TSafeSave &operator=(const TSafeSave &) = delete;
+
+    QString Target() const { return FTarget; }
+    // The temporary file, for a library that writes it by name. Its size cannot be known here:
+    // such a writer needs a check at Commit.
+    QString TempPath() const { return FTempPath; }
+
+    // Every byte reaches the file, or this throws.
+    void Write(const char *data, qint64 size);
+    void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
+
+    // Looks at the finished temporary file: an empty text when it is good, otherwise what is
+    // wrong with it.
+    using TCheck = std::function<QString(const QString &tempPath)>;
+
+    // Flushes the file to the disk, checks its size (and runs check) and renames it over the
+    // target, which takes over the permissions of the file it replaces.
+    void Commit(const TCheck &check = TCheck());
+
+    // Removes the temporary file and throws the failure of this save.
+    [[noreturn]] void Fail(const QString &reason);
+
+    // The whole save of a file held in memory.
+    static void SaveBytes(const QString &target, const QByteArray &bytes, const TCheck &check = TCheck());
+
+    // "Bestand '<path>' kan niet worden opgeslagen: <reason>".
+    static QString CannotSave(const QString &path, const QString &reason);
+    // A system error number in the program's own words.
+    static QString SystemErrorText(int error);
+
+    // For tests: from now on the disk takes only this many more bytes of saved files (-1: no
+    // limit). A write beyond it fails as on a full disk; a file that a library wrote by name is
+    // cut to what fitted, as a library that ignores its write errors leaves it.
+    static void SetDiskRoomForTest(qint64 bytes);
+
+private:
+    void Discard();
+    qint64 Room(qint64 wanted);
+
+    QString FTarget;      // as the caller named it, for the messages
+    QString FRealTarget;  // the file that is replaced
+    QString FTempPath;
+    int FFd = -1;
+    qint64 FWritten = 0;
+    bool FWrittenHere = false;
+    bool FDone = false;
+};
