@@ -105,13 +105,13 @@ inline std::vector<std::array<int, 6>> Covers()
 
 // The batch table: a plot-number row and the marker row with the local vegetation types, then
 // one line per species: name, an unread field, six covers, number, Dutch name. Windows-1252.
-inline void WriteBatchTable(const QString &path, const QStringList &plotNumbers = {"1", "2", "3", "4", "5", "6"})
+inline void WriteBatchTable(const QString &path, const QStringList &plotNumbers = {"1", "2", "3", "4", "5", "6"},
+                            const std::vector<std::array<int, 6>> &covers = Covers())
 {
     QStringList lines;
     lines << QStringLiteral("Opnamenummer\t\t") + plotNumbers.join(QLatin1Char('\t'));
     lines << QStringLiteral("_KORVALEN2_\t\tA\tA\tB\tB\tC\tC");
     const auto species = ReferenceSpecies();
-    const auto covers = Covers();
     for (size_t n = 0; n < species.size(); ++n) {
         QStringList fields = {species[n].Name, QString()};
         for (int c : covers[n])
