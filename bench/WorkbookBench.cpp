@@ -15,11 +15,14 @@
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +130,59 @@ void WriteXlsx(benchmark::State &state)
     PeakMemory(state);
 }
 BENCHMARK(WriteXlsx)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Cells far apart: 8 sheets of 20,000 rows, each row with a cell in the first and in the last
+// column (16,384), and a cell in the last row (1,048,576). Read in a child process, so that its
+// peak memory is that of this reading alone; the goal is memory that follows the 320,000 cells,
+// not the 2.7 billion positions between them.
+void ReadFarApartCells(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ver.xlsx"));
+    const int sheets = 8, rows = 20000;
+    {
+        std::string workbookXml = "<workbook xmlns:r=\"r\"><sheets>";
+        std::string rels = "<Relationships>";
+        for (int s = 1; s <= sheets; ++s) {
+            workbookXml += "<sheet name=\"S" + std::to_string(s) + "\" r:id=\"rId" + std::to_string(s) + "\"/>";
+            rels += "<Relationship Id=\"rId" + std::to_string(s) + "\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/>";
+        }
+        workbookXml += "</sheets></workbook>";
+        rels += "</Relationships>";
+        std::string sheet = "<worksheet><sheetData>";
+        for (int r = 1; r <= rows; ++r)
+            sheet += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r)
+                     + "</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
+        sheet += "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v></c></row></sheetData></worksheet>";
+        int error = 0;
+        zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        const std::pair<const char *, const std::string *> parts[] = {
+            {"xl/workbook.xml", &workbookXml}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/s.xml", &sheet}};
+        for (const auto &part : parts)
+            zip_file_add(zip, part.first, zip_source_buffer(zip, part.second->data(), part.second->size(), 0), 0);
+        if (!zip || zip_close(zip) != 0) {
+            state.SkipWithError("could not write the workbook");
+            return;
+        }
+    }
+    double childPeakMB = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const TWorkbook workbook = TXlsxReader::ReadFile(path);
+            std::_Exit(workbook.SheetCount() == sheets && workbook.Sheet(sheets).RowCount() == 1048576 ? 0 : 1);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the workbook was read wrongly");
+        childPeakMB = double(usage.ru_maxrss) / 1024.0;
+    }
+    state.counters["child_peak_MB"] = childPeakMB;
+    state.counters["cells"] = double(sheets) * (2 * rows + 1);
+}
+BENCHMARK(ReadFarApartCells)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -227,7 +227,7 @@ void TProjectState::LoadProjectTable(const QString &aFileName)
             status.Progress(int(qint64(j) * 100 / rowCount));
             const size_t species0 = size_t(j - s);
             const int g = R + j - s;
-            const std::vector<TPackedCell> &cells = sheet.RowCells(j);
+            const TSheet::TRowView cells = sheet.RowCells(j);
             zeros.clear();
             empties.clear();
             for (int c = 3; c <= m - 1; ++c) {

@@ -90,7 +90,21 @@ TLoadedApi LoadApi()
     TLoadedApi loaded;
     // The handle is kept for the life of the process: statements and connections may outlive
     // any single owner, and unloading a library with OpenSSL inside is not worth the risk.
+#ifdef KORVALEN_SANITIZED
+    // AddressSanitizer cannot run a library loaded with RTLD_DEEPBIND. Without it SQLCipher
+    // binds its own calls to itself only as long as no other SQLite is in the process: the
+    // checked builds load no map code, and refuse the library when one is there anyway.
+    if (void *other = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(other);
+        loaded.Error = QStringLiteral("De SQLCipher-bibliotheek '%1' kan in deze gecontroleerde bouw niet naast "
+                                      "de gewone SQLite worden geladen")
+                           .arg(QString::fromLatin1(SqlCipherLibraryName));
+        return loaded;
+    }
+    void *handle = dlopen(SqlCipherLibraryName, RTLD_NOW | RTLD_LOCAL);
+#else
     void *handle = dlopen(SqlCipherLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
     if (!handle) {
         const char *why = dlerror();
         loaded.Error = QStringLiteral("De SQLCipher-bibliotheek '%1' kan niet worden geladen: %2")

@@ -26,6 +26,11 @@ constexpr int MaxCols = 1 << 20;
 
 uint64_t Tag(uint64_t bits) { return bits >> 48; }
 
+// A row keeps its cells as one run from column 1 while the run is at most about twice as long as
+// the cells it holds; a row whose cells lie further apart keeps them with their columns.
+constexpr size_t RunSlack = 32;
+bool RunFits(size_t length, size_t cells) { return length <= 2 * cells + RunSlack; }
+
 } // namespace
 
 // ---- TPackedCell --------------------------------------------------------------------------------
@@ -70,15 +75,15 @@ bool TPackedCell::AsBoolean() const { return (Bits & 1u) != 0; }
 
 TSheet::TSheet(const QString &name) : FName(name) {}
 
-int TSheet::RowCount() const { return int(FRows.size()); }
+int TSheet::RowCount() const { return FRows.empty() ? 0 : FRows.back().Number; }
 
 int TSheet::ColCount() const
 {
     if (!FColCountValid) {
-        size_t widest = 0;
+        int widest = 0;
         for (const auto &row : FRows)
-            widest = std::max(widest, row.size());
-        FColCount = int(widest);
+            widest = std::max(widest, row.LastCol());
+        FColCount = widest;
         FColCountValid = true;
     }
     return FColCount;
@@ -91,59 +96,145 @@ void TSheet::CheckPosition(int row1, int col1) const
                                 + ", column " + std::to_string(col1));
 }
 
-TPackedCell TSheet::CellAt(int row1, int col1) const
+TPackedCell TSheet::TRowStore::At(int col1) const
 {
-    if (row1 < 1 || col1 < 1 || size_t(row1) > FRows.size())
-        return TPackedCell::Empty();
-    const auto &row = FRows[size_t(row1 - 1)];
-    if (size_t(col1) > row.size())
-        return TPackedCell::Empty();
-    return row[size_t(col1 - 1)];
+    if (!Apart())
+        return size_t(col1) <= Cells.size() ? Cells[size_t(col1 - 1)] : TPackedCell::Empty();
+    const auto found = std::lower_bound(Cols.begin(), Cols.end(), col1);
+    return found != Cols.end() && *found == col1 ? Cells[size_t(found - Cols.begin())] : TPackedCell::Empty();
 }
 
-void TSheet::TrimRow(std::vector<TPackedCell> &row)
+size_t TSheet::RowPosition(int row1) const
 {
-    size_t n = row.size();
-    while (n > 0 && row[n - 1].IsEmpty())
-        --n;
-    if (n != row.size()) {
-        row.resize(n);
-        row.shrink_to_fit();
+    // Most sheets hold every row from 1: then row r is stored at r - 1.
+    if (row1 >= 1 && size_t(row1) <= FRows.size() && FRows[size_t(row1 - 1)].Number == row1)
+        return size_t(row1 - 1);
+    return size_t(std::lower_bound(FRows.begin(), FRows.end(), row1,
+                                   [](const TRowStore &row, int number) { return row.Number < number; })
+                  - FRows.begin());
+}
+
+const TSheet::TRowStore *TSheet::FindRow(int row1) const
+{
+    const size_t at = RowPosition(row1);
+    return at < FRows.size() && FRows[at].Number == row1 ? &FRows[at] : nullptr;
+}
+
+TPackedCell TSheet::CellAt(int row1, int col1) const
+{
+    if (col1 < 1)
+        return TPackedCell::Empty();
+    const TRowStore *row = FindRow(row1);
+    return row ? row->At(col1) : TPackedCell::Empty();
+}
+
+void TSheet::LastColChanged(int before, int after)
+{
+    if (after > before) {
+        if (FColCountValid && after > FColCount)
+            FColCount = after;
+    } else if (after < before && before >= FColCount) {
         FColCountValid = false;
     }
 }
 
-void TSheet::TrimRows()
+// Fills a row from a run of cells from column 1 (trailing empty cells already cut off), as a run
+// or, when its cells lie far apart, with their columns.
+void TSheet::StoreRow(TRowStore &row, std::vector<TPackedCell> &&cells)
 {
-    while (!FRows.empty() && FRows.back().empty())
-        FRows.pop_back();
+    size_t present = 0;
+    for (const TPackedCell cell : cells)
+        present += cell.IsEmpty() ? 0 : 1;
+    row.Cols.clear();
+    if (RunFits(cells.size(), present)) {
+        row.Cells = std::move(cells);
+        return;
+    }
+    row.Cells.clear();
+    row.Cells.reserve(present);
+    row.Cols.reserve(present);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (!cells[k].IsEmpty()) {
+            row.Cells.push_back(cells[k]);
+            row.Cols.push_back(int(k + 1));
+        }
+    }
+}
+
+void TSheet::PutInDense(TRowStore &row, int col1, TPackedCell cell)
+{
+    const size_t col = size_t(col1);
+    if (col <= row.Cells.size()) {
+        row.Cells[col - 1] = cell;
+        if (cell.IsEmpty() && col == row.Cells.size()) {
+            size_t n = col - 1;
+            while (n > 0 && row.Cells[n - 1].IsEmpty())
+                --n;
+            row.Cells.resize(n);
+            row.Cells.shrink_to_fit();
+        }
+        return;
+    }
+    if (cell.IsEmpty())
+        return;
+    if (RunFits(col, row.Cells.size() + 1)) {
+        row.Cells.resize(col, TPackedCell::Empty());
+        row.Cells[col - 1] = cell;
+        return;
+    }
+    // Far to the right of the run: the row keeps its cells apart from now on.
+    std::vector<TPackedCell> run = std::move(row.Cells);
+    run.resize(col, TPackedCell::Empty());
+    run[col - 1] = cell;
+    StoreRow(row, std::move(run));
+}
+
+void TSheet::PutApart(TRowStore &row, int col1, TPackedCell cell)
+{
+    const auto found = std::lower_bound(row.Cols.begin(), row.Cols.end(), col1);
+    const size_t k = size_t(found - row.Cols.begin());
+    if (found != row.Cols.end() && *found == col1) {
+        if (cell.IsEmpty()) {
+            row.Cols.erase(found);
+            row.Cells.erase(row.Cells.begin() + std::ptrdiff_t(k));
+        } else {
+            row.Cells[k] = cell;
+        }
+    } else if (!cell.IsEmpty()) {
+        row.Cols.insert(found, col1);
+        row.Cells.insert(row.Cells.begin() + std::ptrdiff_t(k), cell);
+    }
+    if (!row.Cols.empty() && RunFits(size_t(row.Cols.back()), row.Cols.size())) {
+        // Filled in closely enough to be one run again.
+        std::vector<TPackedCell> run(size_t(row.Cols.back()), TPackedCell::Empty());
+        for (size_t n = 0; n < row.Cols.size(); ++n)
+            run[size_t(row.Cols[n] - 1)] = row.Cells[n];
+        row.Cols.clear();
+        row.Cells = std::move(run);
+    }
 }
 
 void TSheet::Put(int row1, int col1, TPackedCell cell)
 {
     CheckPosition(row1, col1);
-    if (cell.IsEmpty()) {
-        if (size_t(row1) > FRows.size())
+    const size_t at = RowPosition(row1);
+    const bool exists = at < FRows.size() && FRows[at].Number == row1;
+    if (!exists) {
+        if (cell.IsEmpty())
             return;
-        auto &row = FRows[size_t(row1 - 1)];
-        if (size_t(col1) > row.size())
-            return;
-        row[size_t(col1 - 1)] = cell;
-        if (size_t(col1) == row.size()) {
-            TrimRow(row);
-            TrimRows();
-        }
-        return;
+        TRowStore row;
+        row.Number = row1;
+        FRows.insert(FRows.begin() + std::ptrdiff_t(at), std::move(row));
     }
-    if (size_t(row1) > FRows.size())
-        FRows.resize(size_t(row1));
-    auto &row = FRows[size_t(row1 - 1)];
-    if (size_t(col1) > row.size()) {
-        row.resize(size_t(col1), TPackedCell::Empty());
-        if (FColCountValid && col1 > FColCount)
-            FColCount = col1;
-    }
-    row[size_t(col1 - 1)] = cell;
+    TRowStore &row = FRows[at];
+    const int before = row.LastCol();
+    if (row.Apart())
+        PutApart(row, col1, cell);
+    else
+        PutInDense(row, col1, cell);
+    LastColChanged(before, row.LastCol());
+    if (row.Cells.empty())
+        FRows.erase(FRows.begin() + std::ptrdiff_t(at));
 }
 
 TCellKind TSheet::Kind(int row1, int col1) const { return CellAt(row1, col1).Kind(); }
@@ -216,9 +307,10 @@ QString TSheet::NumberText(double value)
     if (magnitude < 1e15 && value == std::trunc(value))
         return QString::number(qint64(value)); // also turns -0 into "0"
     char buffer[64];
-    // Plain decimals where a table would show them; the exponent form only for the extremes,
-    // where the plain form would run to hundreds of digits.
-    const auto result = (magnitude >= 1e-5 && magnitude < 1e15)
+    // Plain decimals where a table would show them, down to the smallest number a text of 15
+    // digits writes plainly (0.00000000000001), so such a number shows as it was written; the
+    // exponent form only for the extremes, where the plain form would run to hundreds of digits.
+    const auto result = (magnitude >= 1e-14 && magnitude < 1e15)
                             ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
                             : std::to_chars(buffer, buffer + sizeof buffer, value);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
@@ -280,32 +372,91 @@ void TSheet::SetRowCells(int row1, std::vector<TPackedCell> &&cells)
     if (n > size_t(MaxCols))
         throw std::out_of_range("row longer than a sheet can hold");
     cells.resize(n);
-    if (n == 0 && size_t(row1) > FRows.size())
+    const size_t at = RowPosition(row1);
+    const bool exists = at < FRows.size() && FRows[at].Number == row1;
+    const int before = exists ? FRows[at].LastCol() : 0;
+    if (n == 0) {
+        if (exists)
+            FRows.erase(FRows.begin() + std::ptrdiff_t(at));
+        LastColChanged(before, 0);
         return;
-    if (size_t(row1) > FRows.size())
-        FRows.resize(size_t(row1));
-    auto &row = FRows[size_t(row1 - 1)];
-    if (row.size() > n)
-        FColCountValid = false;
-    else if (FColCountValid && int(n) > FColCount)
-        FColCount = int(n);
-    row = std::move(cells);
-    TrimRows();
+    }
+    if (!exists) {
+        TRowStore row;
+        row.Number = row1;
+        FRows.insert(FRows.begin() + std::ptrdiff_t(at), std::move(row));
+    }
+    StoreRow(FRows[at], std::move(cells));
+    LastColChanged(before, FRows[at].LastCol());
 }
 
-const std::vector<TPackedCell> &TSheet::RowCells(int row1) const
+void TSheet::SetRowCells(int row1, const std::vector<std::pair<int, TPackedCell>> &cells)
 {
-    static const std::vector<TPackedCell> none;
-    if (row1 < 1 || size_t(row1) > FRows.size())
-        return none;
-    return FRows[size_t(row1 - 1)];
+    CheckPosition(row1, 1);
+    std::vector<int> cols;
+    std::vector<TPackedCell> values;
+    cols.reserve(cells.size());
+    values.reserve(cells.size());
+    for (const auto &cell : cells) {
+        if (cell.second.IsEmpty())
+            continue;
+        CheckPosition(row1, cell.first);
+        if (!cols.empty() && cell.first <= cols.back())
+            throw std::invalid_argument("SetRowCells: columns must ascend");
+        cols.push_back(cell.first);
+        values.push_back(cell.second);
+    }
+    if (cols.empty() || RunFits(size_t(cols.back()), cols.size())) {
+        std::vector<TPackedCell> run(cols.empty() ? 0 : size_t(cols.back()), TPackedCell::Empty());
+        for (size_t k = 0; k < cols.size(); ++k)
+            run[size_t(cols[k] - 1)] = values[k];
+        SetRowCells(row1, std::move(run));
+        return;
+    }
+    const size_t at = RowPosition(row1);
+    const bool exists = at < FRows.size() && FRows[at].Number == row1;
+    const int before = exists ? FRows[at].LastCol() : 0;
+    if (!exists) {
+        TRowStore row;
+        row.Number = row1;
+        FRows.insert(FRows.begin() + std::ptrdiff_t(at), std::move(row));
+    }
+    FRows[at].Cols = std::move(cols);
+    FRows[at].Cells = std::move(values);
+    LastColChanged(before, FRows[at].LastCol());
+}
+
+bool TSheet::KeepsAsRun(size_t length, size_t cells) { return RunFits(length, cells); }
+
+TSheet::TRowView TSheet::RowCells(int row1) const { return TRowView(FindRow(row1)); }
+
+size_t TSheet::TRowView::size() const { return FRow ? size_t(FRow->LastCol()) : 0; }
+
+TPackedCell TSheet::TRowView::operator[](size_t index0) const
+{
+    if (!FRow)
+        return TPackedCell::Empty();
+    if (!FRow->Apart())
+        return index0 < FRow->Cells.size() ? FRow->Cells[index0] : TPackedCell::Empty();
+    // Cells kept apart: a cursor makes a walk from left to right cost one step per cell.
+    const std::vector<int> &cols = FRow->Cols;
+    const int col1 = int(index0 + 1);
+    size_t k = FCursor;
+    if (k > cols.size() || (k > 0 && cols[k - 1] >= col1))
+        k = 0;
+    for (int steps = 0; k < cols.size() && cols[k] < col1 && steps < 8; ++steps)
+        ++k;
+    if (k < cols.size() && cols[k] < col1)
+        k = size_t(std::lower_bound(cols.begin() + std::ptrdiff_t(k), cols.end(), col1) - cols.begin());
+    FCursor = k;
+    return k < cols.size() && cols[k] == col1 ? FRow->Cells[k] : TPackedCell::Empty();
 }
 
 void TSheet::InsertRow(int row1)
 {
     CheckPosition(row1, 1);
-    if (size_t(row1) <= FRows.size())
-        FRows.insert(FRows.begin() + (row1 - 1), std::vector<TPackedCell>());
+    for (size_t k = RowPosition(row1); k < FRows.size(); ++k)
+        ++FRows[k].Number;
     if (!FFormats.empty()) {
         std::map<uint64_t, uint16_t> shifted;
         for (const auto &entry : FFormats) {
@@ -386,14 +537,22 @@ void TSheet::SortRows(int firstRow, int lastRow, int firstCol, int lastCol, int 
 
     const bool wholeRows = firstCol == 1 && lastCol >= ColCount();
     if (wholeRows) {
-        if (size_t(lastRow) > FRows.size())
-            FRows.resize(size_t(lastRow));
-        std::vector<std::vector<TPackedCell>> moved(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k)
-            moved[size_t(k)] = std::move(FRows[size_t(firstRow - 1 + order[size_t(k)])]);
-        for (int k = 0; k < n; ++k)
-            FRows[size_t(firstRow - 1 + k)] = std::move(moved[size_t(k)]);
-        TrimRows();
+        // The stored rows of the block, by their place in it; then in their new order.
+        const size_t begin = RowPosition(firstRow);
+        const size_t end = RowPosition(lastRow + 1);
+        std::vector<int> storedAt(static_cast<size_t>(n), -1);
+        for (size_t k = begin; k < end; ++k)
+            storedAt[size_t(FRows[k].Number - firstRow)] = int(k);
+        std::vector<TRowStore> moved;
+        moved.reserve(end - begin);
+        for (int k = 0; k < n; ++k) {
+            const int from = storedAt[size_t(order[size_t(k)])];
+            if (from < 0)
+                continue;
+            moved.push_back(std::move(FRows[size_t(from)]));
+            moved.back().Number = firstRow + k;
+        }
+        std::move(moved.begin(), moved.end(), FRows.begin() + std::ptrdiff_t(begin));
     } else {
         const int limit = std::min(lastCol, ColCount());
         std::vector<std::vector<TPackedCell>> block(static_cast<size_t>(n));
@@ -451,7 +610,8 @@ void TSheet::SortColumns(int firstRow, int lastRow, int firstCol, int lastCol, i
     const int rowLimit = std::min(lastRow, RowCount());
     std::vector<TPackedCell> segment(static_cast<size_t>(n));
     for (int r = firstRow; r <= rowLimit; ++r) {
-        if (size_t(r) > FRows.size() || FRows[size_t(r - 1)].size() < size_t(firstCol))
+        const TRowStore *row = FindRow(r);
+        if (!row || row->LastCol() < firstCol)
             continue;
         for (int k = 0; k < n; ++k)
             segment[size_t(k)] = CellAt(r, firstCol + k);
@@ -560,9 +720,11 @@ void TSheet::AutofitColumn(int col1, double factor)
 {
     CheckPosition(1, col1);
     int longest = 0;
-    for (const auto &row : FRows)
-        if (size_t(col1) <= row.size() && !row[size_t(col1 - 1)].IsEmpty())
-            longest = std::max(longest, DisplayText(row[size_t(col1 - 1)]).size());
+    for (const auto &row : FRows) {
+        const TPackedCell cell = row.At(col1);
+        if (!cell.IsEmpty())
+            longest = std::max(longest, DisplayText(cell).size());
+    }
     if (longest > 0)
         SetColumnWidth(col1, longest * factor);
 }

@@ -8,6 +8,11 @@
 // UTF-16 units inline, a longer text as an index into the sheet's string table, a Boolean, or
 // empty). Formats are rare and live in a sparse map. Nothing here allocates per cell.
 //
+// Memory follows the cells that are there, not the largest row or column number: only rows that
+// hold a cell are kept, and a row whose cells lie far apart keeps them with their column numbers
+// instead of as one run from column 1. A file of a few bytes with one cell in the last row or
+// column of a sheet therefore stays a few bytes.
+//
 // Like Qt's containers, a sheet is not to be used from several threads at once without a lock:
 // even ColCount() may update a cached value.
 
@@ -129,9 +134,36 @@ public:
     static QString NumberText(double value);
 
     // ---- bulk access for the file readers and writers ----
+private:
+    struct TRowStore;
+
+public:
+    // The cells of one row as a run from column 1: cells[c - 1] is column c, up to size(), the
+    // row's last column (may be less than ColCount). Reading it from left to right is as fast
+    // as reading an array, whether the row keeps its cells as a run or apart. Valid until the
+    // sheet changes.
+    class TRowView
+    {
+    public:
+        size_t size() const;
+        TPackedCell operator[](size_t index0) const;
+
+    private:
+        friend class TSheet;
+        explicit TRowView(const TRowStore *row) : FRow(row) {}
+        const TRowStore *FRow = nullptr;
+        mutable size_t FCursor = 0;
+    };
+
     TPackedCell PackText(const QString &text);           // interns a longer text in this sheet
     void SetRowCells(int row1, std::vector<TPackedCell> &&cells);  // replaces the whole row
-    const std::vector<TPackedCell> &RowCells(int row1) const;      // may be shorter than ColCount
+    // The same from (column, cell) pairs, columns ascending and each once, for a row whose cells
+    // lie far apart.
+    void SetRowCells(int row1, const std::vector<std::pair<int, TPackedCell>> &cells);
+    // Whether cells that span `length` columns are best kept as one run (there are `cells` of
+    // them); a reader may use it to choose how it gathers a row.
+    static bool KeepsAsRun(size_t length, size_t cells);
+    TRowView RowCells(int row1) const;
     QString TextOf(TPackedCell cell) const;                         // for Kind() == Text
     QString DisplayText(TPackedCell cell) const;
     int AddFormat(const TCellFormat &format);            // id for SetFormatId; 0 is the default
@@ -142,18 +174,35 @@ public:
     std::vector<std::pair<int, int>> RowFormats(int row1) const;
 
 private:
+    // One row that holds at least one cell. Dense: Cells[k] is column k + 1, no trailing empty
+    // cell. Apart: Cols[k] is the column of Cells[k], ascending, no empty cell.
+    struct TRowStore
+    {
+        int Number = 0;
+        std::vector<TPackedCell> Cells;
+        std::vector<int> Cols;
+
+        bool Apart() const { return !Cols.empty(); }
+        int LastCol() const { return Apart() ? Cols.back() : int(Cells.size()); }
+        TPackedCell At(int col1) const;
+    };
+
     static uint64_t Key(int row1, int col1) { return (uint64_t(uint32_t(row1)) << 32) | uint32_t(col1); }
     TPackedCell CellAt(int row1, int col1) const;
     void Put(int row1, int col1, TPackedCell cell);
-    void TrimRow(std::vector<TPackedCell> &row);
-    void TrimRows();
+    const TRowStore *FindRow(int row1) const;
+    size_t RowPosition(int row1) const;              // first stored row numbered row1 or more
+    void StoreRow(TRowStore &row, std::vector<TPackedCell> &&cells);
+    void PutInDense(TRowStore &row, int col1, TPackedCell cell);
+    void PutApart(TRowStore &row, int col1, TPackedCell cell);
+    void LastColChanged(int before, int after);
     void CheckPosition(int row1, int col1) const;
     int CompareKeys(TPackedCell a, const QString &foldedA, TPackedCell b, const QString &foldedB, bool ascending) const;
     // The stable order of the keys (positions), as the sorts of rows and columns use it.
     std::vector<int> SortOrder(const std::vector<TPackedCell> &keys, bool ascending) const;
 
     QString FName;
-    std::vector<std::vector<TPackedCell>> FRows;   // index row1 - 1; no trailing empty rows
+    std::vector<TRowStore> FRows;                  // the rows holding a cell, by number
     mutable int FColCount = 0;
     mutable bool FColCountValid = true;
     std::vector<QString> FStrings;                 // texts longer than three units

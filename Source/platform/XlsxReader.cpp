@@ -29,6 +29,20 @@ struct TReadFailure
 
 [[noreturn]] void Fail(const QString &reason) { throw TReadFailure{reason}; }
 
+// The limits of the format: a cell beyond them is no cell of a spreadsheet.
+constexpr int MaxSheetRows = 1048576;
+constexpr int MaxSheetCols = 16384;
+// No tag, text or cell value of a real workbook comes near this (a cell holds at most 32,767
+// characters); a package that pretends otherwise is refused before it fills the memory.
+constexpr size_t MaxTokenBytes = size_t(64) << 20;
+// Far more sheets than anyone keeps in one workbook, but a limit: every sheet costs memory,
+// also when it is empty.
+constexpr size_t MaxSheets = 4096;
+// The parts read whole (workbook, relationships, styles) are small in any real workbook.
+constexpr qint64 MaxWholePartBytes = qint64(64) << 20;
+
+QString SizeText(size_t bytes) { return QStringLiteral("%1 MB").arg(bytes >> 20); }
+
 // ---- the zip package ----------------------------------------------------------------------------
 
 class TPackage
@@ -49,6 +63,17 @@ public:
     }
     bool Has(const QString &name) const { return Locate(name) >= 0; }
 
+    // As the package states it; it may lie, so it is only a hint.
+    zip_uint64_t UncompressedSize(const QString &name) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const zip_int64_t index = Locate(name);
+        if (index < 0 || zip_stat_index(FArchive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return zip_uint64_t(-1);
+        return st.size;
+    }
+
     zip_file_t *Open(const QString &name) const
     {
         const zip_int64_t index = Locate(name);
@@ -65,6 +90,10 @@ public:
     {
         zip_file_t *file = Open(name);
         QByteArray data;
+        const auto tooLarge = [&] {
+            zip_fclose(file);
+            Fail(QStringLiteral("onderdeel '%1' is groter dan %2").arg(name, SizeText(size_t(MaxWholePartBytes))));
+        };
         char chunk[65536];
         for (;;) {
             const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
@@ -75,6 +104,8 @@ public:
             }
             if (n == 0)
                 break;
+            if (data.size() + n > MaxWholePartBytes)
+                tooLarge();
             data.append(chunk, int(n));
         }
         zip_fclose(file);
@@ -95,7 +126,7 @@ class TXmlStream
 {
 public:
     TXmlStream(const TPackage &package, const QString &name)
-        : FName(name), FFile(package.Open(name)), FBuffer(std::max<size_t>(GScanBufferSize, 16))
+        : FName(name), FFile(package.Open(name)), FBuffer(BufferSize(package, name))
     {
     }
     ~TXmlStream() { zip_fclose(FFile); }
@@ -166,6 +197,14 @@ public:
     }
 
 private:
+    // A small part gets a buffer of its own size: a workbook of many small sheets must not cost
+    // a megabyte per sheet.
+    static size_t BufferSize(const TPackage &package, const QString &name)
+    {
+        const zip_uint64_t size = package.UncompressedSize(name);
+        return std::max<size_t>(std::min<zip_uint64_t>(GScanBufferSize, size + 16), 16);
+    }
+
     // Reads more, keeping the bytes from FPos on (moved to the front). False at the end.
     bool Fill()
     {
@@ -176,8 +215,12 @@ private:
             FEnd -= FPos;
             FPos = 0;
         }
-        if (FEnd == FBuffer.size())
-            FBuffer.resize(FBuffer.size() * 2); // a token longer than the buffer
+        if (FEnd == FBuffer.size()) {
+            // A token longer than the buffer.
+            if (FBuffer.size() >= MaxTokenBytes)
+                Fail(QStringLiteral("een tag of tekst in '%1' is langer dan %2").arg(FName, SizeText(MaxTokenBytes)));
+            FBuffer.resize(std::min(FBuffer.size() * 2, MaxTokenBytes));
+        }
         const zip_int64_t n = zip_fread(FFile, FBuffer.data() + FEnd, FBuffer.size() - FEnd);
         if (n < 0)
             Fail(QStringLiteral("onderdeel '%1' is beschadigd: %2").arg(FName, QString::fromUtf8(zip_file_strerror(FFile))));
@@ -441,10 +484,12 @@ bool ParseNumber(const char *p, const char *end, double &value)
     if (*p == '+')
         ++p;
     const auto result = std::from_chars(p, end, value);
-    return result.ec == std::errc() && result.ptr == end;
+    // "nan", "inf" and "1e999" are no numbers a spreadsheet holds: the cell keeps its text.
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-// "AB12" -> column 28 (row part ignored); 0 when there is no column.
+// "AB12" -> column 28 (row part ignored); 0 when there is no column, MaxSheetCols + 1 for any
+// column beyond the last.
 int ColumnOfReference(const char *p, const char *end)
 {
     int column = 0;
@@ -454,9 +499,7 @@ int ColumnOfReference(const char *p, const char *end)
             ch = char(ch - 'a' + 'A');
         if (ch < 'A' || ch > 'Z')
             break;
-        column = column * 26 + (ch - 'A' + 1);
-        if (column > (1 << 20))
-            return -1;
+        column = std::min(column * 26 + (ch - 'A' + 1), MaxSheetCols + 1);
     }
     return column;
 }
@@ -466,6 +509,12 @@ int ParsePositiveInt(const char *p, const char *end)
     int value = 0;
     const auto result = std::from_chars(p, end, value);
     return result.ec == std::errc() ? value : -1;
+}
+
+void CheckTextLength(const std::string &text)
+{
+    if (text.size() > MaxTokenBytes)
+        Fail(QStringLiteral("de tekst van een cel is langer dan %1").arg(SizeText(MaxTokenBytes)));
 }
 
 // Gathers the text of a rich or plain string (<si> or <is>): the <t> elements, leaving out
@@ -497,6 +546,7 @@ std::string ReadStringItem(TXmlStream &xml, const char *endName, size_t endLengt
                 text.append(b, size_t(e - b));
             else
                 AppendXmlText(text, b, e);
+            CheckTextLength(text);
         }
     }
 }
@@ -677,6 +727,76 @@ double WidthInCharacters(double stored)
 
 // ---- the reader ---------------------------------------------------------------------------------
 
+// The cells of the row being read: as a run from column 1 while they lie close together, as
+// (column, cell) pairs once one lies far to the right, so that a cell in column 16,384 costs
+// what one cell costs.
+class TRowCells
+{
+public:
+    void Add(int column, TPackedCell cell)
+    {
+        if (!FApart) {
+            if (size_t(column) <= FRun.size()) {
+                FPresent += FRun[size_t(column - 1)].IsEmpty() ? 1 : 0;
+                FRun[size_t(column - 1)] = cell;
+                return;
+            }
+            if (TSheet::KeepsAsRun(size_t(column), FPresent + 1)) {
+                FRun.resize(size_t(column), TPackedCell::Empty());
+                FRun[size_t(column - 1)] = cell;
+                ++FPresent;
+                return;
+            }
+            for (size_t k = 0; k < FRun.size(); ++k)
+                if (!FRun[k].IsEmpty())
+                    FPairs.emplace_back(int(k + 1), FRun[k]);
+            FRun.clear();
+            FApart = true;
+        }
+        FInOrder = FInOrder && (FPairs.empty() || FPairs.back().first < column);
+        FPairs.emplace_back(column, cell);
+    }
+
+    void MoveTo(TSheet &sheet, int rowNumber)
+    {
+        if (!FApart) {
+            if (!FRun.empty())
+                sheet.SetRowCells(rowNumber, std::vector<TPackedCell>(FRun.begin(), FRun.end()));
+            return;
+        }
+        if (!FInOrder) {
+            // A column given twice keeps its last cell, as in a run.
+            std::stable_sort(FPairs.begin(), FPairs.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            std::vector<std::pair<int, TPackedCell>> unique;
+            for (const auto &pair : FPairs) {
+                if (!unique.empty() && unique.back().first == pair.first)
+                    unique.back() = pair;
+                else
+                    unique.push_back(pair);
+            }
+            FPairs.swap(unique);
+        }
+        sheet.SetRowCells(rowNumber, FPairs);
+    }
+
+    void Clear()
+    {
+        FRun.clear();
+        FPairs.clear();
+        FPresent = 0;
+        FApart = false;
+        FInOrder = true;
+    }
+
+private:
+    std::vector<TPackedCell> FRun;
+    std::vector<std::pair<int, TPackedCell>> FPairs;
+    size_t FPresent = 0;
+    bool FApart = false;
+    bool FInOrder = true;
+};
+
 class TWorkbookReader
 {
 public:
@@ -703,6 +823,8 @@ public:
                 if (xml.name() == QLatin1String("workbookView")) {
                     activeTab = attributes.value(QLatin1String("activeTab")).toInt();
                 } else if (xml.name() == QLatin1String("sheet")) {
+                    if (entries.size() >= MaxSheets)
+                        Fail(QStringLiteral("de werkmap heeft meer dan %1 werkbladen").arg(MaxSheets));
                     TSheetEntry entry;
                     entry.Name = attributes.value(QLatin1String("name")).toString();
                     QString id;
@@ -770,7 +892,7 @@ private:
         std::vector<TPackedCell> sharedCells(FShared.size(), unset);
         std::vector<int> formatIds(FStyles.size(), -1);
 
-        std::vector<TPackedCell> row;
+        TRowCells row;
         int rowNumber = 0;
         int column = 0;
         bool inSheetData = false;
@@ -778,11 +900,12 @@ private:
         bool sheetDataClosed = false;
         std::string value;
         std::string inlineText;
+        std::vector<TColumnWidth> widths;
 
         auto flushRow = [&]() {
-            if (inRow && !row.empty())
-                sheet.SetRowCells(rowNumber, std::vector<TPackedCell>(row.begin(), row.end()));
-            row.clear();
+            if (inRow)
+                row.MoveTo(sheet, rowNumber);
+            row.Clear();
             inRow = false;
         };
 
@@ -805,7 +928,7 @@ private:
                         break;
                     }
                 } else if (tag.Is("col", 3) && !tag.Closing) {
-                    ReadColumnWidth(tag, sheet);
+                    ReadColumnWidth(tag, widths);
                 }
                 continue;
             }
@@ -821,8 +944,11 @@ private:
                     if (len == 1 && *n == 'r')
                         number = ParsePositiveInt(vb, ve);
                 });
-                if (number < 1 || number > (1 << 24))
+                if (number < 1)
                     Fail(QStringLiteral("ongeldig rijnummer in '%1'").arg(part));
+                if (number > MaxSheetRows)
+                    Fail(QStringLiteral("'%1' heeft een cel in rij %2; een werkblad heeft hoogstens %3 rijen")
+                             .arg(part).arg(number).arg(MaxSheetRows));
                 rowNumber = number;
                 column = 0;
                 inRow = !tag.Empty;
@@ -841,6 +967,8 @@ private:
                 inRow = true;
                 ++rowNumber;
                 column = 0;
+                if (rowNumber > MaxSheetRows)
+                    Fail(QStringLiteral("'%1' heeft meer dan %2 rijen").arg(part).arg(MaxSheetRows));
             }
             TValueType type = TValueType::Number;
             int style = 0;
@@ -863,8 +991,11 @@ private:
                     style = ParsePositiveInt(vb, ve);
                 }
             });
-            if (cellColumn < 1 || cellColumn > (1 << 20))
+            if (cellColumn < 1)
                 Fail(QStringLiteral("ongeldige celverwijzing in '%1'").arg(part));
+            if (cellColumn > MaxSheetCols)
+                Fail(QStringLiteral("'%1' heeft een cel voorbij kolom %2, de laatste van een werkblad")
+                         .arg(part).arg(MaxSheetCols));
             column = cellColumn;
 
             bool hasValue = false;
@@ -938,11 +1069,8 @@ private:
                     break;
                 }
             }
-            if (!cell.IsEmpty()) {
-                if (row.size() < size_t(column))
-                    row.resize(size_t(column), TPackedCell::Empty());
-                row[size_t(column - 1)] = cell;
-            }
+            if (!cell.IsEmpty())
+                row.Add(column, cell);
             if (style > 0 && size_t(style) < FStyles.size()) {
                 int &id = formatIds[size_t(style)];
                 if (id < 0)
@@ -955,13 +1083,28 @@ private:
         if (inSheetData && !sheetDataClosed)
             Fail(QStringLiteral("onvolledige XML in '%1'").arg(part));
         flushRow();
+
+        // Some writers give one <col> for all 16,384 columns; widths beyond the used columns
+        // carry nothing the program needs and would cost memory for every sheet.
+        const int lastCol = std::max(sheet.ColCount(), sheet.LastFormattedCol());
+        for (const TColumnWidth &w : widths)
+            for (int c = w.First; c <= std::min(w.Last, lastCol); ++c)
+                sheet.SetColumnWidth(c, WidthInCharacters(w.Width));
     }
+
+    struct TColumnWidth
+    {
+        int First;
+        int Last;
+        double Width;
+    };
 
     // Character data up to the closing tag; the stream stands after the opening tag.
     static void ReadElementText(TXmlStream &xml, std::string &out, const char *name, size_t length)
     {
         const char *b, *e;
         for (;;) {
+            CheckTextLength(out);
             const TTokenKind kind = xml.Next(b, e);
             if (kind == TTokenKind::Done)
                 Fail(QStringLiteral("onvolledige waarde in een cel"));
@@ -977,7 +1120,7 @@ private:
         }
     }
 
-    static void ReadColumnWidth(const TTag &tag, TSheet &sheet)
+    static void ReadColumnWidth(const TTag &tag, std::vector<TColumnWidth> &widths)
     {
         int first = 0, last = 0;
         double width = -1;
@@ -990,13 +1133,9 @@ private:
                     width = w;
             }
         });
-        if (width < 0 || first < 1 || last < first)
+        if (width < 0 || first < 1 || last < first || first > MaxSheetCols)
             return;
-        // Some writers give one <col> for all 16,384 columns; widths beyond the used columns
-        // carry nothing the program needs.
-        last = std::min(last, 16384);
-        for (int c = first; c <= last; ++c)
-            sheet.SetColumnWidth(c, WidthInCharacters(width));
+        widths.push_back(TColumnWidth{first, std::min(last, MaxSheetCols), width});
     }
 
     const TPackage &FPackage;

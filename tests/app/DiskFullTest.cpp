@@ -128,10 +128,11 @@ TEST(DiskFull, EveryWayOfSavingKeepsTheOldFile)
                 }
             }
             EXPECT_FALSE(saved) << saver.Name << " with room " << room;
-            if (!message.isEmpty())
+            if (!message.isEmpty()) {
                 EXPECT_TRUE(message.startsWith(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: ")
                                                    .arg(QDir::toNativeSeparators(path))))
                     << saver.Name << ": " << message.toStdString();
+            }
             EXPECT_EQ(ReadBytes(path), old) << saver.Name << " with room " << room;
             EXPECT_EQ(AllEntries(dir.path()).join(' '), QString::fromLatin1(saver.File))
                 << saver.Name << " with room " << room;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 namespace {
@@ -15,7 +16,9 @@ TEST(WorkbookSheet, NumbersShowInTheShortestTextThatReadsBackTheSameDouble)
         {3, "3"},           {-7, "-7"},           {0, "0"},           {-0.0, "0"},
         {0.1, "0.1"},       {-2.5, "-2.5"},       {1.0 / 3, "0.3333333333333333"},
         {0.1 + 0.2, "0.30000000000000004"},       {5.125, "5.125"},   {123456789012.0, "123456789012"},
-        {-9999, "-9999"},   {0.00012, "0.00012"}, {1e20, "1e+20"},    {1.5e-7, "1.5e-07"},
+        {-9999, "-9999"},   {0.00012, "0.00012"}, {1e20, "1e+20"},    {1.5e-7, "0.00000015"},
+        // Every number a text table writes plainly (at most 15 digits) shows as written.
+        {0.000001, "0.000001"}, {-0.00000000000001, "-0.00000000000001"}, {1.5e-15, "1.5e-15"},
         {std::numeric_limits<double>::quiet_NaN(), "NAN"},
         {std::numeric_limits<double>::infinity(), "INF"},
     };
@@ -280,6 +283,114 @@ TEST(WorkbookSort, ColumnsSortByAKeyRowWithWholeColumnsMoving)
     EXPECT_EQ(sheet.Number(4, 7), 1234);
     EXPECT_EQ(sheet.Text(4, 8), QStringLiteral("Straatgras"));
     EXPECT_THROW(sheet.SortColumns(1, 4, 3, 6, 9), std::out_of_range);
+}
+
+TEST(WorkbookSheet, CellsFarApartReadAsIfEveryCellBetweenWereThere)
+{
+    // Rows whose cells lie close together and rows with a cell far to the right, built up,
+    // thinned out and shifted at random; every cell must read as a plain map of cells says.
+    TSheet sheet;
+    std::map<std::pair<int, int>, double> model;
+    std::mt19937 random(11);
+    const int columns[] = {1, 2, 3, 5, 8, 40, 41, 300, 16384, 500000, 1048576};
+    auto anyColumn = [&] { return columns[random() % (sizeof columns / sizeof columns[0])]; };
+    auto check = [&](int step) {
+        int rows = 0, cols = 0;
+        for (const auto &cell : model) {
+            rows = std::max(rows, cell.first.first);
+            cols = std::max(cols, cell.first.second);
+        }
+        ASSERT_EQ(sheet.RowCount(), rows) << "step " << step;
+        ASSERT_EQ(sheet.ColCount(), cols) << "step " << step;
+        for (int r = 1; r <= 12; ++r) {
+            const TSheet::TRowView view = sheet.RowCells(r);
+            for (const int c : columns) {
+                const auto found = model.find({r, c});
+                const TPackedCell cell = size_t(c) <= view.size() ? view[size_t(c - 1)] : TPackedCell::Empty();
+                if (found == model.end()) {
+                    EXPECT_TRUE(sheet.IsEmpty(r, c)) << "step " << step << " cell " << r << "," << c;
+                    EXPECT_TRUE(cell.IsEmpty()) << "step " << step << " cell " << r << "," << c;
+                } else {
+                    EXPECT_EQ(sheet.Number(r, c), found->second) << "step " << step << " cell " << r << "," << c;
+                    EXPECT_EQ(cell.AsNumber(), found->second) << "step " << step << " cell " << r << "," << c;
+                }
+            }
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int r = 1 + int(random() % 12);
+        switch (random() % 10) {
+        case 0: {
+            // A whole row at once, as the readers give them.
+            std::vector<TPackedCell> cells;
+            for (auto it = model.begin(); it != model.end();)
+                it = it->first.first == r ? model.erase(it) : std::next(it);
+            const int n = int(random() % 3);
+            for (int k = 0; k < n; ++k) {
+                const int c = anyColumn() % 400 + 1;
+                if (cells.size() < size_t(c))
+                    cells.resize(size_t(c), TPackedCell::Empty());
+                cells[size_t(c - 1)] = TPackedCell::Number(step + k);
+                model[{r, c}] = step + k;
+            }
+            sheet.SetRowCells(r, std::move(cells));
+            break;
+        }
+        case 1:
+            if (r <= 10) {
+                sheet.InsertRow(r);
+                std::map<std::pair<int, int>, double> shifted;
+                for (const auto &cell : model)
+                    shifted[{cell.first.first >= r ? cell.first.first + 1 : cell.first.first, cell.first.second}] =
+                        cell.second;
+                model.swap(shifted);
+                for (auto it = model.begin(); it != model.end();)
+                    it = it->first.first > 12 ? model.erase(it) : std::next(it);
+                sheet.SetRowCells(13, std::vector<TPackedCell>());
+            }
+            break;
+        case 2:
+        case 3:
+        case 4: {
+            const int c = anyColumn();
+            sheet.Clear(r, c);
+            model.erase({r, c});
+            break;
+        }
+        default: {
+            const int c = anyColumn();
+            sheet.SetNumber(r, c, step);
+            model[{r, c}] = step;
+            break;
+        }
+        }
+        if (step % 50 == 0)
+            check(step);
+    }
+    check(3000);
+}
+
+TEST(WorkbookSort, RowsWithCellsFarApartMoveWhole)
+{
+    TSheet sheet;
+    sheet.SetNumber(2, 1, 3);
+    sheet.SetText(2, 20000, QStringLiteral("drie"));
+    sheet.SetNumber(4, 1, 1);
+    sheet.SetText(4, 16384, QStringLiteral("een"));
+    sheet.SetNumber(5, 1, 2);
+    // Row 3 is empty: it sorts last.
+    sheet.SortRows(2, 5, 1, sheet.ColCount(), 1);
+    EXPECT_EQ(sheet.Number(2, 1), 1);
+    EXPECT_EQ(sheet.Text(2, 16384), QStringLiteral("een"));
+    EXPECT_EQ(sheet.Number(3, 1), 2);
+    EXPECT_EQ(sheet.Number(4, 1), 3);
+    EXPECT_EQ(sheet.Text(4, 20000), QStringLiteral("drie"));
+    EXPECT_TRUE(sheet.IsEmpty(5, 1));
+    EXPECT_EQ(sheet.RowCount(), 4);
+
+    sheet.SortColumns(2, 4, 1, 20000, 2, false);
+    EXPECT_EQ(sheet.Text(2, 1), QStringLiteral("een")) << "texts after numbers, descending first";
+    EXPECT_EQ(sheet.Number(2, 2), 1);
 }
 
 } // namespace
