@@ -157,8 +157,10 @@ void TProjectState::ReadUserSpeciesIndicators()
                 if (sheet.Kind(r, fixedCol) != TCellKind::Boolean)
                     throw EKorvalenError(QStringLiteral("Sheet 3: geen Boolean in column %1").arg(fixedCol));
                 ind.Fixed = sheet.Boolean(r, fixedCol);
+                // A value or weight the computation cannot hold (1e300 becomes infinite in single
+                // precision) is no number here either.
                 for (int col : {fixedCol + 1, fixedCol + 2}) {
-                    if (sheet.Kind(r, col) != TCellKind::Number)
+                    if (sheet.Kind(r, col) != TCellKind::Number || !NumberFormat::FitsSingle(sheet.Number(r, col)))
                         throw EKorvalenError(QStringLiteral("Sheet 3: geen getal in column %1").arg(col));
                 }
                 ind.Value = float(sheet.Number(r, fixedCol + 1));
@@ -208,7 +210,7 @@ void TProjectState::EditIndicatorCell(uint16_t aRow, uint16_t aCol)
         if (trimmed.isEmpty()) {
             ind.Value = float(MissingValue);
             ind.Fixed = false;
-        } else if (NumberFormat::ParseDouble(trimmed, value) && std::isfinite(value)) {
+        } else if (NumberFormat::ParseDouble(trimmed, value) && NumberFormat::FitsSingle(value)) {
             ind.Value = float(value);
             ind.Fixed = true;
         }

@@ -91,7 +91,7 @@ void TProjectState::ReadUserVegtypeIndicators()
         for (int i = 0; i < P; ++i) {
             const QString text = sheet.CellText(r, i + 2);
             double value = 0;
-            if (!NumberFormat::ParseDouble(text, value) || !std::isfinite(value))
+            if (!NumberFormat::ParseDouble(text, value) || !NumberFormat::FitsSingle(value))
                 throw EKorvalenError(QStringLiteral("Sheet 4, rij %1, kolom %2: '%3' is geen geldig getal")
                                          .arg(r)
                                          .arg(i + 2)

@@ -145,9 +145,14 @@ bool ParseDouble(const QString &text, double &value)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok); // QString::toDouble uses the C locale
-    if (ok)
+    if (ok && std::isfinite(v))
         value = v;
-    return ok;
+    return ok && std::isfinite(v);
+}
+
+bool FitsSingle(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 bool ParseInt(const QString &text, int &value)

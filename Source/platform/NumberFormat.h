@@ -32,8 +32,12 @@ double RoundHalfEven(double x, int decimals);
 QString FormatDate(const QDate &date);
 QDate ParseDate(const QString &text);
 
-// Parsing in the C conventions; surrounding blanks are allowed. False when the text is no number.
+// Parsing in the C conventions; surrounding blanks are allowed. False when the text is no number;
+// "nan", "inf" and values beyond the range of a double are no numbers either.
 bool ParseDouble(const QString &text, double &value);
+// True for a finite value that a single-precision number holds without becoming infinite: what
+// indicator values, weights and site-factor values may be.
+bool FitsSingle(double value);
 bool ParseInt(const QString &text, int &value);
 // Integer check as the tables use it ("12" yes, "12.0", "", "1e3" no).
 bool IsInteger(const QString &text);

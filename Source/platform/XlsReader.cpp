@@ -7,6 +7,8 @@
 
 #include <freexl.h>
 
+#include <cmath>
+
 namespace {
 
 QString FreexlErrorText(int code)
@@ -90,7 +92,10 @@ TWorkbook TXlsReader::ReadFile(const QString &path)
                     row[c] = TPackedCell::Number(value.value.int_value);
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    row[c] = TPackedCell::Number(value.value.double_value);
+                    // A spreadsheet holds no NaN or infinity; a file that does shows the error
+                    // value a spreadsheet shows for a number it cannot hold.
+                    row[c] = std::isfinite(value.value.double_value) ? TPackedCell::Number(value.value.double_value)
+                                                                     : sheet.PackText(QStringLiteral("#NUM!"));
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
 #include <functional>
 
 using namespace ProjectFixture;
@@ -306,8 +310,36 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Sheet 3: 3 rijen voor 4 soorten"},
         TSheet3Fault{"OtherSpecies", [](TSheet &s) { s.SetText(2, 2, "999"); },
-                     "Verschil geconstateerd tussen originele en aangepaste tabel"}),
+                     "Verschil geconstateerd tussen originele en aangepaste tabel"},
+        // Numbers that single precision cannot hold would make every plot value infinite.
+        TSheet3Fault{"HugeValue", [](TSheet &s) { s.SetNumber(2, 4, 1e300); }, "Sheet 3: geen getal in column 4"},
+        TSheet3Fault{"HugeWeight", [](TSheet &s) { s.SetNumber(3, 8, -1e39); }, "Sheet 3: geen getal in column 8"},
+        TSheet3Fault{"NotANumber", [](TSheet &s) { s.SetNumber(1, 5, std::nan("")); },
+                     "Sheet 3: geen getal in column 5"}),
     [](const ::testing::TestParamInfo<TSheet3Fault> &info) { return info.param.Name; });
+
+// Project workbooks that another program wrote, with "nan", "inf" or 1E+300 for every value of
+// the first species: refused, and a run on the reference values gives finite plot values.
+TEST(SpeciesIndicatorsSheet3, NonFiniteOrHugeValuesAreRefusedAndTheRunStaysFinite)
+{
+    const QString folder =
+        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/bad-inputs/"));
+    for (const char *name : {"sheet3-raw-nan.xlsx", "sheet3-raw-inf.xlsx", "sheet3-1e300.xlsx"}) {
+        SCOPED_TRACE(name);
+        TSpeciesProject project;
+        project.Load(LoadWorkbook(folder + QString::fromLatin1(name)));
+        ASSERT_EQ(project.Errors().size(), 1u);
+        EXPECT_EQ(project.Errors()[0], QStringLiteral("Sheet 3: geen getal in column 4"));
+        project.ExpectWorkingIsReference();
+
+        project.State.NumOfRounds = 5;
+        project.State.ExecuteRounds();
+        ASSERT_EQ(project.State.FPlotIndicators.size(), size_t(project.State.FPlots));
+        for (const TIndicators &plot : project.State.FPlotIndicators)
+            for (const float v : plot.ValueAvg)
+                EXPECT_TRUE(std::isfinite(v)) << v;
+    }
+}
 
 // --- edits --------------------------------------------------------------------------------------
 
@@ -384,7 +416,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TEditCase{"ValueTyped", 4, 0, "6.25", 6.25f, 33, true},
                       TEditCase{"ValueEmptied", 2, 1, "", Missing, 25, false},
                       TEditCase{"ValueText", 2, 1, "abc", 5.4f, 25, true},
-                      TEditCase{"ValueComma", 2, 1, "4,5", 5.4f, 25, true}),
+                      TEditCase{"ValueComma", 2, 1, "4,5", 5.4f, 25, true},
+                      // Typed values single precision cannot hold change nothing, as any text.
+                      TEditCase{"ValueHuge", 2, 1, "1e300", 5.4f, 25, true},
+                      TEditCase{"ValueInfinite", 2, 1, "inf", 5.4f, 25, true},
+                      TEditCase{"ValueNotANumber", 4, 0, "nan", Missing, 33, false}),
     [](const ::testing::TestParamInfo<TEditCase> &info) { return info.param.Name; });
 
 TEST(SpeciesIndicatorsEdit, EditSwitchSetsTheFixedColumns)

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
 {
     const struct { double Value; int Decimals; const char *Text; } cases[] = {
@@ -62,6 +64,18 @@ TEST(NumberFormat, ParsingAndDatesUseTheCConventions)
     EXPECT_TRUE(NumberFormat::ParseDouble(QStringLiteral(" 3.25 "), d));
     EXPECT_EQ(d, 3.25);
     EXPECT_FALSE(NumberFormat::ParseDouble(QStringLiteral("3,25"), d));
+    // Texts that a conversion would take for a value that is no number.
+    for (const char *notNumber : {"nan", "NaN", "inf", "-inf", "+INF", "infinity", "1e999", "-1e400"}) {
+        d = 7;
+        EXPECT_FALSE(NumberFormat::ParseDouble(QString::fromLatin1(notNumber), d)) << notNumber;
+        EXPECT_EQ(d, 7) << notNumber;
+    }
+    EXPECT_TRUE(NumberFormat::ParseDouble(QStringLiteral("1e300"), d));
+    EXPECT_FALSE(NumberFormat::FitsSingle(d)) << "a double, but no single-precision value";
+    EXPECT_TRUE(NumberFormat::FitsSingle(-9999));
+    EXPECT_TRUE(NumberFormat::FitsSingle(3.4e38));
+    EXPECT_FALSE(NumberFormat::FitsSingle(3.5e38));
+    EXPECT_FALSE(NumberFormat::FitsSingle(std::nan("")));
     int i = 0;
     EXPECT_TRUE(NumberFormat::ParseInt(QStringLiteral("-12"), i));
     EXPECT_EQ(i, -12);
