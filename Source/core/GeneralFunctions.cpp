@@ -12,11 +12,11 @@
 #include <QNetworkInterface>
 #include <QStorageInfo>
 #include <QTextCodec>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -38,32 +38,64 @@ QString InputComboQuery(const QString &caption, const QString &prompt, const QSt
 
 QChar DetectFileDelimiter(const QString &fileName, QString &errorText)
 {
+    // The file is scanned as it streams by, never held line by line: a line of gigabytes costs
+    // no memory, and nothing here can throw.
     QChar result = QLatin1Char(' ');
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return result;
-    }
-    // The tables are Windows-1252 unless a byte-order mark says otherwise; the delimiters are
-    // ASCII either way, so the codec only matters for UTF-16 files.
-    QTextStream in(&file);
-    in.setCodec(QTextCodec::codecForName("Windows-1252"));
-    in.setAutoDetectUnicode(true);
-    const QChar candidates[] = {QLatin1Char('\t'), QLatin1Char(';'), QLatin1Char(',')};
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        for (const QChar c : candidates) {
-            if (line.contains(c))
-                return c;
+    try {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+            return result;
         }
-        result = QLatin1Char('-');
+        // The tables are Windows-1252 unless a byte-order mark says otherwise; the delimiters are
+        // ASCII either way, so the codec only matters for UTF-16 and UTF-32 files.
+        QByteArray bytes = file.read(1 << 16);
+        QTextCodec *codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName("Windows-1252"));
+        std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+        bool tab = false, semicolon = false, comma = false, content = false, carriageReturn = false;
+        // At the end of a line: the delimiter it names, TAB before ';' before ','. A line with
+        // content but none of them leaves "-"; an empty line changes nothing.
+        auto endOfLine = [&]() -> bool {
+            const bool found = tab || semicolon || comma;
+            if (found)
+                result = tab ? QLatin1Char('\t') : semicolon ? QLatin1Char(';') : QLatin1Char(',');
+            else if (content)
+                result = QLatin1Char('-');
+            tab = semicolon = comma = content = carriageReturn = false;
+            return found;
+        };
+        while (!bytes.isEmpty()) {
+            const QString text = decoder->toUnicode(bytes);
+            for (const QChar ch : text) {
+                if (ch == QLatin1Char('\n')) {
+                    if (endOfLine())
+                        return result;
+                    continue;
+                }
+                // A CR before the line end belongs to the line end; anywhere else it is content.
+                content = content || carriageReturn;
+                carriageReturn = ch == QLatin1Char('\r');
+                if (carriageReturn)
+                    continue;
+                if (ch == QChar(0xFEFF) && !content)
+                    continue; // a byte-order mark the codec left
+                content = true;
+                if (ch == QLatin1Char('\t'))
+                    return QLatin1Char('\t'); // nothing on the line can win over a TAB
+                tab = tab || ch == QLatin1Char('\t');
+                semicolon = semicolon || ch == QLatin1Char(';');
+                comma = comma || ch == QLatin1Char(',');
+            }
+            bytes = file.read(1 << 16);
+        }
+        if (file.error() != QFileDevice::NoError)
+            errorText = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        endOfLine();
+    } catch (const std::exception &e) {
+        errorText = QStringLiteral("%1: %2").arg(fileName, ErrorText(e));
+    } catch (...) {
+        errorText = QStringLiteral("%1: onbekende fout bij het lezen").arg(fileName);
     }
-    if (file.error() != QFileDevice::NoError)
-        errorText = QStringLiteral("%1: %2").arg(fileName, file.errorString());
     return result;
 }
 

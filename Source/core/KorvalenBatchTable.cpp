@@ -16,6 +16,7 @@
 
 #include "KorvalenCoverTexts.h"
 
+#include "DelimitedText.h"
 #include "KorvalenDatabase.h"
 #include "KorvalenProjectState.h"
 #include "NumberFormat.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +62,14 @@ QString BrokenFile(const QString &path)
     throw EBatchFatal(BrokenFile(path) + QStringLiteral(": ") + detail);
 }
 
+// The length of (part of) a line. The line reader refuses lines longer than
+// TDelimitedText::MaxLineBytes, so every length within a line fits an int.
+static_assert(TDelimitedText::MaxLineBytes < std::numeric_limits<int>::max(), "a line length must fit an int");
+int Length(const char *begin, const char *end)
+{
+    return int(end - begin);
+}
+
 bool FileExists(const QString &path)
 {
     const QFileInfo info(path);
@@ -87,7 +97,7 @@ public:
 
     QString operator()(const char *begin, const char *end) const
     {
-        const int n = int(end - begin);
+        const int n = Length(begin, end);
         if (FUtf8)
             return QString::fromUtf8(begin, n);
         for (const char *p = begin; p < end; ++p)
@@ -103,6 +113,9 @@ private:
 
 // The lines of a file, read in large blocks. A line is handed out without its line end ("\n" or
 // "\r\n") and stays valid until the next call. The empty text after a final line end is no line.
+// A line longer than TDelimitedText::MaxLineBytes is refused as soon as the reader is that far
+// into it, and a line holding a NUL byte when it is handed out: the table is then damaged or no
+// text at all, and a NUL would silently end a cover or a name.
 class TLineReader
 {
 public:
@@ -124,6 +137,8 @@ public:
                     return true;
                 }
                 FScan = FLen;
+                if (qint64(FLen - FPos) > TDelimitedText::MaxLineBytes)
+                    Broken(FPath, TDelimitedText::LineTooLong(FLineNumber + 1));
             }
             if (FEof) {
                 if (FPos == FLen)
@@ -146,6 +161,10 @@ private:
         begin = from;
         end = to;
         ++FLineNumber;
+        if (qint64(to - from) > TDelimitedText::MaxLineBytes)
+            Broken(FPath, TDelimitedText::LineTooLong(FLineNumber));
+        if (std::memchr(from, 0, size_t(to - from)))
+            Broken(FPath, TDelimitedText::LineWithNul(FLineNumber));
     }
 
     void Fill()
@@ -159,7 +178,7 @@ private:
             FPos = 0;
         }
         if (FLen == FBuffer.size())
-            FBuffer.resize(FBuffer.size() * 2);
+            FBuffer.resize(std::min<size_t>(FBuffer.size() * 2, size_t(TDelimitedText::MaxLineBytes) + BlockSize));
         const qint64 n = FFile.read(FBuffer.data() + FLen, qint64(FBuffer.size() - FLen));
         if (n < 0)
             Broken(FPath, QStringLiteral("het bestand kan niet worden gelezen (%1)").arg(FFile.errorString()));
@@ -214,7 +233,7 @@ struct TFields
 
 int FieldCount(const char *begin, const char *end)
 {
-    return 1 + int(std::count(begin, end, '\t'));
+    return 1 + Length(begin, begin + std::count(begin, end, '\t'));
 }
 
 // The covers of one line, plots counted within their table from 0.
@@ -286,7 +305,7 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
             }
             if (q == e || *q == '\t') {
                 if (v > 255) {
-                    line.Bad(k, QString::fromLatin1(p, int(q - p)));
+                    line.Bad(k, QString::fromLatin1(p, Length(p, q)));
                 } else if (v == 0) {
                     line.Zeros.push_back(k);
                 } else {
@@ -424,7 +443,7 @@ int FindMarkerLine(TLineReader &reader, TDecoder &decode, std::vector<QByteArray
     const char *b = nullptr;
     const char *e = nullptr;
     while (int(head.size()) < MarkerSearchLines && reader.Next(b, e)) {
-        QByteArray line(b, int(e - b));
+        QByteArray line(b, Length(b, e));
         if (head.empty() && line.startsWith(Utf8Bom)) {
             line.remove(0, Utf8Bom.size());
             decode.SetUtf8();
@@ -536,7 +555,7 @@ void ReadAdditionalTable(const QString &path, const QSet<QString> &excluded, TBa
     const char *e = nullptr;
     if (!reader.Next(b, e))
         Broken(path, QStringLiteral("het bestand is leeg"));
-    QByteArray first(b, int(e - b));
+    QByteArray first(b, Length(b, e));
     if (first.startsWith(Utf8Bom)) {
         first.remove(0, Utf8Bom.size());
         decode.SetUtf8();

@@ -31,6 +31,9 @@ const char *EncodingOfMark(const QByteArray &start, int &markLength)
     return nullptr;
 }
 
+// As many columns as a sheet holds.
+constexpr int MaxFieldsPerLine = 1 << 20;
+
 class TTextParser
 {
 public:
@@ -39,7 +42,32 @@ public:
     {
     }
 
+    // Parses the next piece of the text; throws TBadLine for a line the table cannot have.
     void Feed(const QString &chunk)
+    {
+        const int nul = chunk.indexOf(QChar(0));
+        Parse(nul < 0 ? chunk : chunk.left(nul));
+        if (nul >= 0)
+            throw TBadLine{TDelimitedText::LineWithNul(FRowNumber + 1)};
+        if (FRowLength + FField.size() > TDelimitedText::MaxLineBytes)
+            throw TBadLine{TDelimitedText::LineTooLong(FRowNumber + 1)};
+    }
+
+    void Finish()
+    {
+        if (FState != State::FieldStart || !FField.isEmpty() || !FRow.empty()) {
+            EndField();
+            EndRecord();
+        }
+    }
+
+    struct TBadLine
+    {
+        QString Reason;
+    };
+
+private:
+    void Parse(const QString &chunk)
     {
         const QChar *p = chunk.constData();
         const int n = chunk.size();
@@ -105,15 +133,6 @@ public:
         }
     }
 
-    void Finish()
-    {
-        if (FState != State::FieldStart || !FField.isEmpty() || !FRow.empty()) {
-            EndField();
-            EndRecord();
-        }
-    }
-
-private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
     void EndField()
@@ -128,7 +147,12 @@ private:
             else
                 cell = FSheet.PackText(FField);
         }
+        // The cells of one line are held until it ends: a line of a million empty fields is
+        // refused before it costs more.
+        if (FRow.size() >= size_t(MaxFieldsPerLine))
+            throw TBadLine{QStringLiteral("regel %1 heeft meer dan %2 velden").arg(FRowNumber + 1).arg(MaxFieldsPerLine)};
         FRow.push_back(cell);
+        FRowLength += FField.size() + 1;
         FField.clear();
         FQuoted = false;
         FState = State::FieldStart;
@@ -139,6 +163,7 @@ private:
         ++FRowNumber;
         FSheet.SetRowCells(FRowNumber, std::move(FRow));
         FRow = std::vector<TPackedCell>();
+        FRowLength = 0;
         FState = State::FieldStart;
     }
 
@@ -150,6 +175,7 @@ private:
     bool FPendingCR = false;
     QString FField;
     std::vector<TPackedCell> FRow;
+    qint64 FRowLength = 0; // characters of the fields of FRow, delimiters included
     int FRowNumber = 0;
 };
 
@@ -162,6 +188,18 @@ bool NeedsQuotes(const QString &field, QChar delimiter)
 }
 
 } // namespace
+
+QString TDelimitedText::LineTooLong(qint64 line)
+{
+    return QStringLiteral("regel %1 is langer dan %2 MB; een tabel heeft zulke regels niet")
+        .arg(line)
+        .arg(MaxLineBytes >> 20);
+}
+
+QString TDelimitedText::LineWithNul(qint64 line)
+{
+    return QStringLiteral("regel %1 bevat een NUL-teken; het bestand is beschadigd of geen tekst").arg(line);
+}
 
 bool TDelimitedText::IsPlainNumber(const QChar *text, int length, double &value)
 {
@@ -231,6 +269,8 @@ void TDelimitedText::Read(const QString &path, QChar delimiter, TSheet &sheet, c
         if (file.error() != QFileDevice::NoError)
             throw EKorvalenError(CannotRead(path, file.errorString()));
         parser.Finish();
+    } catch (const TTextParser::TBadLine &bad) {
+        throw EKorvalenError(CannotRead(path, bad.Reason));
     } catch (const std::out_of_range &) {
         throw EKorvalenError(CannotRead(path, QStringLiteral("het bestand heeft meer rijen of kolommen dan een werkblad kan bevatten")));
     }

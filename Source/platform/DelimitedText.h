@@ -3,7 +3,9 @@
 //
 // Reading: the file's byte-order mark (UTF-8, UTF-16, UTF-32) decides the encoding, else the
 // given code page (Windows-1252 unless told otherwise); CR LF, LF or CR end a line; a field in
-// double quotes may hold the delimiter, line breaks and doubled quotes. Fields that are plain
+// double quotes may hold the delimiter, line breaks and doubled quotes. A line longer than
+// MaxLineBytes, or one holding a NUL character, is refused with the file and the line named: no
+// table has such lines, and a file that does is damaged or no text. Fields that are plain
 // decimal numbers ("-12", "0.5"; "." as separator, no exponent, no leading zeros, at most 15
 // digits, so the number shows again exactly as written apart from trailing zeros) become numbers
 // unless they were quoted or stand in a column kept as text; every other field is text.
@@ -38,6 +40,13 @@ class TDelimitedText
 public:
     // The code page the program uses where a Windows system would use its ANSI code page.
     static const char *SystemCodePage() { return "Windows-1252"; }
+
+    // The longest line a text table may have: room for a million plots, and far below what a
+    // QString or an int can hold. Every reader of text tables keeps to it.
+    static constexpr qint64 MaxLineBytes = qint64(64) << 20;
+    // What is wrong with such a line, for the readers' own messages.
+    static QString LineTooLong(qint64 line);
+    static QString LineWithNul(qint64 line);
 
     // Replaces the contents of sheet (its name is kept).
     static void Read(const QString &path, QChar delimiter, TSheet &sheet,

@@ -456,7 +456,16 @@ QString DecodeOfficeEscapes(const QString &text)
     return out;
 }
 
-QString XmlTextToString(const std::string &utf8) { return DecodeOfficeEscapes(QString::fromUtf8(utf8.data(), int(utf8.size()))); }
+// A cell's text. The texts are at most MaxTokenBytes long (CheckTextLength), so their length fits
+// an int. A NUL character, which no spreadsheet cell holds and XML cannot carry, would silently
+// end a species name or a cover further on: such a file is refused.
+QString XmlTextToString(const std::string &utf8)
+{
+    const QString text = DecodeOfficeEscapes(QString::fromUtf8(utf8.data(), int(utf8.size())));
+    if (text.contains(QChar(0)))
+        Fail(QStringLiteral("een cel bevat een NUL-teken; het bestand is beschadigd"));
+    return text;
+}
 
 bool ParseNumber(const char *p, const char *end, double &value)
 {

@@ -41,6 +41,13 @@ QString HeaderLine(const QString &first, const QStringList &values)
     return Line(QStringList{first, QString()} + values);
 }
 
+// The bytes of a literal that may hold NUL characters, without its terminating NUL.
+template <size_t N>
+QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, int(N - 1));
+}
+
 QStringList Numbered(const QString &prefix, int from, int to)
 {
     QStringList values;
@@ -445,6 +452,46 @@ TEST_F(BatchTableTest, BrokenTablesEndTheRunWithAMessageNamingTheFile)
         const QString path = Write(QStringLiteral("fout.csv"), c.Lines);
         EXPECT_EQ(ImportFailure(path), QStringLiteral("Fout in '%1': %2").arg(path, c.Detail));
     }
+}
+
+TEST_F(BatchTableTest, DamagedLinesEndTheRunNamingTheFileAndTheLine)
+{
+    // A NUL would end a cover ("50" read as "5"... or as no cover at all) or a name without a
+    // word; a line of gigabytes would fill the memory before anything is said.
+    const QByteArray head = "Opnamenummer\t\t1\t2\n_KORVALEN2_\t\tA\tB\n";
+    const QByteArray species = "Carex nigra\t\t5\t\t101\tZwarte zegge\n";
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Detail;
+    } cases[] = {
+        {"NUL in a cover", head + Bytes("Carex nigra\t\t50\0\t\t101\tZwarte zegge\n"),
+         "regel 3 bevat een NUL-teken; het bestand is beschadigd of geen tekst"},
+        {"NUL in a name", head + species + Bytes("Calluna\0 vulgaris\t\t\t3\t102\tStruikhei\n"),
+         "regel 4 bevat een NUL-teken; het bestand is beschadigd of geen tekst"},
+        {"NUL in a header", Bytes("Opnamenummer\t\t1\0\t2\n") + species,
+         "regel 1 bevat een NUL-teken; het bestand is beschadigd of geen tekst"},
+        {"a name of 65 MB", head + QByteArray(65 << 20, 'a') + "\t\t5\t\t101\tx\n" + species,
+         "regel 3 is langer dan 64 MB; een tabel heeft zulke regels niet"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = WriteBytes(QStringLiteral("kapot.csv"), c.Bytes);
+        EXPECT_EQ(ImportFailure(path), QStringLiteral("Fout in '%1': %2").arg(path, QString::fromLatin1(c.Detail)));
+        EXPECT_EQ(State.FPlots, 0u) << "the state stays as it was";
+    }
+
+    // A header line that goes on for 3 GB (a file with a hole: it costs no disk).
+    const QString endless = WriteBytes(QStringLiteral("eindeloos.csv"), "Opnamenummer\t\t1\t2\t");
+    ASSERT_TRUE(QFile::resize(endless, qint64(3) << 30));
+    EXPECT_EQ(ImportFailure(endless),
+              QStringLiteral("Fout in '%1': regel 1 is langer dan 64 MB; een tabel heeft zulke regels niet").arg(endless));
+    // The same in the additional table.
+    const QString first = WriteBytes(QStringLiteral("eerste.csv"), head + species);
+    const QString add = WriteBytes(QStringLiteral("extra.csv"), Bytes("Soort\t\tC\t\0\tnr\tnaam\n"));
+    EXPECT_EQ(ImportFailure(first, add),
+              QStringLiteral("Fout in '%1': regel 1 bevat een NUL-teken; het bestand is beschadigd of geen tekst").arg(add));
 }
 
 TEST_F(BatchTableTest, MissingTableIsReportedWithThePathFromTheCommandLine)

@@ -161,6 +161,39 @@ TEST(GeneralFunctionsDetectFileDelimiterTest, FirstLineWithAnyCandidateDecides)
     }
 }
 
+TEST(GeneralFunctionsDetectFileDelimiterTest, LinesOfAnyLengthAreScannedWithoutHoldingThem)
+{
+    // Files with holes: lines of hundreds of megabytes that cost no disk. The detection never
+    // throws and needs no memory for them.
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QByteArray start;
+        qint64 size;
+        const char *end;
+        QChar expected;
+    } cases[] = {
+        {"tab_at_the_start_of_3_GB", "soort\tplot", qint64(3) << 30, "", QLatin1Char('\t')},
+        {"semicolon_then_200_MB", "soort;plot", 200 << 20, "\nx\ty\n", QLatin1Char(';')},
+        {"tab_after_200_MB_wins", "soort;plot", 200 << 20, "\tplot\n", QLatin1Char('\t')},
+        {"one_field_of_200_MB", "soort", 200 << 20, "\na,b\n", QLatin1Char(',')},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".csv");
+        ASSERT_TRUE(WriteBytes(path, c.start));
+        ASSERT_TRUE(QFile::resize(path, c.size));
+        QFile tail(path);
+        ASSERT_TRUE(tail.open(QIODevice::Append));
+        tail.write(c.end);
+        tail.close();
+        QString error;
+        EXPECT_EQ(DetectFileDelimiter(path, error), c.expected) << c.name;
+        EXPECT_TRUE(error.isEmpty()) << c.name;
+        QFile::remove(path);
+    }
+}
+
 TEST(GeneralFunctionsDetectFileDelimiterTest, MissingFileGivesBlankAndAnErrorText)
 {
     QTemporaryDir dir;

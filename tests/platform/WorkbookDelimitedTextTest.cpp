@@ -105,6 +105,7 @@ TEST_F(WorkbookDelimitedText, OnlyPlainDecimalsBecomeNumbers)
         {"1,5", false, 0},       {" 12", false, 0},       {"12 ", false, 0},       {".5", false, 0},
         {"5.", false, 0},        {"-", false, 0},         {"1234567890123456", false, 0},
         {"\"12\"", false, 0},    {"+3", false, 0},        {"2a", false, 0},
+        {"0.000001", true, 1e-6}, {"-0.00000000000001", true, -1e-14}, {"12345.6789", true, 12345.6789},
     };
     QByteArray line;
     for (const auto &c : cases)
@@ -113,9 +114,10 @@ TEST_F(WorkbookDelimitedText, OnlyPlainDecimalsBecomeNumbers)
     int col = 1;
     for (const auto &c : cases) {
         EXPECT_EQ(sheet.Kind(1, col) == TCellKind::Number, c.IsNumber) << c.Field;
-        if (c.IsNumber)
+        if (c.IsNumber) {
             EXPECT_EQ(sheet.Number(1, col), c.Value) << c.Field;
-        else
+            EXPECT_EQ(sheet.CellText(1, col), QString::fromLatin1(c.Field)) << "a number shows as written";
+        } else
             EXPECT_EQ(sheet.Text(1, col), QString::fromLatin1(c.Field).remove(QLatin1Char('"'))) << c.Field;
         ++col;
     }
@@ -129,6 +131,40 @@ TEST_F(WorkbookDelimitedText, OnlyPlainDecimalsBecomeNumbers)
     TDelimitedReadOptions all;
     all.TextColumns = -1;
     EXPECT_EQ(Read("12;12;12", QLatin1Char(';'), all).Kind(1, 3), TCellKind::Text);
+}
+
+TEST_F(WorkbookDelimitedText, LinesNoTableHasAreRefusedNamingTheFileAndTheLine)
+{
+    const QByteArray nul(1, '\0');
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Reason;
+    } cases[] = {
+        {"NUL in a cover", "Releve nr;1;2\r\nCarex;50" + nul + ";\r\n",
+         "regel 2 bevat een NUL-teken; het bestand is beschadigd of geen tekst"},
+        {"NUL in a quoted name", "a;b\r\nc;d\r\n\"Carex" + nul + " nigra\";5\r\n",
+         "regel 3 bevat een NUL-teken; het bestand is beschadigd of geen tekst"},
+        {"NUL in UTF-16", Utf16(QStringLiteral("a;b\r\n") + QChar(0) + QStringLiteral(";c\r\n"), false),
+         "regel 2 bevat een NUL-teken; het bestand is beschadigd of geen tekst"},
+        {"a line of 65 MB", "a;b\r\n" + QByteArray(65 << 20, 'x') + "\r\n",
+         "regel 2 is langer dan 64 MB; een tabel heeft zulke regels niet"},
+        {"more fields than a sheet has columns", "a;b\r\n" + QByteArray(1 << 20, ';') + "\r\n",
+         "regel 2 heeft meer dan 1048576 velden"},
+    };
+    for (const auto &c : cases) {
+        const QString path = WriteBytes(c.Bytes);
+        TSheet sheet;
+        try {
+            TDelimitedText::Read(path, QLatin1Char(';'), sheet);
+            ADD_FAILURE() << c.Name << " was read";
+        } catch (const EKorvalenError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Bestand '%1' kan niet worden gelezen: %2")
+                                       .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.Reason)))
+                << c.Name;
+        }
+    }
 }
 
 TEST_F(WorkbookDelimitedText, TabTextIsUtf8WithoutMarkAndReadsBackTheSame)
