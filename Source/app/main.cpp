@@ -7,6 +7,7 @@
 #include "KorvalenBatchRun.h"
 #include "KorvalenCommandLine.h"
 #include "KorvalenDesktop.h"
+#include "SanitizerDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

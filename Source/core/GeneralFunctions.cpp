@@ -12,6 +12,7 @@
 #include <QNetworkInterface>
 #include <QStorageInfo>
 #include <QTextCodec>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,50 @@ TColor LightenColor(TColor color, uint8_t percent)
 
 // --- Proxy ---
 
+namespace {
+
+// One proxy address ("host", "host:port", "http://user:pw@host:port/") read by the rules of
+// addresses (QUrl): the host stands between the scheme and its credentials on one side and the
+// port, path, query or fragment on the other, so an "@" in a path or query names no host. A port
+// is a whole number from 1 to 65535; any other port text names no port (0).
+bool ParseProxyAddress(const QString &address, QString &server, int &port)
+{
+    server.clear();
+    port = 0;
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return false;
+    const int schemeEnd = text.indexOf(QLatin1String("://"));
+    const QString scheme = schemeEnd >= 0 ? text.left(schemeEnd) : QStringLiteral("http");
+    const QString rest = schemeEnd >= 0 ? text.mid(schemeEnd + 3) : text;
+    int end = rest.size();
+    for (const QChar delimiter : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const int at = rest.indexOf(delimiter);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    // User name and password are never kept, not even in memory longer than this; a password
+    // may hold an "@" of its own, so the host follows the last one.
+    QString authority = rest.left(end);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+
+    QUrl url(scheme + QStringLiteral("://") + authority, QUrl::StrictMode);
+    int given = url.isValid() ? url.port(0) : 0;
+    if (!url.isValid()) {
+        // Only the port may be at fault ("proxy:abc", "proxy:99999"): the host still counts.
+        const int colon = authority.lastIndexOf(QLatin1Char(':'));
+        if (colon > authority.lastIndexOf(QLatin1Char(']')))
+            url = QUrl(scheme + QStringLiteral("://") + authority.left(colon), QUrl::StrictMode);
+    }
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    server = url.host();
+    port = given >= 1 && given <= 65535 ? given : 0;
+    return true;
+}
+
+} // namespace
+
 bool ParseProxyList(const QString &list, QString &server, int &port)
 {
     server.clear();
@@ -266,16 +311,7 @@ bool ParseProxyList(const QString &list, QString &server, int &port)
     const int semicolon = text.indexOf(QLatin1Char(';'));
     if (semicolon >= 0)
         text = text.left(semicolon);
-    const int colon = text.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        int value = 0;
-        port = NumberFormat::ParseInt(text.mid(colon + 1), value) ? value : 0;
-        text = text.left(colon);
-    }
-    server = text.trimmed();
-    if (server.isEmpty())
-        port = 0;
-    return !server.isEmpty();
+    return ParseProxyAddress(text, server, port);
 }
 
 bool GetSystemProxy(QString &server, int &port)
@@ -285,19 +321,7 @@ bool GetSystemProxy(QString &server, int &port)
     QString value = QString::fromLocal8Bit(qgetenv("http_proxy")).trimmed();
     if (value.isEmpty())
         value = QString::fromLocal8Bit(qgetenv("HTTP_PROXY")).trimmed();
-    if (value.isEmpty())
-        return false;
-    const int scheme = value.indexOf(QStringLiteral("://"));
-    if (scheme >= 0)
-        value = value.mid(scheme + 3);
-    // User name and password are never kept, not even in memory longer than this.
-    const int at = value.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0)
-        value = value.mid(at + 1);
-    const int slash = value.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        value = value.left(slash);
-    return ParseProxyList(value, server, port);
+    return ParseProxyAddress(value, server, port);
 }
 
 TProxy SystemProxy()

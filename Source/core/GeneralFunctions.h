@@ -72,10 +72,11 @@ TColor LightenColor(TColor color, uint8_t percent);
 // --- Proxy ---
 
 // Server and port from a proxy list such as "proxy:3128" or "ftp=f:21;http=h:80". True when a
-// server was found; otherwise server is empty and port 0.
+// server was found; otherwise server is empty and port 0. Addresses are read as URLs: nothing
+// after a "/", "?" or "#" names the server, and a port outside 1..65535 counts as none (0).
 bool ParseProxyList(const QString &list, QString &server, int &port);
-// The system proxy for HTTP, from the environment (http_proxy, then HTTP_PROXY). Credentials in
-// the value are dropped, never kept. False, empty and 0 when no proxy is set.
+// The system proxy for HTTP, from the environment (http_proxy, then HTTP_PROXY), read as above.
+// Credentials in the value are dropped, never kept. False, empty and 0 when no proxy is set.
 bool GetSystemProxy(QString &server, int &port);
 TProxy SystemProxy();
 

@@ -396,6 +396,14 @@ TEST(GeneralFunctionsProxyTest, ProxyListParsing)
         {"https=s:443;http=h:81;ftp=f:21", true, "h", 81},
         {"proxy", true, "proxy", 0},
         {"proxy:abc", true, "proxy", 0},
+        // Ports are whole numbers from 1 to 65535; anything else names no port.
+        {"proxy:-5", true, "proxy", 0},
+        {"proxy:99999", true, "proxy", 0},
+        {"proxy:0", true, "proxy", 0},
+        {"proxy:65535", true, "proxy", 65535},
+        {"[::1]:3128", true, "::1", 3128},
+        {"pro xy:1", false, "", 0},
+        {"http=proxy:3128/p@evil.example;ftp=f:21", true, "proxy", 3128},
         {"", false, "", 0},
         // Only other protocols: there is no HTTP proxy, and "ftp=f" is no host.
         {"ftp=f:21", false, "", 0},
@@ -448,6 +456,12 @@ TEST_F(GeneralFunctionsEnvProxyTest, EnvironmentFormsAndCredentialsDropped)
         {"http_proxy", "proxy:8080", true, "proxy", 8080},
         {"http_proxy", "https://corp/path/x", true, "corp", 0},
         {"HTTP_PROXY", "http://upper:1234/", true, "upper", 1234},
+        // An "@" in the path, query or fragment names no server.
+        {"http_proxy", "http://proxy:3128/p@evil.example", true, "proxy", 3128},
+        {"http_proxy", "http://proxy:3128?x=1@evil.example", true, "proxy", 3128},
+        {"http_proxy", "http://proxy#@evil.example", true, "proxy", 0},
+        {"http_proxy", "http://proxy:99999/", true, "proxy", 0},
+        {"http_proxy", "http://user@/", false, "", 0},
         {"http_proxy", "", false, "", 0},
         {"http_proxy", "   ", false, "", 0},
     };

@@ -1,5 +1,7 @@
 // Test entry: one QApplication for the widget tests (offscreen), C locale for numbers, and a
 // private home and settings folder, so no test reads or writes the user's settings or documents.
+#include "SanitizerDefaults.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
