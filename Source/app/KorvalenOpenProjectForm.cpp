@@ -131,8 +131,14 @@ TformKorvalenOpenProject::TformKorvalenOpenProject(TReferenceDatabase &database,
 TformKorvalenOpenProject::~TformKorvalenOpenProject()
 {
     disconnect(FIdleConnection);
-    // The view and the model refer to the remarks grid, which goes before the widgets do.
-    delete gridOpmerkingen;
+    // The view and the model refer to the remarks grid, which goes before the widgets do. The
+    // view's viewport sends events while the view is being destroyed: the filter must be gone
+    // and the pointer cleared first, or eventFilter would call into half a view.
+    if (gridOpmerkingen)
+        gridOpmerkingen->viewport()->removeEventFilter(this);
+    QWidget *grid = gridOpmerkingen;
+    gridOpmerkingen = nullptr;
+    delete grid;
     delete FRemarksModel;
 }
 
@@ -322,7 +328,7 @@ void TformKorvalenOpenProject::showEvent(QShowEvent *event)
 
 bool TformKorvalenOpenProject::eventFilter(QObject *watched, QEvent *event)
 {
-    if (gridOpmerkingen && watched == gridOpmerkingen->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && gridOpmerkingen && watched == gridOpmerkingen->viewport())
         SizeRemarkColumns();
     return QDialog::eventFilter(watched, event);
 }

@@ -49,7 +49,8 @@ protected:
 
 TEST_F(HttpResponseTest, BodyReachesStreamStringAndFileUnchanged)
 {
-    QByteArray binary("PK\x03\x04\x00\x01\xff\xfe zip", 14);
+    static const char raw[] = "PK\x03\x04\x00\x01\xff\xfe zip";
+    const QByteArray binary(raw, int(sizeof raw - 1)); // twelve bytes, the NUL among them
     FServer.Ok(QStringLiteral("tekst"), QByteArray("Zwarte zegge \xc3\xa9\xc3\xa9n"));
     FServer.Ok(QStringLiteral("QVX/sjabloon.zip"), binary);
 

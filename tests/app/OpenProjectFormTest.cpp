@@ -209,6 +209,24 @@ TEST(OpenProjectFormControls, CaptionsItemsAndStartState)
     f.hide();
 }
 
+TEST(OpenProjectFormControls, DestroyedWhileItsRemarksAreShown)
+{
+    // The remarks grid's viewport still sends events while the grid is destroyed; the dialog
+    // must no longer look at them then (the checked build, with UndefinedBehaviorSanitizer,
+    // stops at a call into the half-destroyed grid).
+    TDialogProject project;
+    auto form = project.MakeForm();
+    form->show();
+    form->PageControl->setCurrentWidget(form->tabOpmerkingen);
+    QApplication::processEvents();
+    form->resize(form->width() + 40, form->height() + 30);
+    QApplication::processEvents();
+    const int half = form->gridOpmerkingen->viewport()->width() / 2 - 5;
+    EXPECT_EQ(form->Opmerkingen().ColWidth(0), half);
+    form.reset();
+    QApplication::processEvents();
+}
+
 TEST(OpenProjectFormEnable, SaveRunAndReloadFollowTheDefinition)
 {
     struct TCase
