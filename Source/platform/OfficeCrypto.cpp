@@ -1,5 +1,6 @@
 #include "OfficeCrypto.h"
 
+#include "CompoundFile.h"
 #include "KorvalenError.h"
 
 // glib/libgsf before Qt headers that might define Qt's keyword macros.
@@ -499,6 +500,10 @@ TOpenedFile OpenEncryptedFile(const QByteArray &file)
     InitGsf();
     if (!HasOleSignature(file))
         Fail(TFault::NotEncrypted);
+    // libgsf leaves memory behind on some damaged directories: those never reach it.
+    const QString defect = CompoundFileDefect(file);
+    if (!defect.isEmpty())
+        Damaged(QStringLiteral("de opslagstructuur is onleesbaar"));
     TOpenedFile f;
     f.Source.reset(gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()),
                                         gsf_off_t(file.size()), FALSE));

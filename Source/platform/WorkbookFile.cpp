@@ -1,5 +1,6 @@
 #include "WorkbookFile.h"
 
+#include "CompoundFile.h"
 #include "DelimitedText.h"
 #include "KorvalenError.h"
 #include "OfficeCrypto.h"
@@ -60,6 +61,9 @@ TWorkbook LoadSpreadsheet(const QString &path, const QString &password)
         if (file.error() != QFileDevice::NoError)
             CannotRead(path, file.errorString());
         file.close();
+        const QString defect = CompoundFileDefect(bytes);
+        if (!defect.isEmpty())
+            CannotRead(path, defect);
         if (IsEncryptedPackage(bytes)) {
             if (password.isEmpty())
                 CannotRead(path, QStringLiteral("de werkmap is met een wachtwoord beveiligd"));

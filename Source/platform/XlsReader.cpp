@@ -1,5 +1,6 @@
 #include "XlsReader.h"
 
+#include "CompoundFile.h"
 #include "KorvalenError.h"
 
 #include <QDir>
@@ -46,8 +47,16 @@ public:
 
 TWorkbook TXlsReader::ReadFile(const QString &path)
 {
-    if (!QFile::exists(path))
+    QFile file(path);
+    if (!file.exists())
         throw EKorvalenError(CannotRead(path, FreexlErrorText(FREEXL_FILE_NOT_FOUND)));
+    // freexl reads outside its buffers on some damaged files: those never reach it.
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKorvalenError(CannotRead(path, file.errorString()));
+    const QString defect = CompoundFileDefect(file.readAll());
+    if (!defect.isEmpty())
+        throw EKorvalenError(CannotRead(path, defect));
+    file.close();
     THandle xls;
     int rc = freexl_open(QFile::encodeName(path).constData(), &xls.Handle);
     if (rc != FREEXL_OK)

@@ -2,10 +2,15 @@
 // byte by byte: a compound file holding a BIFF8 "Workbook" stream with two sheets, a shared
 // string table (8-bit and UTF-16 strings), and NUMBER, RK and LABELSST cells.
 #include "BiffFixture.h"
+#include "CompoundFile.h"
 #include "KorvalenError.h"
+#include "OfficeCrypto.h"
+#include "WorkbookFile.h"
 #include "XlsReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,6 +180,49 @@ TEST(WorkbookXls, AFileThatIsNoXlsWorkbookFailsWithAMessage)
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Bestand '%1' kan niet worden gelezen: ").arg(p)))
                 << e.Message().toStdString();
         }
+    }
+}
+
+// Compound files that made freexl read outside its buffers or made freexl and libgsf lose memory:
+// refused before either library sees them (the checked build shows that nothing is overrun or
+// lost), whichever way the file is opened.
+TEST(WorkbookXls, DamagedCompoundFilesNeverReachTheLibraries)
+{
+    const QString folder =
+        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/bad-inputs/"));
+    const struct
+    {
+        const char *File;
+        const char *Reason;
+    } cases[] = {
+        {"repro-stack-underflow-freexl.xls", "het bestand is beschadigd (onmogelijke indeling)"},
+        {"repro-leak-freexl.xls", "het bestand is beschadigd (een onderdeel is groter dan het bestand)"},
+        {"repro-leak-gsf.bin", "het bestand is beschadigd (onmogelijke indeling)"},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString source = folder + QString::fromLatin1(c.File);
+        QFile in(source);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << c.File;
+        const QByteArray bytes = in.readAll();
+        EXPECT_EQ(CompoundFileDefect(bytes), QString::fromLatin1(c.Reason)) << c.File;
+        EXPECT_FALSE(IsEncryptedPackage(bytes)) << c.File;
+        EXPECT_THROW(DecryptPackage(bytes, QStringLiteral("123456")), EKorvalenError) << c.File;
+        // As an .xls, and as a password-protected workbook would be opened.
+        for (const char *name : {"werkmap.xls", "project.xlsx"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(source, path));
+            try {
+                LoadWorkbook(path, QStringLiteral("123456"));
+                ADD_FAILURE() << c.File << " was read";
+            } catch (const EKorvalenError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Bestand '%1' kan niet worden gelezen: %2")
+                                           .arg(path, QString::fromLatin1(c.Reason)))
+                    << c.File;
+            }
+        }
+        EXPECT_THROW(TXlsReader::ReadFile(source), EKorvalenError) << c.File;
     }
 }
 
