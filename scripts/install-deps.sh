@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests and the benchmarks need.
 # Safe to run again: apt-get skips what is already there.
+#
+#   scripts/install-deps.sh          what the build and the tests need (CI)
+#   scripts/install-deps.sh --fuzz   and besides what the fuzz targets need (clang with libFuzzer)
 set -euo pipefail
 
 PACKAGES=(
@@ -22,6 +25,12 @@ PACKAGES=(
   # an X server for looking at the windows by hand
   xvfb xauth
 )
+
+# Only for the fuzz targets (scripts/fuzz.sh), which CI does not build.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=("${FUZZ_PACKAGES[@]}")
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

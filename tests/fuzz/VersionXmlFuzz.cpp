@@ -1,0 +1,23 @@
+// The update check's descriptor (version.xml): decoding by byte-order mark or declaration, the
+// version text of the document element, and the comparison with the program's version.
+#include "FuzzSupport.h"
+
+#include "KorvalenError.h"
+#include "UpdateCheck.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::Start(argc, argv, false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    try {
+        const QString version = ReadVersionDescriptor(DecodeXmlText(FuzzSupport::Bytes(data, size)));
+        VersionSortsBefore(QStringLiteral("2.4.9.0"), version);
+        VersionSortsBefore(version, QStringLiteral("2.4.9.0"));
+    } catch (const EKorvalenError &) {
+    }
+    return 0;
+}
