@@ -787,6 +787,10 @@ void TformKorvalen::ResetMap()
         PageControl->SetTabVisible(i, false);
     FProjectControlsShown = false;
     NavBar->hide();
+    // The welcome page offers no work on a project: the rounds and the exports come back with
+    // the next project shown.
+    panelOptions->hide();
+    menuExport->menuAction()->setVisible(false);
     UI().processEvents();
 }
 

@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class TAbsentCoverTexts;
 class TAveragingPlan;
+class TWorkbook;
 
 // What the state asks of the window around it. Every hook may stay empty (batch runs, tests).
 struct TStateHooks
@@ -149,9 +151,14 @@ public:
     TVegtableCellLook PlotGetCellLook(int aCol, int aRow) const;
 
     // --- project workbook, species and vegetation-type values -----------------------------
-    // Reads sheets 1, 2 and 5 of the project workbook into the table and the state; failures
-    // are shown and what was read before them stays.
+    // Reads sheets 1, 2 and 5 of the project workbook into the table and the state. A workbook
+    // that cannot be read whole leaves nothing of itself behind and throws EKorvalenError with
+    // the reason for the user.
     void LoadProjectTable(const QString &aFileName);
+    // Whether the project workbook holds changes saved by the user (sheets 3 to 5: indicator
+    // values, values per vegetation type, deleted plots), which rebuilding it from its sources
+    // would throw away. False when it holds none or cannot be read.
+    static bool HoldsSavedChanges(const QString &aFileName);
     void LoadSpeciesIndicators(bool aUserValues);
     void ReadUserSpeciesIndicators();
     void EditIndicatorCell(uint16_t aRow, uint16_t aCol);
@@ -218,4 +225,8 @@ private:
     friend class TAveragingPlan;
 
     void RunRound(TAveragingPlan &plan, bool aLastRound);
+    // The sheets of the project workbook, each throwing at the first fault.
+    void ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absent);
+    void ReadMapElementsSheet(TWorkbook &workbook);
+    void ReadDeletedPlotsSheet(TWorkbook &workbook);
 };
