@@ -4,6 +4,7 @@
 #include "GuiInteraction.h"
 #include "KorvalenCommandLine.h"
 #include "KorvalenForm.h"
+#include "QtTranslations.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ public:
 int RunDesktop(int argc, char **argv)
 {
     TKorvalenApplication app(argc, argv);
+    InstallQtTranslations(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Qt takes the process locale from the environment; numbers are always written with ".".
     std::setlocale(LC_NUMERIC, "C");
