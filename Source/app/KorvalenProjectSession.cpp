@@ -355,6 +355,7 @@ void TProjectSession::ClearProjectData()
     s.FNationalTypes.clear();
     s.FLocalNatTypes.clear();
     s.Plot.Clear();
+    s.PlotCol = -1;
     s.Vegtable.Clear();
     s.StatSpeciesTable.Clear();
     s.StatSpeciesTablePlots.Clear();

@@ -127,6 +127,7 @@ public:
     bool FUpdateControls = false;
     bool EditMode = false;               // "Waarden aanpassen" checked
     TStringGrid Plot;                    // the side grid: one plot
+    int PlotCol = -1;                    // the table column the side grid shows; -1: none
     TReferenceDatabase *Database = nullptr; // not owned; set by the owner before loading
 
     // --- vegetation-table grid (layout, look, clicks) -------------------------------------

@@ -62,6 +62,7 @@ void TProjectState::BuildTableHeaders()
 
     if (Hooks.CloseSidePanel)
         Hooks.CloseSidePanel();
+    PlotCol = -1;
     {
         TGridUpdate plotUpdate(Plot);
         if (Plot.ColCount() < 2)
@@ -252,6 +253,7 @@ void TProjectState::ShowPlot(int aCol)
     const int fixedRows = std::min(Vegtable.FixedRows, Vegtable.RowCount());
 
     TGridUpdate update(Plot);
+    PlotCol = aCol;
     if (Plot.ColCount() < 2)
         Plot.SetColCount(2);
     Plot.SetRowCount(0); // empties texts, heights and attributes, keeps the column widths

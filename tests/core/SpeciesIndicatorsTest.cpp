@@ -322,6 +322,9 @@ TEST(SpeciesIndicatorsEdit, FirstEditAfterARunStartsAfresh)
     ASSERT_NE(project.Work(0, 0).Value, Missing); // species 100 took a pH from its plots
     ASSERT_NE(project.Work(2, 0).Value, Missing);
     ASSERT_EQ(s.Vegtable.Cells(project.PlotCol(0), s.FZQHeaderRows), "5.4");
+    // The side grid shows plot 1, its pH among its values.
+    s.ShowPlot(project.PlotCol(0));
+    ASSERT_EQ(s.Plot.Cells(1, s.FZQHeaderRows), "5.4");
 
     s.Vegtable.SetCells(2, project.R(), QStringLiteral("4.5"));
     s.VegtableCellValidate(2, project.R());
@@ -337,6 +340,15 @@ TEST(SpeciesIndicatorsEdit, FirstEditAfterARunStartsAfresh)
             EXPECT_EQ(s.Vegtable.Cells(project.PlotCol(k), s.FZQHeaderRows + i), "");
     EXPECT_EQ(project.Cell(2, 0), "4.5");
     EXPECT_TRUE(s.FChanged);
+    // The side grid follows: no plot values any more, its species as they were.
+    for (int i = 0; i < project.P(); ++i)
+        EXPECT_EQ(s.Plot.Cells(1, s.FZQHeaderRows + i), "") << "site factor " << i;
+    EXPECT_EQ(s.Plot.Cells(0, s.FTableHeaderRows), s.Vegtable.Cells(2 * project.P() + 2, project.R()));
+
+    // The next run fills it again.
+    s.ExecuteRounds();
+    EXPECT_EQ(s.Plot.Cells(1, s.FZQHeaderRows), s.Vegtable.Cells(project.PlotCol(0), s.FZQHeaderRows));
+    EXPECT_FALSE(s.Plot.Cells(1, s.FZQHeaderRows).isEmpty());
 }
 
 struct TEditCase
