@@ -665,6 +665,12 @@ void TformKorvalen::ConnectState()
     hooks.OpenSidePanel = [this] { OpenSidePanel(); };
     hooks.ShowCounts = [this](uint32_t plots, uint16_t species) { ShowCounts(plots, species); };
     hooks.ControlsChanged = [this] { ControlsChanged(); };
+    // Fixed values are drawn bold: a column wide enough for the bold text holds any of its texts.
+    hooks.TextWidth = [this](const QString &text) {
+        QFont bold = Vegtable->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(text);
+    };
 
     FDatabase->OnShowVersion = [this](const QString &text) { StatusVersion->setText(text); };
 }

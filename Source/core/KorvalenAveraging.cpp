@@ -427,6 +427,7 @@ void TProjectState::ShowPlotIndicators(bool aClear)
     // The side grid copies one plot's column, plot values included: it shows them as they are.
     if (PlotCol >= first && PlotCol < Vegtable.ColCount())
         ShowPlot(PlotCol);
+    FitValueColumns();
 }
 
 QString TProjectState::FormatFactorValue(int factor, double value)

@@ -27,6 +27,9 @@ struct TStateHooks
     std::function<void()> OpenSidePanel;     // open it (splitter at its width minus 250)
     std::function<void(uint32_t plots, uint16_t species)> ShowCounts; // "%u opnamen", "%u soorten"
     std::function<void()> ControlsChanged;   // check groups, tabs or pages changed: refresh them
+    // Width in pixels of a table text as the table draws it (bold, the widest way it is drawn);
+    // without it a width of 6 pixels per character is assumed.
+    std::function<int(const QString &text)> TextWidth;
 };
 
 // The on/off state of the site-factor check groups, the three tab controls that follow the site
@@ -222,6 +225,15 @@ public:
     // Text of a value in a table cell: whole numbers for factors 2 and 3, one decimal otherwise.
     static QString FormatFactorValue(int factor, double value);
 
+    // The designed width of a plot column; the table widens a column whose texts need more.
+    static constexpr int PlotColWidth = 35;
+    // Widths of the value and weight columns of the shown site factors and of the plot columns:
+    // the designed widths, or wider where their values need it (aquatic values in µmol/l run to
+    // five digits and more).
+    void FitValueColumns();
+    // The width a value or weight column of a shown site factor needs for its species' values.
+    int ValueColumnWidth(int aCol) const;
+
 private:
     friend class TAveragingPlan;
 
@@ -230,4 +242,6 @@ private:
     void ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absent);
     void ReadMapElementsSheet(TWorkbook &workbook);
     void ReadDeletedPlotsSheet(TWorkbook &workbook);
+    // A text's width in a table cell, room around it included.
+    int CellTextWidth(const QString &text) const;
 };

@@ -30,7 +30,6 @@
 namespace {
 
 const QString StatusLoading = QStringLiteral("Tabel wordt geladen...");
-constexpr int PlotColWidth = 35;
 
 
 // Shows the status and the progress while the table loads, and clears both however it ends.

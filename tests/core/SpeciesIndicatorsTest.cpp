@@ -139,6 +139,35 @@ TEST(SpeciesIndicatorsReference, AquaticDefaultWeightIsThirteen)
     EXPECT_EQ(project.Cell(2, 1), "120.0");
 }
 
+// Values of five digits and more (aquatic values in µmol/l) get the room they need in the value
+// columns and in the plot columns; short values leave the designed widths; hidden factors stay
+// hidden.
+TEST(SpeciesIndicatorsReference, ColumnsWidenToTheirValues)
+{
+    for (const TEcoSystem eco : {TEcoSystem::esAquatisch, TEcoSystem::esTerrestrisch}) {
+        const bool aquatic = eco == TEcoSystem::esAquatisch;
+        SCOPED_TRACE(aquatic ? "aquatic" : "terrestrial");
+        TSpeciesProject project(eco);
+        TProjectState &s = project.State;
+        s.Hooks.TextWidth = [](const QString &text) { return 8 * int(text.size()); };
+        project.Load(Table());
+        // Chloride of species 200: "120.0", 40 + 10 pixels; pH 5.4: "5.4", designed 40.
+        EXPECT_EQ(s.Vegtable.ColWidth(2), aquatic ? 50 : ParamColWidth);
+        EXPECT_EQ(s.Vegtable.ColWidth(3), ParamColWidth);
+        EXPECT_EQ(s.Vegtable.ColWidth(2 + 2 * 3), 0) << "a hidden factor";
+
+        s.NumOfRounds = 3;
+        s.ExecuteRounds();
+        EXPECT_EQ(s.Vegtable.ColWidth(project.PlotCol(0)), aquatic ? 50 : TProjectState::PlotColWidth);
+
+        // A long value typed in: the column follows.
+        s.EditMode = true;
+        s.Vegtable.SetCells(2, project.R(), QStringLiteral("123456.5"));
+        s.VegtableCellValidate(2, project.R());
+        EXPECT_EQ(s.Vegtable.ColWidth(2), 8 * 8 + 10);
+    }
+}
+
 TEST(SpeciesIndicatorsReference, EmptySpeciesNumberFailsTheAssertion)
 {
     TSpeciesProject project;
