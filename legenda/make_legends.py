@@ -29,6 +29,8 @@ YL_GN_BU = ["ffffd9", "edf8b1", "c7e9b4", "7fcdbb", "41b6c4", "1d91c0", "225ea8"
             "081d58"]
 YL_OR_RD = ["ffffcc", "ffeda0", "fed976", "feb24c", "fd8d3c", "fc4e2a", "e31a1c", "bd0026",
             "800026"]
+YL_GN = ["ffffe5", "f7fcb9", "d9f0a3", "addd8e", "78c679", "41ab5d", "238443", "006837",
+         "004529"]
 BU_PU = ["f7fcfd", "e0ecf4", "bfd3e6", "9ebcda", "8c96c6", "8c6bb1", "88419d", "810f7c",
          "4d004b"]
 GN_BU = ["f7fcf0", "e0f3db", "ccebc5", "a8ddb5", "7bccc4", "4eb3d3", "2b8cbe", "0868ac",
@@ -49,9 +51,24 @@ NO_DATA_VALUE = -9999
 
 
 def spread(ramp, count):
-    """count colours spread evenly over the ramp, its ends included."""
-    assert 2 <= count <= len(ramp)
-    return [ramp[round(i * (len(ramp) - 1) / (count - 1))] for i in range(count)]
+    """count colours spread evenly over the ramp, its ends included, in between its stops mixed
+    linearly."""
+    assert count >= 2
+    colours = []
+    for i in range(count):
+        t = i * (len(ramp) - 1) / (count - 1)
+        low = min(int(t), len(ramp) - 2)
+        f = t - low
+        a, b = ramp[low], ramp[low + 1]
+        colours.append("".join("%02x" % round(int(a[k:k + 2], 16) * (1 - f) + int(b[k:k + 2], 16) * f)
+                               for k in (0, 2, 4)))
+    return colours
+
+
+def without_white(ramp):
+    """A light-to-dark ramp without its near-white end: the lightest class must not look like
+    the background or like the unfilled polygons of "type zonder EIV"."""
+    return ramp[1:]
 
 
 # Terrestrial value legends: file, legend field, class bounds (ascending; the first and last are
@@ -69,7 +86,7 @@ VALUE_LEGENDS = [
      [0, 2, 3, 4, 5, 6, 7, 8, 10],
      ["zeer voedselarm", "voedselarm", "matig voedselarm", "licht voedselrijk",
       "matig voedselrijk", "voedselrijk", "zeer voedselrijk", "uiterst voedselrijk"],
-     YL_OR_BR),
+     without_white(YL_OR_BR)),
     ("gvg_hydro.avl", "GVG",
      [-200, 0, 15, 25, 40, 60, 80, 120, 160, 1000],
      ["water boven maaiveld", "zeer nat", "nat", "vochtig", "matig vochtig", "matig droog",
@@ -83,7 +100,7 @@ VALUE_LEGENDS = [
     ("wadden_zout.avl", "ZOUT",
      [0, 0.3, 1, 3, 5, 8, 10, 13, 16, 40],
      ["zoet", "licht brak", "brak", None, "sterk brak", None, "zout", None, "zeer zout"],
-     GN_BU),
+     without_white(GN_BU)),
     ("kwel.avl", "KWEL",
      [0, 2, 3, 4, 5, 6, 7, 8, 10],
      ["sterke infiltratie", "infiltratie", "zwakke infiltratie", "intermediair", "zwakke kwel",
@@ -106,14 +123,16 @@ DIFFERENCE_LEGENDS = [
 # Aquatic value styles: base name of the style file, class bounds (µmol/l; pH-veld in pH units),
 # colour ramp.
 AQUATIC_STYLES = [
-    ("Cl_W_indics_R2", [0, 500, 1000, 2000, 3000, 5000, 10000, 20000, 1000000], GN_BU),
-    ("CO2_Indics_R2", [0, 50, 100, 200, 400, 700, 1000, 100000], YL_GN_BU),
-    ("HCO3_Indics_R2", [0, 100, 250, 500, 1000, 2000, 3000, 5000, 100000], YL_OR_BR),
-    ("S_W_indics_R2", [0, 100, 250, 500, 750, 1000, 1500, 2500, 100000], BU_PU),
-    ("TP_W_indics_R2", [0, 1, 2, 3, 5, 7.5, 10, 15, 1000], YL_OR_RD),
-    ("TN_W_Indics_R2", [0, 50, 100, 150, 200, 250, 300, 400, 10000], YL_OR_RD),
+    ("Cl_W_indics_R2", [0, 500, 1000, 2000, 3000, 5000, 10000, 20000, 1000000],
+     without_white(GN_BU)),
+    ("CO2_Indics_R2", [0, 50, 100, 200, 400, 700, 1000, 100000], without_white(YL_GN_BU)),
+    ("HCO3_Indics_R2", [0, 100, 250, 500, 1000, 2000, 3000, 5000, 100000],
+     without_white(YL_OR_BR)),
+    ("S_W_indics_R2", [0, 100, 250, 500, 750, 1000, 1500, 2500, 100000], without_white(BU_PU)),
+    ("TP_W_indics_R2", [0, 1, 2, 3, 5, 7.5, 10, 15, 1000], without_white(YL_OR_RD)),
+    ("TN_W_Indics_R2", [0, 50, 100, 150, 200, 250, 300, 400, 10000], without_white(YL_GN)),
     ("pH_veld_Indics_R2", [0, 5, 5.5, 6, 6.5, 7, 7.5, 8, 8.5, 14], RD_YL_BU),
-    ("TP_P_Indics_R2", [0, 5, 10, 20, 30, 50, 75, 100, 10000], YL_OR_RD),
+    ("TP_P_Indics_R2", [0, 5, 10, 20, 30, 50, 75, 100, 10000], without_white(YL_OR_RD)),
 ]
 
 
