@@ -334,7 +334,11 @@ public:
                 if (!QFileInfo::exists(FTempBase + QLatin1Char('.') + ext))
                     QFile::remove(targetBase + QLatin1Char('.') + ext);
         for (const QString &temp : written) {
-            const QString target = targetBase + temp.mid(FTempBase.size());
+            // The main file keeps the name as the user typed it (GDAL writes ".shp" for ".SHP").
+            const QString ext = temp.mid(FTempBase.size());
+            const QString target = ext.compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0
+                                       ? FTarget.absoluteFilePath()
+                                       : targetBase + ext;
             if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
                 RemoveTemporaries();
                 throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
