@@ -198,6 +198,12 @@ void TMapPage::BuildControls(QWidget *parent)
     layout->addWidget(splitter, 1);
 
     QObject::connect(FViewer->Legend(), &QgsLayerTreeView::currentLayerChanged, parent, [this] { UpdateActions(); });
+    // A label layer switched on is filled before it is drawn.
+    QObject::connect(FViewer->Project()->layerTreeRoot(), &QgsLayerTree::visibilityChanged, parent,
+                     [this](QgsLayerTreeNode *node) {
+                         if (QgsLayerTree::isLayer(node) && node->isVisible())
+                             Guarded([this, node] { EnsureLabels(QgsLayerTree::toLayer(node)->layer()); });
+                     });
     QObject::connect(FViewer->Project(), &QgsProject::layersAdded, parent, [this] { UpdateActions(); });
     QObject::connect(FViewer->Project(), &QgsProject::layersRemoved, parent, [this] { UpdateActions(); });
     UpdateActions();
@@ -228,9 +234,29 @@ TCalcModus TMapPage::CalcModus() const
     return id < 0 ? TCalcModus::Gemiddeld : TCalcModus(id);
 }
 
-QgsVectorLayer *TMapPage::ActiveVectorLayer() const
+QgsMapLayer *TMapPage::ActiveLayer()
 {
-    return qobject_cast<QgsVectorLayer *>(FViewer->ActiveLayer());
+    QgsMapLayer *layer = FViewer->ActiveLayer();
+    EnsureLabels(layer);
+    return layer;
+}
+
+QgsVectorLayer *TMapPage::ActiveVectorLayer()
+{
+    return qobject_cast<QgsVectorLayer *>(ActiveLayer());
+}
+
+void TMapPage::EnsureLabels(QgsMapLayer *layer)
+{
+    if (!layer || !FLabels || FGISLayers.size() < 3)
+        return;
+    auto *vector = qobject_cast<QgsVectorLayer *>(layer);
+    if (!vector || vector->featureCount() > 0)
+        return;
+    if (layer->id() == FGISLayers.at(1))
+        FillLabelLayer(*vector, FLabels->Geometries, FLabels->VegTypes);
+    else if (layer->id() == FGISLayers.at(2))
+        FillLabelLayer(*vector, FLabels->Geometries, FLabels->Values);
 }
 
 bool TMapPage::HasLayers() const
@@ -242,6 +268,7 @@ void TMapPage::ClearLayers()
 {
     FViewer->RemoveAllLayers();
     FGISLayers.clear();
+    FLabels.reset();
 }
 
 void TMapPage::RemoveAllLayers()
@@ -279,6 +306,7 @@ void TMapPage::ShowMap(bool keepExtent)
     ApplyValueLegend(*layers.Value, factor);
     layers.Value->setOpacity((100 - Trackbar->value()) / 100.0);
 
+    FLabels = layers.Labels;
     QgsVectorLayer *value = layers.Value.release();
     FGISLayers << FViewer->AddLayer(value) << FViewer->AddLayer(layers.TypeLabels.release(), false)
                << FViewer->AddLayer(layers.ValueLabels.release(), false);

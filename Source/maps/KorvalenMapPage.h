@@ -10,11 +10,13 @@
 #include "KorvalenMaps.h"
 #include "KorvalenPolygonValues.h"
 #include "LegendRenderer.h"
+#include "ValueMap.h"
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -49,8 +51,13 @@ public:
     const QStringList &GISLayers() const { return FGISLayers; }
     QgsVectorLayer *ValueLayer() const;
     TCalcModus CalcModus() const;
-    // The vector layer selected in the legend, nullptr when the selection is none or no vector.
-    QgsVectorLayer *ActiveVectorLayer() const;
+    // The layer selected in the legend, the active layer of every map tool; a label layer is
+    // filled first when it is still empty. Tools use these, never the legend's own selection.
+    QgsMapLayer *ActiveLayer();
+    // The same when it is a vector layer, nullptr otherwise.
+    QgsVectorLayer *ActiveVectorLayer();
+    // Fills one of the map's label layers when it has not been filled yet.
+    void EnsureLabels(QgsMapLayer *layer);
     // Opens the attribute window for the layer selected in the legend (one window per page).
     void ShowAttributes();
 
@@ -91,7 +98,8 @@ private:
     QPointer<QWidget> FWidget;
     TMapViewer *FViewer = nullptr;
     QStringList FGISLayers;
-    TLegend FLegendToHide; // the value layer's classes when they come from an ArcView legend
+    TLegend FLegendToHide;
+    std::shared_ptr<TLabelTexts> FLabels; // for the label layers, until both are filled // the value layer's classes when they come from an ArcView legend
     bool FMapShown = false; // a map has been shown for the open project
     QString FLastAddFolder;
 };

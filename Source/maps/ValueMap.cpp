@@ -12,6 +12,7 @@
 #include <qgsvectorlayer.h>
 #include <qgsvectorlayerlabeling.h>
 
+#include <algorithm>
 #include <cmath>
 
 const char *const TypeLabelLayerName = "Vegetatietypelabels";
@@ -81,16 +82,15 @@ TValueMapLayers BuildValueMapLayers(const TProjectState &state, int factor, TCal
 
     const int keyField = polygons.FieldIndex(state.FKeyField);
     const int idField = polygons.FieldIndex(QStringLiteral("ID"));
-    const qint64 count = polygons.FeatureCount();
-    QgsFeatureList values, typeLabels, valueLabels;
-    if (count > 0) {
-        values.reserve(int(count));
-        typeLabels.reserve(int(count));
-        valueLabels.reserve(int(count));
-    }
+    const qint64 count = std::max<qint64>(polygons.FeatureCount(), 0);
+    layers.Labels = std::make_shared<TLabelTexts>();
+    TLabelTexts &labels = *layers.Labels;
+    labels.Geometries.reserve(int(count));
+    labels.VegTypes.reserve(int(count));
+    labels.Values.reserve(int(count));
+    QgsFeatureList values;
+    values.reserve(int(count));
     const QgsFields valueFields = layers.Value->fields();
-    const QgsFields typeFields = layers.TypeLabels->fields();
-    const QgsFields labelFields = layers.ValueLabels->fields();
 
     polygons.Rewind();
     TVectorFeature shape;
@@ -103,33 +103,44 @@ TValueMapLayers BuildValueMapLayers(const TProjectState &state, int factor, TCal
         QgsGeometry geometry;
         geometry.fromWkb(shape.Wkb);
 
-        QgsFeature value(valueFields), typeLabel(typeFields), valueLabel(labelFields);
+        QgsFeature value(valueFields);
         value.setGeometry(geometry);
-        typeLabel.setGeometry(geometry);
-        valueLabel.setGeometry(geometry);
         value.setAttribute(0, key);
-
         const auto elements = state.FMapElements.find(int(key));
         if (elements == state.FMapElements.end() || elements->second.empty()) {
             value.setAttribute(2, double(MissingValue));
-            valueLabel.setAttribute(0, PolygonLabelText(MissingValue));
+            labels.VegTypes << QString();
+            labels.Values << PolygonLabelText(MissingValue);
         } else {
             const TPolygonValue v = ComputePolygonValue(elements->second, state.FVegtypeIndicators, factor, mode,
                                                         &layers.TypesWithoutValue);
             value.setAttribute(1, v.VegType);
             value.setAttribute(2, v.Value);
             value.setAttribute(3, v.PercTot);
-            typeLabel.setAttribute(0, v.VegType);
-            valueLabel.setAttribute(0, PolygonLabelText(v.Value));
+            labels.VegTypes << v.VegType;
+            labels.Values << PolygonLabelText(v.Value);
         }
+        labels.Geometries << geometry;
         values << value;
-        typeLabels << typeLabel;
-        valueLabels << valueLabel;
     }
     layers.Value->dataProvider()->addFeatures(values);
-    layers.TypeLabels->dataProvider()->addFeatures(typeLabels);
-    layers.ValueLabels->dataProvider()->addFeatures(valueLabels);
-    for (QgsVectorLayer *layer : {layers.Value.get(), layers.TypeLabels.get(), layers.ValueLabels.get()})
-        layer->updateExtents();
+    layers.Value->updateExtents();
     return layers;
+}
+
+void FillLabelLayer(QgsVectorLayer &layer, const QVector<QgsGeometry> &geometries, const QStringList &texts)
+{
+    const QgsFields fields = layer.fields();
+    QgsFeatureList features;
+    features.reserve(geometries.size());
+    for (int i = 0; i < geometries.size(); ++i) {
+        QgsFeature feature(fields);
+        feature.setGeometry(geometries[i]);
+        // A polygon without map elements has no type codes: the field stays empty.
+        if (!texts.value(i).isEmpty())
+            feature.setAttribute(0, texts[i]);
+        features << feature;
+    }
+    layer.dataProvider()->addFeatures(features);
+    layer.updateExtents();
 }

@@ -131,10 +131,9 @@ TEST(ValueMap, LayersFieldsAndDrawing)
     EXPECT_EQ(value->name(), QStringLiteral("pH - H\u2082""0"));
     EXPECT_EQ(p.Layer(1)->name(), QStringLiteral("Vegetatietypelabels"));
     EXPECT_EQ(p.Layer(2)->name(), QStringLiteral("Indicatiewaarden"));
-    for (QgsVectorLayer *layer : {p.Layer(0), p.Layer(1), p.Layer(2)}) {
-        EXPECT_EQ(layer->featureCount(), 7);
+    EXPECT_EQ(value->featureCount(), 7);
+    for (QgsVectorLayer *layer : {p.Layer(0), p.Layer(1), p.Layer(2)})
         EXPECT_EQ(layer->crs().authid(), QStringLiteral("EPSG:28992"));
-    }
     // Label layers start switched off; the value layer is the legend's selection.
     QgsLayerTree *root = p.Page->Viewer().Project()->layerTreeRoot();
     EXPECT_TRUE(root->findLayer(p.Layer(0))->isVisible());
@@ -149,6 +148,12 @@ TEST(ValueMap, LayersFieldsAndDrawing)
     EXPECT_DOUBLE_EQ(Field(value, 4, "EIV").toDouble(), 0.0);
     EXPECT_EQ(Field(value, 5, "VEGTYPE").toString(), QStringLiteral("A+X"));
     EXPECT_EQ(Field(value, 5, "PERC_TOT").toInt(), 19);
+    // The label layers hold every polygon once they are switched on.
+    root->findLayer(p.Layer(1))->setItemVisibilityChecked(true);
+    root->findLayer(p.Layer(2))->setItemVisibilityChecked(true);
+    EXPECT_EQ(p.Layer(1)->featureCount(), 7);
+    EXPECT_EQ(p.Layer(2)->featureCount(), 7);
+    EXPECT_EQ(p.Layer(1)->extent(), value->extent());
     QStringList labels;
     QgsFeatureIterator it = p.Layer(2)->getFeatures();
     QgsFeature f;
