@@ -4,6 +4,8 @@
 #include "GuiInteraction.h"
 #include "KorvalenCommandLine.h"
 #include "KorvalenForm.h"
+#include "KorvalenMaps.h"
+#include "QtTranslations.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -40,6 +42,7 @@ public:
 int RunDesktop(int argc, char **argv)
 {
     TKorvalenApplication app(argc, argv);
+    InstallQtTranslations(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Qt takes the process locale from the environment; numbers are always written with ".".
     std::setlocale(LC_NUMERIC, "C");
@@ -70,5 +73,7 @@ int RunDesktop(int argc, char **argv)
         gui.OnProgressVisible = nullptr;
         gui.OnProgress = nullptr;
     }
+    // The map module's layers died with the window; now the GIS libraries can go.
+    ShutdownKorvalenMaps();
     return result;
 }

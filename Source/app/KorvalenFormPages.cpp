@@ -238,14 +238,7 @@ void TformKorvalen::BuildPages()
     BuildStatsSpeciesPage();
     BuildStatsVegtypesPage();
 
-    // A page whose content comes later; its tabs already follow the site factors.
-    TabSheetMap = new QWidget;
-    TabSheetMap->setObjectName(QStringLiteral("TabSheetMap"));
-    TabControlMaps = new QTabBar(TabSheetMap);
-    TabControlMaps->setObjectName(QStringLiteral("TabControlMaps"));
-    auto *map = new QVBoxLayout(TabSheetMap);
-    map->addWidget(TabControlMaps);
-    map->addStretch(1);
+    BuildMapPage();
 
     PageControl->AddPage(TabSheetWelcome, QStringLiteral(" Welkom "));
     PageControl->AddPage(TabSheetPlots, QStringLiteral(" Opnamentabel "));
@@ -665,6 +658,12 @@ void TformKorvalen::ConnectState()
     hooks.OpenSidePanel = [this] { OpenSidePanel(); };
     hooks.ShowCounts = [this](uint32_t plots, uint16_t species) { ShowCounts(plots, species); };
     hooks.ControlsChanged = [this] { ControlsChanged(); };
+    // Fixed values are drawn bold: a column wide enough for the bold text holds any of its texts.
+    hooks.TextWidth = [this](const QString &text) {
+        QFont bold = Vegtable->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(text);
+    };
 
     FDatabase->OnShowVersion = [this](const QString &text) { StatusVersion->setText(text); };
 }
@@ -687,8 +686,10 @@ void TformKorvalen::ConnectSession()
     hooks.ShowProjectsFolder = [this](const QString &folder) {
         StatusProjectsFolder->setText(QDir::toNativeSeparators(folder));
     };
-    // The map page comes with its own layers; until then there is nothing to remove.
-    hooks.RemoveAllLayers = [] {};
+    hooks.RemoveAllLayers = [this] {
+        if (IMapPage *page = MapPage(false))
+            page->RemoveAllLayers();
+    };
 }
 
 void TformKorvalen::ShowCounts(uint32_t plots, uint16_t species)
@@ -729,6 +730,12 @@ void TformKorvalen::ControlsChanged()
         if (ActivePage() == PageStatsSpecies)
             Guarded([this] { StatisticsSpecies(); });
     }
+    // The map follows its active tab the same way.
+    if (controls.Maps.Active != FMapsTab) {
+        FMapsTab = controls.Maps.Active;
+        if (ActivePage() == PageMap)
+            Guarded([this] { ShowMap(true); });
+    }
     const int vegtypesTab = controls.StatsVegtypes.Active;
     if (vegtypesTab != FState->StatsVegtypesTab) {
         FState->StatsVegtypesTab = vegtypesTab;
@@ -765,6 +772,9 @@ void TformKorvalen::PageControlChange()
         SetHeaderDataRow(1);
         StatisticsVegtypes();
         break;
+    case PageMap:
+        ShowMap(true);
+        break;
     default:
         break;
     }
@@ -787,6 +797,10 @@ void TformKorvalen::ResetMap()
         PageControl->SetTabVisible(i, false);
     FProjectControlsShown = false;
     NavBar->hide();
+    // The welcome page offers no work on a project: the rounds and the exports come back with
+    // the next project shown.
+    panelOptions->hide();
+    menuExport->menuAction()->setVisible(false);
     UI().processEvents();
 }
 

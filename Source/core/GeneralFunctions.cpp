@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 #include "SafeSave.h"
 #include "SettingsStore.h"
+#include "SystemErrorText.h"
 #include "UserInteraction.h"
 
 #include <QDir>
@@ -24,9 +25,10 @@
 
 // --- Message boxes ---
 
-void ShowInfo(const QString &text) { UI().showInfo(text); }
-void ShowWarning(const QString &text) { UI().showWarning(text); }
-void ShowError(const QString &text) { UI().showError(text); }
+// The system's English error texts inside a message get their Dutch meaning.
+void ShowInfo(const QString &text) { UI().showInfo(WithDutchSystemErrors(text)); }
+void ShowWarning(const QString &text) { UI().showWarning(WithDutchSystemErrors(text)); }
+void ShowError(const QString &text) { UI().showError(WithDutchSystemErrors(text)); }
 bool AskYesNo(const QString &question) { return UI().askYesNo(question); }
 
 QString InputComboQuery(const QString &caption, const QString &prompt, const QStringList &choices,
@@ -204,12 +206,8 @@ QString FindEntryNoCase(const QDir &dir, const QString &name, QDir::Filters filt
 
 } // namespace
 
-QString GetLegendFileName(const QString &folder, uint8_t index)
+QString FindLegendFile(const QString &folder, const QString &fileName)
 {
-    static const char *const legendFiles[6] = {
-        "ph_h2onw.avl",   "trofie_nw.avl",    "gvg_hydro.avl", "glg_hgveen10cm_45.avl",
-        "wadden_zout.avl", "kwel.avl",
-    };
     QString base = folder;
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
@@ -222,8 +220,7 @@ QString GetLegendFileName(const QString &folder, uint8_t index)
     const QString legendDir = base + dirName + QLatin1Char('/');
 
     QString path = legendDir;
-    if (index < 6) {
-        const QString fileName = QString::fromLatin1(legendFiles[index]);
+    if (!fileName.isEmpty()) {
         const QString found = FindEntryNoCase(QDir(legendDir), fileName, QDir::Files);
         path += found.isEmpty() ? fileName : found;
     }
@@ -233,6 +230,15 @@ QString GetLegendFileName(const QString &folder, uint8_t index)
         return QString();
     }
     return path;
+}
+
+QString GetLegendFileName(const QString &folder, uint8_t index)
+{
+    static const char *const legendFiles[6] = {
+        "ph_h2onw.avl",   "trofie_nw.avl",    "gvg_hydro.avl", "glg_hgveen10cm_45.avl",
+        "wadden_zout.avl", "kwel.avl",
+    };
+    return FindLegendFile(folder, index < 6 ? QString::fromLatin1(legendFiles[index]) : QString());
 }
 
 TColor LightenColor(TColor color, uint8_t percent)

@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include "KorvalenError.h"
+#include "SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,21 +42,7 @@ QString TSafeSave::CannotSave(const QString &path, const QString &reason)
 
 QString TSafeSave::SystemErrorText(int error)
 {
-    switch (error) {
-    case ENOSPC: return QStringLiteral("er is geen ruimte meer op de schijf");
-    case EDQUOT: return QStringLiteral("de schijfruimte die u mag gebruiken is op");
-    case EFBIG: return QStringLiteral("het bestand wordt te groot voor de schijf");
-    case EACCES:
-    case EPERM: return QStringLiteral("u heeft geen toestemming om daar te schrijven");
-    case EROFS: return QStringLiteral("op die schijf kan niet worden geschreven");
-    case EIO: return QStringLiteral("de schijf meldt een schrijffout");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("de map bestaat niet");
-    case EISDIR: return QStringLiteral("er staat een map met die naam");
-    case ENAMETOOLONG: return QStringLiteral("de naam is te lang");
-    default: break;
-    }
-    return QStringLiteral("systeemfout %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    return WithDutchSystemErrors(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void TSafeSave::SetDiskRoomForTest(qint64 bytes) { gDiskRoomForTest = bytes; }

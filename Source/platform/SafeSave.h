@@ -50,7 +50,7 @@ public:
 
     // "Bestand '<path>' kan niet worden opgeslagen: <reason>".
     static QString CannotSave(const QString &path, const QString &reason);
-    // A system error number in the program's own words.
+    // A system error number as the user reads it: its Dutch meaning, the system's words behind.
     static QString SystemErrorText(int error);
 
     // For tests: from now on the disk takes only this many more bytes of saved files (-1: no

@@ -162,7 +162,7 @@ TEST(DiskFull, ADownloadThatDoesNotFitKeepsTheFileItWouldReplace)
     }
     EXPECT_EQ(ReadBytes(path), QByteArray("het vorige sjabloon"));
     EXPECT_TRUE(ui.Has(QStringLiteral("error"),
-                       QStringLiteral("Bestand '%1' kan niet worden opgeslagen: er is geen ruimte meer op de schijf")
+                       QStringLiteral("Bestand '%1' kan niet worden opgeslagen: de schijf is vol (No space left on device)")
                            .arg(path)));
     EXPECT_EQ(AllEntries(dir.path()), QStringList{QStringLiteral("sjabloon.zip")});
 }

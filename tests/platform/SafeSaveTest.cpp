@@ -98,7 +98,7 @@ TEST(SafeSave, AFullDiskKeepsTheOldFileAndSaysWhichFileAndWhy)
             TDiskRoom disk(room);
             message = Message([&] { TSafeSave::SaveBytes(path, wanted); });
         }
-        EXPECT_EQ(message, QStringLiteral("Bestand '%1' kan niet worden opgeslagen: er is geen ruimte meer op de schijf")
+        EXPECT_EQ(message, QStringLiteral("Bestand '%1' kan niet worden opgeslagen: de schijf is vol (No space left on device)")
                                .arg(QDir::toNativeSeparators(path)))
             << room;
         EXPECT_EQ(ReadBytes(path), old) << room;
@@ -177,7 +177,7 @@ TEST(SafeSave, PlacesThatCannotTakeAFileAreNamed)
         QString Path;
         QString Reason;
     } cases[] = {
-        {dir.filePath(QStringLiteral("map")), QStringLiteral("er staat een map met die naam")},
+        {dir.filePath(QStringLiteral("map")), QStringLiteral("dit is een map (Is a directory)")},
         {dir.filePath(QStringLiteral("geen/a.csv")),
          QStringLiteral("de map '%1' bestaat niet").arg(dir.filePath(QStringLiteral("geen")))},
     };
@@ -191,7 +191,7 @@ TEST(SafeSave, PlacesThatCannotTakeAFileAreNamed)
         QDir(dir.path()).mkdir(QStringLiteral("dicht"));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
         EXPECT_TRUE(Message([&] { TSafeSave::SaveBytes(locked + QStringLiteral("/a.csv"), "x"); })
-                        .endsWith(QStringLiteral("u heeft geen toestemming om daar te schrijven")));
+                        .endsWith(QStringLiteral("geen toegang (Permission denied)")));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
