@@ -2,6 +2,7 @@
 
 #include "GdalSupport.h"
 #include "KorvalenError.h"
+#include "SafeSave.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,11 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +316,7 @@ public:
         }
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
+        ++FAdded;
     }
 
     void Commit() override
@@ -326,6 +332,7 @@ public:
         if (written.isEmpty())
             throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
                                      .arg(QDir::toNativeSeparators(FTarget.filePath())));
+        CheckWrittenSet(written);
         // Companion files of an older set that this one does not have (an index, an encoding)
         // would describe the old data: they go.
         const QString targetBase = FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName();
@@ -360,6 +367,34 @@ private:
                                  .arg(QDir::toNativeSeparators(FTarget.filePath()), errors.Suffix()));
     }
 
+    // A driver need not notice that the disk filled up: every file of the set must reach the
+    // disk, and the set must open again with every feature, or the old set stays.
+    void CheckWrittenSet(const QStringList &written)
+    {
+        for (const QString &file : written) {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+            const bool flushed = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (!flushed)
+                Incomplete(TSafeSave::SystemErrorText(error));
+        }
+        TGdalErrors quiet;
+        const QString main = FTempBase + QLatin1Char('.') + FTarget.suffix();
+        GDALDatasetUniquePtr check(GDALDataset::Open(QFile::encodeName(main).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+        OGRLayer *layer = check ? check->GetLayer(0) : nullptr;
+        if (!layer || layer->GetFeatureCount(TRUE) != FAdded)
+            Incomplete(QStringLiteral("wat er op de schijf staat is onvolledig (is de schijf vol?)"));
+    }
+
+    [[noreturn]] void Incomplete(const QString &reason)
+    {
+        RemoveTemporaries();
+        throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven: %2")
+                                 .arg(QDir::toNativeSeparators(FTarget.filePath()), reason));
+    }
+
     QStringList TemporaryFiles() const
     {
         QStringList files;
@@ -385,6 +420,7 @@ private:
     std::vector<OGRFieldType> FOgrTypes;
     bool FCommitted = false;
     QStringList FCommittedFiles;
+    GIntBig FAdded = 0;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <qgsgeometry.h>
@@ -124,4 +125,47 @@ TEST(VectorFile, WritesAreAllOrNothing)
         }
         EXPECT_NEAR(BoxOf(f).xMinimum(), 155000, 1) << name;
     }
+}
+
+// On a nearly full disk (a small tmpfs, where the test may mount one) a shapefile set is written
+// whole or not at all: the set written before stays, and nothing of the new one is left behind.
+TEST(VectorFile, AFullDiskKeepsTheOldSet)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("klein"));
+    QDir().mkpath(mount);
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=128k"), QStringLiteral("tmpfs"), mount})
+        != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root and mount rights)";
+    const QString shp = mount + QStringLiteral("/kaart.shp");
+    std::vector<TSquare> many;
+    for (int k = 0; k < 400; ++k)
+        many.push_back({QString::number(k + 1), double(k * 20), 0, 10});
+    for (qint64 free = 0; free <= 48 * 1024; free += 4 * 1024) {
+        for (const QString &name : QDir(mount).entryList(QDir::Files))
+            QFile::remove(mount + QLatin1Char('/') + name);
+        WriteSquares(shp, {{QStringLiteral("1"), 0, 0, 10}});
+        const QStringList before = QDir(mount).entryList(QDir::Files, QDir::Name);
+        // Fill the disk up to `free` bytes of room.
+        QFile filler(mount + QStringLiteral("/vulsel"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'v');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - free)));
+        try {
+            WriteSquares(shp, many);
+            EXPECT_EQ(KorvalenMaps().OpenVector(shp)->FeatureCount(), 400) << free;
+        } catch (const EKorvalenError &) {
+            EXPECT_EQ(KorvalenMaps().OpenVector(shp)->FeatureCount(), 1) << free;
+            QStringList now = QDir(mount).entryList(QDir::Files, QDir::Name);
+            now.removeAll(QStringLiteral("vulsel"));
+            EXPECT_EQ(now, before) << "nothing of the new set is left, with " << free << " bytes free";
+        }
+        filler.remove();
+    }
+    QProcess::execute(QStringLiteral("umount"), {mount});
 }
