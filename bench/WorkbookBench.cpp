@@ -14,15 +14,14 @@
 #include "Workbook.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
+#include "ZipFixture.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,13 +153,8 @@ void ReadFarApartCells(benchmark::State &state)
             sheet += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r)
                      + "</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
         sheet += "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v></c></row></sheetData></worksheet>";
-        int error = 0;
-        zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        const std::pair<const char *, const std::string *> parts[] = {
-            {"xl/workbook.xml", &workbookXml}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/s.xml", &sheet}};
-        for (const auto &part : parts)
-            zip_file_add(zip, part.first, zip_source_buffer(zip, part.second->data(), part.second->size(), 0), 0);
-        if (!zip || zip_close(zip) != 0) {
+        if (!WriteZip(path, {{"xl/workbook.xml", workbookXml}, {"xl/_rels/workbook.xml.rels", rels},
+                             {"xl/worksheets/s.xml", sheet}})) {
             state.SkipWithError("could not write the workbook");
             return;
         }

@@ -4,11 +4,7 @@
 #include "KorvalenError.h"
 #include "KorvalenProjectFile.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    FuzzSupport::Start(argc, argv, false);
-    return 0;
-}
+KORVALEN_FUZZ_START(NoWidgets)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -11,11 +11,7 @@
 #include "RecordingInteraction.h"
 #include "XlsxWriter.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    FuzzSupport::Start(argc, argv, false);
-    return 0;
-}
+KORVALEN_FUZZ_START(NoWidgets)
 
 namespace {
 

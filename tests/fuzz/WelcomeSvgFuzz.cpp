@@ -7,11 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    FuzzSupport::Start(argc, argv, true);
-    return 0;
-}
+KORVALEN_FUZZ_START(Widgets)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,7 @@
 #include "Workbook.h"
 #include "WorkbookFile.h"
 #include "XlsxReader.h"
+#include "ZipFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <string>
 #include <utility>
@@ -24,18 +24,6 @@ QString BadInput(const char *name)
 {
     return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/bad-inputs/"))
            + QString::fromLatin1(name);
-}
-
-void WriteZip(const QString &path, const std::vector<std::pair<std::string, std::string>> &parts)
-{
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const auto &part : parts) {
-        zip_source_t *source = zip_source_buffer(zip, part.second.data(), part.second.size(), 0);
-        ASSERT_GE(zip_file_add(zip, part.first.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(zip), 0);
 }
 
 // A package of one sheet whose sheetData is `cells`, or of the given sheet entries.
@@ -50,11 +38,20 @@ void WriteSheetPackage(const QString &path, const std::string &sheetData, int sh
                 + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
                   "Target=\"worksheets/sheet1.xml\"/>";
     }
-    WriteZip(path, {{"xl/workbook.xml",
+    ASSERT_TRUE(WriteZip(path, {{"xl/workbook.xml",
                      "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                      "<sheets>" + entries + "</sheets></workbook>"},
                     {"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"},
-                    {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>"}});
+                    {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>"}}));
+}
+
+// The workbook of one sheet holding sheetData, as the reader gives it.
+TWorkbook ReadSheetData(const std::string &sheetData)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blad.xlsx"));
+    WriteSheetPackage(path, sheetData);
+    return LoadWorkbook(path);
 }
 
 QString ReadFailure(const QString &path)
@@ -98,12 +95,10 @@ TEST(WorkbookLimits, CellsBeyondTheLastRowOrColumnAreRefused)
 
 TEST(WorkbookLimits, TheCornersOfASheetAreReadWithoutFillingWhatLiesBetween)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("hoeken.xlsx"));
-    WriteSheetPackage(path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\"><v>2</v></c></row>"
-                            "<row r=\"1048576\"><c r=\"A1048576\"><v>3</v></c><c r=\"XFD1048576\" t=\"inlineStr\">"
-                            "<is><t>laatste</t></is></c></row>");
-    const TWorkbook workbook = LoadWorkbook(path);
+    const TWorkbook workbook =
+        ReadSheetData("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\"><v>2</v></c></row>"
+                      "<row r=\"1048576\"><c r=\"A1048576\"><v>3</v></c><c r=\"XFD1048576\" t=\"inlineStr\">"
+                      "<is><t>laatste</t></is></c></row>");
     const TSheet &sheet = workbook.Sheet(1);
     EXPECT_EQ(sheet.RowCount(), 1048576);
     EXPECT_EQ(sheet.ColCount(), 16384);
@@ -122,12 +117,10 @@ TEST(WorkbookLimits, TheCornersOfASheetAreReadWithoutFillingWhatLiesBetween)
 
 TEST(WorkbookLimits, ValuesThatAreNoNumbersKeepTheirText)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("waarden.xlsx"));
-    WriteSheetPackage(path, "<row r=\"1\"><c r=\"A1\"><v>nan</v></c><c r=\"B1\"><v>inf</v></c>"
-                            "<c r=\"C1\"><v>-INF</v></c><c r=\"D1\"><v>1e999</v></c><c r=\"E1\"><v>1E+300</v></c>"
-                            "<c r=\"F1\"><v>-0.25</v></c></row>");
-    const TWorkbook workbook = LoadWorkbook(path);
+    const TWorkbook workbook =
+        ReadSheetData("<row r=\"1\"><c r=\"A1\"><v>nan</v></c><c r=\"B1\"><v>inf</v></c>"
+                      "<c r=\"C1\"><v>-INF</v></c><c r=\"D1\"><v>1e999</v></c><c r=\"E1\"><v>1E+300</v></c>"
+                      "<c r=\"F1\"><v>-0.25</v></c></row>");
     const TSheet &sheet = workbook.Sheet(1);
     const char *texts[] = {"nan", "inf", "-INF", "1e999"};
     for (int c = 1; c <= 4; ++c) {
@@ -151,13 +144,13 @@ TEST(WorkbookLimits, WidthsForEveryColumnCostNothingWithoutCells)
     // With cells the widths of the used columns stay.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("breed.xlsx"));
-    WriteZip(path, {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+    ASSERT_TRUE(WriteZip(path, {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
                     {"xl/_rels/workbook.xml.rels",
                      "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
                      "</Relationships>"},
                     {"xl/worksheets/sheet1.xml", "<worksheet><cols><col min=\"1\" max=\"16384\" width=\"20.7109375\"/>"
                                                  "</cols><sheetData><row r=\"1\"><c r=\"C1\"><v>1</v></c></row>"
-                                                 "</sheetData></worksheet>"}});
+                                                 "</sheetData></worksheet>"}}));
     const TWorkbook wide = LoadWorkbook(path);
     const TSheet &sheet = wide.Sheet(1);
     EXPECT_EQ(sheet.ColumnWidthCount(), 3);

@@ -4,13 +4,13 @@
 #include "Workbook.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
+#include "ZipFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cmath>
 #include <iterator>
@@ -287,18 +287,6 @@ TEST(WorkbookXlsx, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
 
 // ---- a package written by another program ---------------------------------------------------
 
-void WriteZip(const QString &path, const std::vector<std::pair<std::string, std::string>> &parts)
-{
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const auto &part : parts) {
-        zip_source_t *source = zip_source_buffer(zip, part.second.data(), part.second.size(), 0);
-        ASSERT_GE(zip_file_add(zip, part.first.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(zip), 0);
-}
-
 const char *ContentTypes = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
 
@@ -383,10 +371,10 @@ TEST(WorkbookXlsx, APackageWrittenByAnotherProgramIsReadCompletely)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("other.xlsx"));
-    WriteZip(path, {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+    ASSERT_TRUE(WriteZip(path, {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
                     {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
                     {"xl/strings.xml", SharedStrings}, {"xl/styles.xml", Styles},
-                    {"xl/worksheets/first.xml", FirstSheet}, {"xl/worksheets/second.xml", SecondSheet}});
+                    {"xl/worksheets/first.xml", FirstSheet}, {"xl/worksheets/second.xml", SecondSheet}}));
 
     const TWorkbook workbook = TXlsxReader::ReadFile(path);
     ASSERT_EQ(workbook.SheetCount(), 2);
@@ -446,10 +434,10 @@ TEST(WorkbookXlsx, TheScannerGivesTheSameCellsWhereverItsBufferEnds)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("other.xlsx"));
-    WriteZip(path, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
+    ASSERT_TRUE(WriteZip(path, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
                     {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/strings.xml", SharedStrings},
                     {"xl/styles.xml", Styles}, {"xl/worksheets/first.xml", FirstSheet},
-                    {"xl/worksheets/second.xml", SecondSheet}});
+                    {"xl/worksheets/second.xml", SecondSheet}}));
     const TWorkbook expected = TXlsxReader::ReadFile(path);
     struct TRestore { ~TRestore() { TXlsxReader::SetScanBufferSize(size_t(1) << 20); } } restore;
     for (size_t size = 16; size <= 400; ++size) {
@@ -477,17 +465,17 @@ TEST(WorkbookXlsx, DamagedOrForeignInputFailsWithAMessage)
         f.write("Releve nr\t1\t2\n");
     }
     const QString noWorkbook = dir.filePath(QStringLiteral("leeg.xlsx"));
-    WriteZip(noWorkbook, {{"readme.txt", "niets"}});
+    ASSERT_TRUE(WriteZip(noWorkbook, {{"readme.txt", "niets"}}));
     const QString cutSheet = dir.filePath(QStringLiteral("afgebroken.xlsx"));
-    WriteZip(cutSheet, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
+    ASSERT_TRUE(WriteZip(cutSheet, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
                         {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/strings.xml", SharedStrings},
                         {"xl/worksheets/first.xml", std::string(FirstSheet).substr(0, 700)},
-                        {"xl/worksheets/second.xml", SecondSheet}});
+                        {"xl/worksheets/second.xml", SecondSheet}}));
     const QString badIndex = dir.filePath(QStringLiteral("index.xlsx"));
-    WriteZip(badIndex, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
+    ASSERT_TRUE(WriteZip(badIndex, {{"_rels/.rels", RootRels}, {"xl/workbook.xml", WorkbookXml},
                         {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/strings.xml", SharedStrings},
                         {"xl/worksheets/first.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>99</v></c></row></sheetData></worksheet>)"},
-                        {"xl/worksheets/second.xml", SecondSheet}});
+                        {"xl/worksheets/second.xml", SecondSheet}}));
 
     const QString paths[] = {dir.filePath(QStringLiteral("bestaat-niet.xlsx")), text, noWorkbook, cutSheet, badIndex};
     for (const QString &path : paths) {
