@@ -80,9 +80,10 @@ QGroupBox *TSiteFactorPanel::makeGroup(const QString &objectName, const QString 
         layout->addWidget(box);
         boxes.append(box);
         // clicked, not toggled: Refresh() sets check marks without calling the state back.
-        connect(box, &QCheckBox::clicked, this, [this, j, handler](bool checked) {
+        TProjectState *state = &FState;
+        connect(box, &QCheckBox::clicked, this, [state, j, handler](bool checked) {
             try {
-                (FState.*handler)(j, checked);
+                (state->*handler)(j, checked);
             } catch (const std::exception &e) {
                 ShowError(QString::fromUtf8(e.what()));
             }

@@ -380,8 +380,12 @@ private:
             if (!flushed)
                 Incomplete(TSafeSave::SystemErrorText(error));
         }
+        // The main file, as GDAL named it (".shp" for ".SHP").
+        QString main;
+        for (const QString &file : written)
+            if (file.mid(FTempBase.size()).compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0)
+                main = file;
         TGdalErrors quiet;
-        const QString main = FTempBase + QLatin1Char('.') + FTarget.suffix();
         GDALDatasetUniquePtr check(GDALDataset::Open(QFile::encodeName(main).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
         OGRLayer *layer = check ? check->GetLayer(0) : nullptr;
         if (!layer || layer->GetFeatureCount(TRUE) != FAdded)

@@ -11,7 +11,26 @@
 
 #ifdef KORVALEN_SANITIZED
 
+// The programs that hold the GIS libraries (the map tests) are told about those libraries' own
+// memory too (QGIS's authentication set-up keeps OpenSSL state through QCA until the end). Their
+// allocations are recognised only with full stacks, which cost time: only those programs take them.
+#ifdef KORVALEN_SANITIZED_GIS
+#define KORVALEN_GIS_SUPPRESSIONS                                                                  \
+    "leak:libqgis_core.so\n"                                                                       \
+    "leak:libqgis_gui.so\n"                                                                        \
+    "leak:libqca-qt5.so\n"                                                                         \
+    "leak:libqca-ossl.so\n"                                                                        \
+    "leak:libgdal.so\n"                                                                            \
+    "leak:libproj.so\n"
+#else
+#define KORVALEN_GIS_SUPPRESSIONS ""
+#endif
+
 extern "C" {
+
+#ifdef KORVALEN_SANITIZED_GIS
+const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
 
 const char *__ubsan_default_options() { return "print_stacktrace=1"; }
 
@@ -28,7 +47,7 @@ const char *__lsan_default_suppressions()
            "leak:g_type_register_static\n"
            "leak:g_type_register_fundamental\n"
            "leak:g_type_class_ref\n"
-           "leak:g_type_add_interface_static\n";
+           "leak:g_type_add_interface_static\n" KORVALEN_GIS_SUPPRESSIONS;
 }
 
 } // extern "C"

@@ -386,6 +386,12 @@ TEST_F(SqlCipherStatementTest, TransactionsCommitRollBackAndGuardAgainstExceptio
 // wrapper's first use when this test runs in a process of its own (as ctest runs it).
 TEST(SqlCipherCoexistence, SystemSqliteLoadedGloballyDoesNotCaptureTheWrapper)
 {
+#ifdef KORVALEN_SANITIZED
+    if (void *loaded = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(loaded);
+        GTEST_SKIP() << "SQLCipher was loaded before the system SQLite in this process";
+    }
+#endif
     void *system = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_GLOBAL);
     ASSERT_NE(system, nullptr) << dlerror();
     auto systemVersion = reinterpret_cast<const char *(*)()>(dlsym(system, "sqlite3_libversion"));
@@ -393,6 +399,19 @@ TEST(SqlCipherCoexistence, SystemSqliteLoadedGloballyDoesNotCaptureTheWrapper)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.db3"));
+#ifdef KORVALEN_SANITIZED
+    // The checked build loads SQLCipher without RTLD_DEEPBIND, and beside the system SQLite it
+    // would bind to that one's functions: it refuses instead.
+    try {
+        TSqlCipherDatabase db;
+        db.Open(path, QString(), true);
+        ADD_FAILURE() << "SQLCipher was loaded beside the system SQLite";
+    } catch (const EKorvalenError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("gecontroleerde bouw"))) << e.Message().toStdString();
+    }
+    dlclose(system);
+    return;
+#endif
     {
         TSqlCipherDatabase db;
         db.Open(path, QString(), true);
