@@ -15,6 +15,8 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyZorvAdres = QStringLiteral("ZORV/Adres");
+const QString KeyZorvAchtergrondkaart = QStringLiteral("ZORV/Achtergrondkaart");
 
 QString ReadText(const QString &key)
 {
@@ -93,6 +95,17 @@ QString TKorvalenSettings::ZorvGebruikersnaam()
 void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 {
     WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+QString TKorvalenSettings::ZorvAdres()
+{
+    return SettingText(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
+}
+
+QString TKorvalenSettings::ZorvAchtergrondkaart()
+{
+    return SettingText(KeyZorvAchtergrondkaart,
+                       QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)

@@ -1,8 +1,11 @@
 #include "KorvalenMapsImpl.h"
 
+#include "KorvalenDownloadFromZORVForm.h"
 #include "KorvalenMapPage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -23,6 +26,17 @@ public:
     std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) override
     {
         return CreateOgrVector(spec);
+    }
+
+    TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) override
+    {
+        EnsureQgis();
+        TformKorvalennDownloadFromZORV dialog(host, parent);
+        dialog.exec();
+        TZorvDownloadResult result;
+        result.DirectNewProject = dialog.chkDirectNewProject->isChecked();
+        result.Download = dialog.Download();
+        return result;
     }
 
     void Shutdown() override { ShutdownQgis(); }

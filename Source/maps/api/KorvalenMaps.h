@@ -8,6 +8,7 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
+#include "KorvalenZorvDownload.h"
 #include "VectorFile.h"
 
 #include <QString>
@@ -59,6 +60,10 @@ public:
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
                                                       const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
     virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+
+    // The download dialog of the mapping service " Kartering uit de ZORV ophalen", shown
+    // modally over parent; what the main window needs of it once it is closed.
+    virtual TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) = 0;
 
     // Releases the GIS libraries. Every page and window of the module must be gone.
     virtual void Shutdown() = 0;
