@@ -140,6 +140,22 @@ void SetFieldValue(OGRFeature &feature, int i, OGRFieldType type, const QVariant
     }
 }
 
+// The file as a vector data set, read-only. A GeoPackage lists its tables without geometry too,
+// also those it does not register as layers.
+GDALDatasetUniquePtr OpenReadOnly(const QString &path, const TGdalErrors &errors)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const char *const gpkgOptions[] = {"LIST_ALL_TABLES=YES", nullptr};
+    GDALDriver *driver = GDALDriver::FromHandle(GDALIdentifyDriver(name.constData(), nullptr));
+    const bool gpkg = driver && QString::fromLatin1(driver->GetDescription()) == QLatin1String("GPKG");
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                   gpkg ? gpkgOptions : nullptr, nullptr));
+    if (!dataset)
+        throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend%2")
+                                 .arg(QDir::toNativeSeparators(path), errors.Suffix()));
+    return dataset;
+}
+
 class TOgrReader : public IVectorReader
 {
 public:
@@ -147,13 +163,17 @@ public:
         : FPath(path)
     {
         TGdalErrors errors;
-        FDataset.reset(GDALDataset::Open(QFile::encodeName(path).constData(),
-                                         GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-        if (!FDataset)
-            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend%2")
-                                     .arg(QDir::toNativeSeparators(path), errors.Suffix()));
-        FLayer = options.Layer.isEmpty() ? FDataset->GetLayer(0)
-                                         : FDataset->GetLayerByName(options.Layer.toUtf8().constData());
+        FDataset = OpenReadOnly(path, errors);
+        if (!options.Sql.isEmpty()) {
+            FLayer = FDataset->ExecuteSQL(options.Sql.toUtf8().constData(), nullptr, nullptr);
+            if (!FLayer)
+                throw EKorvalenError(QStringLiteral("De opvraging op '%1' is mislukt%2")
+                                         .arg(QDir::toNativeSeparators(path), errors.Suffix()));
+            FResultSet = true;
+        } else {
+            FLayer = options.Layer.isEmpty() ? FDataset->GetLayer(0)
+                                             : FDataset->GetLayerByName(options.Layer.toUtf8().constData());
+        }
         if (!FLayer)
             throw EKorvalenError(options.Layer.isEmpty()
                                      ? QStringLiteral("Het GIS-bestand '%1' bevat geen kaartlaag.")
@@ -174,6 +194,12 @@ public:
             if (options.TargetEpsg != 0)
                 FTransform = TransformationTo(*srs, options.TargetEpsg);
         }
+    }
+
+    ~TOgrReader() override
+    {
+        if (FResultSet)
+            FDataset->ReleaseResultSet(FLayer);
     }
 
     QString Path() const override { return FPath; }
@@ -224,6 +250,7 @@ private:
     QString FPath;
     GDALDatasetUniquePtr FDataset;
     OGRLayer *FLayer = nullptr;
+    bool FResultSet = false; // FLayer is a query's result, owned by FDataset until released
     QVector<TVectorField> FFields;
     std::vector<OGRFieldType> FOgrTypes;
     bool FHasCrs = false;
@@ -402,4 +429,15 @@ std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec)
 {
     EnsureGdal();
     return std::make_unique<TOgrWriter>(spec);
+}
+
+QStringList OgrVectorLayerNames(const QString &path)
+{
+    EnsureGdal();
+    TGdalErrors errors;
+    const GDALDatasetUniquePtr dataset = OpenReadOnly(path, errors);
+    QStringList names;
+    for (int i = 0; i < dataset->GetLayerCount(); ++i)
+        names << QString::fromUtf8(dataset->GetLayer(i)->GetName());
+    return names;
 }

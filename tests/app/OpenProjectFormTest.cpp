@@ -569,11 +569,10 @@ TEST(OpenProjectFormSave, ATableThatCannotBecomeAProjectLeavesTheFolderAsItWas)
         {"too many plots", {{"_KORVALEN2_"}, wide}, 1,
          QStringLiteral("De tabel heeft 16381 opnamen en 16385 kolommen; een projectwerkmap (.xlsx) kan hooguit "
                         "16384 kolommen bevatten, dus hooguit 16380 opnamen.")},
-        {"a package", MainTable(), 2,
-         QStringLiteral("Het inlezen van een ZORV-GeoPackage is in deze versie nog niet beschikbaar.")},
-        {"a free-format map", MainTable(), 3,
-         QStringLiteral("Het inlezen van de kaart van een project 'Vrij formaat' (shapefile) is in deze versie nog "
-                        "niet beschikbaar.")},
+        {"a package that is none", MainTable(), 2,
+         QStringLiteral("'%1' is geen GeoPackage en geen zip-bestand met een GeoPackage.")},
+        {"a free-format map whose workbook holds a row without element id", MainTable(), 3,
+         QStringLiteral("elmid moet een getal zijn en niet groter dan 2147483647")},
     };
     for (const TCase &c : cases) {
         for (bool existing : {false, true}) {
@@ -586,9 +585,17 @@ TEST(OpenProjectFormSave, ATableThatCannotBecomeAProjectLeavesTheFolderAsItWas)
             auto form = project.MakeForm();
             project.Fill(*form, QStringLiteral("Heide"), c.Table);
             form->radGrpProject->SetItemIndex(c.Format);
+            const QString shapefile = project.PathOf(QStringLiteral("vlakken.shp"));
+            form->edtShapefile->setText(shapefile);
+            WriteXlsx(project.PathOf(QStringLiteral("vlakken.xlsx")),
+                      {{"elmid", "Vegetatietype", "Bedekking_num"}, {"1", "T1", "60"}, {"x", "T2", "40"}});
             project.Ui.YesNoAnswers = {true};
             form->SaveProject();
-            EXPECT_EQ(Str(project.Calls(QStringLiteral("error"))), Str(QStringList{c.Message}));
+            const QStringList errors = project.Calls(QStringLiteral("error"));
+            ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(errors.first().startsWith(QString(c.Message)
+                                                      .replace(QLatin1String("%1"), form->edtVegTable->text())))
+                << errors.first().toStdString();
             if (existing) {
                 EXPECT_EQ(Str(project.Files()), Str((QStringList{"Heide.korvalen", "Heide.xlsx"})));
                 EXPECT_EQ(FileBytes(project.InFolder(QStringLiteral("Heide.korvalen"))), QByteArray("oud project"));
