@@ -140,6 +140,25 @@ void SetFieldValue(OGRFeature &feature, int i, OGRFieldType type, const QVariant
     }
 }
 
+// GDAL tells a query from other statements by its first word: comment lines before it would make
+// a query without rows come back as no result at all.
+QByteArray StatementText(const QString &sql)
+{
+    QStringList lines = sql.split(QLatin1Char('\n'));
+    while (!lines.isEmpty()
+           && (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+// A GeoPackage stores a layer without coordinate system under its entries "Undefined geographic
+// SRS" (0) and "Undefined Cartesian SRS" (-1), which GDAL hands out as systems of their own.
+bool IsUndefinedCrs(const OGRSpatialReference &srs)
+{
+    const char *name = srs.GetName();
+    return EpsgCodeOf(srs) == 0 && name && QString::fromUtf8(name).startsWith(QLatin1String("Undefined "));
+}
+
 // The file as a vector data set, read-only. A GeoPackage lists its tables without geometry too,
 // also those it does not register as layers.
 GDALDatasetUniquePtr OpenReadOnly(const QString &path, const TGdalErrors &errors)
@@ -165,7 +184,7 @@ public:
         TGdalErrors errors;
         FDataset = OpenReadOnly(path, errors);
         if (!options.Sql.isEmpty()) {
-            FLayer = FDataset->ExecuteSQL(options.Sql.toUtf8().constData(), nullptr, nullptr);
+            FLayer = FDataset->ExecuteSQL(StatementText(options.Sql).constData(), nullptr, nullptr);
             if (!FLayer)
                 throw EKorvalenError(QStringLiteral("De opvraging op '%1' is mislukt%2")
                                          .arg(QDir::toNativeSeparators(path), errors.Suffix()));
@@ -188,6 +207,8 @@ public:
                                f->GetPrecision()});
         }
         const OGRSpatialReference *srs = FLayer->GetSpatialRef();
+        if (srs && IsUndefinedCrs(*srs))
+            srs = nullptr;
         FHasCrs = srs != nullptr;
         if (srs) {
             FSourceEpsg = EpsgCodeOf(*srs);
@@ -221,6 +242,7 @@ public:
 
     bool Next(TVectorFeature &out) override
     {
+        TGdalErrors errors;
         OGRFeatureUniquePtr feature(FLayer->GetNextFeature());
         if (!feature)
             return false;
