@@ -968,3 +968,47 @@ TEST(OpenProjectFormSession, AClosedDialogLoadsNothing)
     EXPECT_EQ(project.Session.FProject, QStringLiteral("Oud"));
     EXPECT_EQ(project.State.FPlots, 4u);
 }
+
+// --- a project with a map from an Access mapping database -----------------------------------------
+
+TEST(OpenProjectFormMap, ADigitaleStandaardProjectFromTheRealTerhorstDatabase)
+{
+    const QDir data(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/terhorst")));
+    TDialogProject project;
+    auto form = project.MakeForm();
+    // Relevés of three of the database's local types.
+    project.Fill(*form, QStringLiteral("Terhorst"),
+                 {{"Releve nr", "", "1", "2", "3", "4"},
+                  {"* Loc_type", "", "Jg", "Ic", "Qc", "Ic"},
+                  {"_KORVALEN2_"},
+                  {"Calluna vulgaris", "", "5", "", "3", "", "1001", "Struikhei"},
+                  {"Molinia caerulea", "", "2", "8", "", "6", "1006", "Pijpenstrootje"}});
+    form->radGrpProject->SetItemIndex(0);
+    form->edtShapefile->setText(data.filePath(QStringLiteral("vlakken.shp")));
+    form->edtAccessDb->setText(data.filePath(QStringLiteral("61_Terhorst.mdb")));
+    form->SaveProject();
+    EXPECT_TRUE(project.Calls(QStringLiteral("error")).isEmpty()) << project.Calls(QStringLiteral("error")).join(" | ").toStdString();
+    EXPECT_EQ(Str(project.Calls(QStringLiteral("warning"))),
+              Str(QStringList{"In de Accessdatabase '61_Terhorst.mdb' ontbreekt 'DornType': de landelijke vegetatietypen "
+                              "(Syntaxon, LandTypeNed en LandTypeWet) blijven leeg."}));
+    EXPECT_EQ(Str(project.Files()), Str((QStringList{"Terhorst.korvalen", "Terhorst.xlsx"})));
+
+    const TWorkbook workbook = LoadWorkbook(project.InFolder(QStringLiteral("Terhorst.xlsx")), WorkbookPassword());
+    ASSERT_EQ(workbook.SheetCount(), 2);
+    EXPECT_EQ(Str(Rows(workbook.Sheet(1)).mid(0, 4)),
+              Str(QStringList{"Releve nr||2|4|1|3", "* Loc_type||Ic|Ic|Jg|Qc", "Landelijk type (DS)", "_KORVALEN2_"}));
+    EXPECT_EQ(workbook.Sheet(2).RowCount(), 845);
+
+    form->actExecuteExecute();
+    ASSERT_TRUE(form->Execute);
+    EXPECT_EQ(form->Shapefile, data.filePath(QStringLiteral("vlakken.shp")));
+
+    // The project opens with the map elements of all 417 polygons.
+    project.State.FShapefile = form->Shapefile;
+    project.Open(form->KorvalenVegTable);
+    EXPECT_TRUE(project.Errors().empty());
+    EXPECT_EQ(Str(project.State.FKeyField), "elmid");
+    EXPECT_EQ(project.State.FMapElements.size(), 417u);
+    EXPECT_EQ(Str(project.State.FLocalTypes.at(QStringLiteral("Ic"))),
+              "Gem. van Pijpestrootje en S. cuspidatum, vorm van Pijpestrootje (niet horstv.).");
+}
