@@ -375,22 +375,49 @@ public:
         if (written.isEmpty())
             throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
                                      .arg(QDir::toNativeSeparators(FTarget.filePath())));
-        // Companion files of an older set that this one does not have (an index, an encoding)
-        // would describe the old data: they go.
+        // The set in place now goes aside under another temporary name, every companion file of
+        // it included (an index or an encoding the new set lacks would describe the old data),
+        // so that a rename failing half-way can put the old set back whole.
         const QString targetBase = FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName();
-        if (FShapefile)
+        QStringList existing;
+        if (FShapefile) {
             for (const QString &ext : ShapefileExtensions())
-                if (!QFileInfo::exists(FTempBase + QLatin1Char('.') + ext))
-                    QFile::remove(targetBase + QLatin1Char('.') + ext);
+                if (QFileInfo(targetBase + QLatin1Char('.') + ext).isFile())
+                    existing << targetBase + QLatin1Char('.') + ext;
+        } else {
+            for (const QString &temp : written)
+                if (QFileInfo(targetBase + temp.mid(FTempBase.size())).isFile())
+                    existing << targetBase + temp.mid(FTempBase.size());
+        }
+        const QString asideBase = TemporaryBase(FTarget);
+        std::vector<std::pair<QString, QString>> aside; // in place before, moved to
+        QStringList placed;
+        const auto move = [](const QString &from, const QString &to) {
+            return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        };
+        const auto rollBack = [&](const QString &failed) {
+            for (const QString &file : placed)
+                QFile::remove(file);
+            for (const auto &[original, moved] : aside)
+                move(moved, original);
+            RemoveTemporaries();
+            throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.").arg(QDir::toNativeSeparators(failed)));
+        };
+        for (const QString &file : existing) {
+            const QString moved = asideBase + file.mid(targetBase.size());
+            if (!move(file, moved))
+                rollBack(file);
+            aside.emplace_back(file, moved);
+        }
         for (const QString &temp : written) {
             const QString target = targetBase + temp.mid(FTempBase.size());
-            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-                RemoveTemporaries();
-                throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
-                                         .arg(QDir::toNativeSeparators(target)));
-            }
-            FCommittedFiles << target;
+            if (!move(temp, target))
+                rollBack(target);
+            placed << target;
         }
+        for (const auto &entry : aside)
+            QFile::remove(entry.second);
+        FCommittedFiles = placed;
         FCommitted = true;
     }
 

@@ -313,6 +313,28 @@ TEST(ZorvImport, PackagesThatCannotBecomeAProjectSayWhy)
     }
 }
 
+TEST(ZorvImport, AShapefileThatCannotBePutInPlaceTakesTheWorkbookAndProjectFileBack)
+{
+    TMapProject project;
+    const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+    Z::WriteGeoPackage(gpkg, GoodPackage());
+    const QString folder = project.PathOf(QStringLiteral("Projecten"));
+    // A folder where the shapefile should go: the workbook is saved, then the shapefile fails.
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("Heide.shp")));
+    TformKorvalenOpenProject form(*project.Db, [folder] { return folder + QLatin1Char('/'); });
+    form.FormShow();
+    form.radGrpProject->SetItemIndex(2);
+    form.edtProjectName->setText(QStringLiteral("Heide"));
+    form.edtVegTable->setText(gpkg);
+    form.cmxLandscape->setCurrentIndex(1);
+    form.SaveProject();
+    EXPECT_EQ(project.Ui.Count(QStringLiteral("error")), 1);
+    EXPECT_EQ(Str(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
+              Str(QStringList{"Heide.shp"}));
+    EXPECT_TRUE(form.KorvalenVegTable.isEmpty());
+    EXPECT_TRUE(form.Changed());
+}
+
 TEST(ZorvImport, TheDialogSavesAllOrNothing)
 {
     for (bool good : {true, false}) {
