@@ -657,9 +657,7 @@ bool TformKorvalenOpenProject::ImportZorvGeoPackage(const QString &_excelfile)
 bool TformKorvalenOpenProject::ImportZorvGeoPackage(const QString &_excelfile, const QString &projectFile)
 {
     const TSaving saving(*this);
-    ClearRemarks();
-    FOneRemarkColumn = true;
-    SizeRemarkColumns();
+    ClearRemarks(true);
     TZorvImport import(FDatabase);
     try {
         import.Build(edtVegTable->text().trimmed(), edtAddVegTable->text(), _excelfile);
@@ -680,9 +678,7 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile)
 bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QString &projectFile)
 {
     const TSaving saving(*this);
-    ClearRemarks();
-    FOneRemarkColumn = false;
-    SizeRemarkColumns();
+    ClearRemarks(false);
     TVegtableImport import(FDatabase);
     import.OpenVector = [](const QString &path) { return KorvalenMaps().OpenVector(path); };
     TVegtableSources sources;
@@ -741,8 +737,10 @@ bool TformKorvalenOpenProject::SaveProjectFiles(const TWorkbook &workbook, const
     return true;
 }
 
-void TformKorvalenOpenProject::ClearRemarks()
+void TformKorvalenOpenProject::ClearRemarks(bool oneColumn)
 {
+    FOneRemarkColumn = oneColumn;
+    SizeRemarkColumns();
     FRemarks.BeginUpdate();
     FRemarks.SetRowCount(1);
     FRemarks.EndUpdate();

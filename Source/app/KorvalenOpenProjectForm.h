@@ -149,7 +149,8 @@ private:
     void radGrpEcosysteemClick(int index);
     void radGrpProjectClick(int index);
     void SizeRemarkColumns();
-    void ClearRemarks();
+    // Empties the remarks grid, in one column (a package's remarks) or two (the species check).
+    void ClearRemarks(bool oneColumn);
     void ShowRemarks(const std::vector<TSpeciesRemark> &remarks, bool showPage = true);
     void ShowPackageRemarks(const QStringList &remarks);
     bool DefinitionComplete() const;

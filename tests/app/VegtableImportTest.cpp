@@ -3,6 +3,7 @@
 // check against the reference list, and the encrypted project workbook it saves.
 
 #include "VegtableFixture.h"
+#include "FailureText.h"
 
 #include "KorvalenError.h"
 #include "KorvalenVegtableImport.h"
@@ -15,16 +16,6 @@
 using namespace VegtableFixture;
 
 namespace {
-
-QString Failure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EKorvalenError &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TVegtableSources Sources(const QString &table, const QString &additional = QString())
 {

@@ -3,6 +3,7 @@
 // tables built here (no tool on this system writes .mdb), and the files that are no mapping
 // database.
 
+#include "FailureText.h"
 #include "GeneralFunctions.h"
 #include "KorvalenAccessMapElements.h"
 #include "KorvalenError.h"
@@ -34,16 +35,6 @@ std::string Row(const TSheet &sheet, int row)
     while (!cells.isEmpty() && cells.last().isEmpty())
         cells.removeLast();
     return Str(cells.join(QLatin1Char('|')));
-}
-
-QString Failure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EKorvalenError &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 TAccessTable Table(const QString &name, const QStringList &columns, std::vector<QVariantList> rows)

@@ -3,6 +3,7 @@
 // the project dialog leaving nothing behind when a package cannot become a project.
 
 #include "MapSourcesFixture.h"
+#include "FailureText.h"
 
 #include "KorvalenOpenProjectForm.h"
 #include "KorvalenZorvImport.h"
@@ -84,16 +85,6 @@ QStringList Columns1To8(const TSheet &sheet)
     return rows;
 }
 
-QString Failure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EKorvalenError &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 // The polygons of a shapefile: element id -> area in square metres, and the file's system.
 struct TShapes
 {
@@ -133,6 +124,20 @@ void ExpectGoodProject(TZorvImport &import, const QString &shapefile)
     EXPECT_NEAR(shapes.Areas.at(123), 20000, 0.5);
     EXPECT_NEAR(shapes.Areas.at(7), 10000, 0.5);
     EXPECT_NEAR(shapes.Areas.at(8), 2500, 0.5);
+}
+
+// The project dialog with the package as a new project "Heide" in folder, after Opslaan.
+std::unique_ptr<TformKorvalenOpenProject> SavePackageProject(TReferenceDatabase &db, const QString &folder,
+                                                             const QString &package)
+{
+    auto form = std::make_unique<TformKorvalenOpenProject>(db, [folder] { return folder + QLatin1Char('/'); });
+    form->FormShow();
+    form->radGrpProject->SetItemIndex(2);
+    form->edtProjectName->setText(QStringLiteral("Heide"));
+    form->edtVegTable->setText(package);
+    form->cmxLandscape->setCurrentIndex(1);
+    form->SaveProject();
+    return form;
 }
 
 } // namespace
@@ -321,13 +326,8 @@ TEST(ZorvImport, AShapefileThatCannotBePutInPlaceTakesTheWorkbookAndProjectFileB
     const QString folder = project.PathOf(QStringLiteral("Projecten"));
     // A folder where the shapefile should go: the workbook is saved, then the shapefile fails.
     QDir().mkpath(QDir(folder).filePath(QStringLiteral("Heide.shp")));
-    TformKorvalenOpenProject form(*project.Db, [folder] { return folder + QLatin1Char('/'); });
-    form.FormShow();
-    form.radGrpProject->SetItemIndex(2);
-    form.edtProjectName->setText(QStringLiteral("Heide"));
-    form.edtVegTable->setText(gpkg);
-    form.cmxLandscape->setCurrentIndex(1);
-    form.SaveProject();
+    auto saved = SavePackageProject(*project.Db, folder, gpkg);
+    TformKorvalenOpenProject &form = *saved;
     EXPECT_EQ(project.Ui.Count(QStringLiteral("error")), 1);
     EXPECT_EQ(Str(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
               Str(QStringList{"Heide.shp"}));
@@ -346,13 +346,8 @@ TEST(ZorvImport, TheDialogSavesAllOrNothing)
         Z::WriteGeoPackage(gpkg, package);
         const QString folder = project.PathOf(QStringLiteral("Projecten"));
         QDir().mkpath(folder);
-        TformKorvalenOpenProject form(*project.Db, [folder] { return folder + QLatin1Char('/'); });
-        form.FormShow();
-        form.radGrpProject->SetItemIndex(2);
-        form.edtProjectName->setText(QStringLiteral("Heide"));
-        form.edtVegTable->setText(gpkg);
-        form.cmxLandscape->setCurrentIndex(1);
-        form.SaveProject();
+        auto saved = SavePackageProject(*project.Db, folder, gpkg);
+        TformKorvalenOpenProject &form = *saved;
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         if (!good) {
             EXPECT_TRUE(files.isEmpty()) << files.join(", ").toStdString();
