@@ -82,5 +82,6 @@ TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
 QString PolygonLabelText(double value)
 {
     const double rounded = double(NumberFormat::RoundToDecimals(value, 1));
-    return QString::number(rounded, 'g', 15);
+    // A value that rounds to zero is labelled "0", never "-0".
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'g', 15);
 }

@@ -43,6 +43,10 @@ TMapViewer::TMapViewer(QObject *parent)
 
 TMapViewer::~TMapViewer()
 {
+    // Nothing may hear of the layers going now: its listeners are being destroyed as well.
+    FProject->disconnect();
+    FProject->layerTreeRoot()->disconnect();
+    delete FBridge;
     // The canvas and the legend must not outlive the project whose layers they show.
     FCanvas->setLayers({});
     delete FLegend;
@@ -56,6 +60,7 @@ QString TMapViewer::AddLayer(QgsMapLayer *layer, bool visible, bool atBottom)
     QgsLayerTree *root = FProject->layerTreeRoot();
     QgsLayerTreeLayer *node = atBottom ? root->addLayer(layer) : root->insertLayer(0, layer);
     node->setItemVisibilityChecked(visible);
+    SyncCanvasLayers();
     return layer->id();
 }
 
@@ -63,12 +68,14 @@ void TMapViewer::RemoveLayer(const QString &id)
 {
     if (FProject->mapLayer(id))
         FProject->removeMapLayer(id);
+    SyncCanvasLayers();
 }
 
 void TMapViewer::RemoveLayersNamed(const QString &name)
 {
     for (QgsMapLayer *layer : FProject->mapLayersByName(name))
         FProject->removeMapLayer(layer->id());
+    SyncCanvasLayers();
 }
 
 void TMapViewer::RemoveAllLayers()
@@ -122,4 +129,10 @@ void TMapViewer::SetExtent(const QgsRectangle &extent)
 void TMapViewer::Redraw()
 {
     FCanvas->refresh();
+}
+
+void TMapViewer::SyncCanvasLayers()
+{
+    // The bridge would only do it when the event loop next runs.
+    FBridge->setCanvasLayers();
 }

@@ -53,6 +53,8 @@ public:
     QgsRectangle Extent() const;
     void SetExtent(const QgsRectangle &extent);
     void Redraw();
+    // The canvas draws the legend's layers in the legend's order from now on.
+    void SyncCanvasLayers();
 
 signals:
     // A layer is about to leave the viewer (removed by the program or the user).

@@ -380,14 +380,17 @@ public:
         // so that a rename failing half-way can put the old set back whole.
         const QString targetBase = FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName();
         QStringList existing;
+        const auto addExisting = [&existing](const QString &file) {
+            if (QFileInfo(file).isFile() && !existing.contains(file))
+                existing << file;
+        };
+        addExisting(FTarget.absoluteFilePath());
         if (FShapefile) {
             for (const QString &ext : ShapefileExtensions())
-                if (QFileInfo(targetBase + QLatin1Char('.') + ext).isFile())
-                    existing << targetBase + QLatin1Char('.') + ext;
+                addExisting(targetBase + QLatin1Char('.') + ext);
         } else {
             for (const QString &temp : written)
-                if (QFileInfo(targetBase + temp.mid(FTempBase.size())).isFile())
-                    existing << targetBase + temp.mid(FTempBase.size());
+                addExisting(TargetOf(temp.mid(FTempBase.size())));
         }
         const QString asideBase = TemporaryBase(FTarget);
         std::vector<std::pair<QString, QString>> aside; // in place before, moved to
@@ -410,7 +413,7 @@ public:
             aside.emplace_back(file, moved);
         }
         for (const QString &temp : written) {
-            const QString target = targetBase + temp.mid(FTempBase.size());
+            const QString target = TargetOf(temp.mid(FTempBase.size()));
             if (!move(temp, target))
                 rollBack(target);
             placed << target;
@@ -424,6 +427,15 @@ public:
     QStringList CommittedFiles() const override { return FCommittedFiles; }
 
 private:
+    // Where the file with this extension (".dbf", ".shp" ...) of the set goes; the main file
+    // keeps the name as the user typed it (GDAL writes ".shp" for ".SHP").
+    QString TargetOf(const QString &ext) const
+    {
+        if (ext.compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0)
+            return FTarget.absoluteFilePath();
+        return FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName() + ext;
+    }
+
     [[noreturn]] void Fail(const TGdalErrors &errors)
     {
         FDataset.reset();

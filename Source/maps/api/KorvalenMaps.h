@@ -24,6 +24,7 @@ struct TMapHost
     QString ApplicationPath;        // the program folder, ending in "/"
     QWidget *Window = nullptr;      // owner of the map's popups and windows (the main window)
     std::function<QString()> ProjectName;  // the open project's name
+    std::function<QString()> ProjectsFolder; // where save dialogs start
     std::function<int()> SelectedMapTab;   // the site factor of the selected map tab, -1: none
 };
 
