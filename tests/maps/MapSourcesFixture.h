@@ -9,26 +9,11 @@
 
 #include "KorvalenMaps.h"
 
-#include <ogr_geometry.h>
-
 #include <QVariant>
 
 namespace MapSourcesFixture {
 
-// ISO WKB of a geometry written as WKT.
-inline QByteArray Wkb(const QString &wkt)
-{
-    OGRGeometry *geometry = nullptr;
-    const QByteArray text = wkt.toUtf8();
-    if (OGRGeometryFactory::createFromWkt(text.constData(), nullptr, &geometry) != OGRERR_NONE)
-        return QByteArray();
-    QByteArray wkb(int(geometry->WkbSize()), '\0');
-    geometry->exportToWkb(wkbNDR, reinterpret_cast<unsigned char *>(wkb.data()), wkbVariantIso);
-    OGRGeometryFactory::destroyGeometry(geometry);
-    return wkb;
-}
-
-// A square of side metres in RD New, its lower left corner at (x, y).
+// A square of side metres in RD New as WKT (for the packages), its lower left corner at (x, y).
 inline QString Square(double x, double y, double side)
 {
     return QStringLiteral("POLYGON((%1 %2,%3 %2,%3 %4,%1 %4,%1 %2))")
@@ -50,7 +35,7 @@ inline void WriteShapefile(const QString &path, const QVector<TVectorField> &fie
     for (size_t i = 0; i < rows.size(); ++i) {
         TVectorFeature feature;
         feature.Attributes = rows[i];
-        feature.Wkb = Wkb(Square(150000 + 100.0 * double(i), 450000, 50));
+        feature.Wkb = MapsFixture::SquareWkb(150000 + 100.0 * double(i), 450000, 50);
         writer->Add(feature);
     }
     writer->Commit();
