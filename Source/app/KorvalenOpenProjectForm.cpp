@@ -5,6 +5,7 @@
 #include "KorvalenError.h"
 #include "KorvalenMaps.h"
 #include "KorvalenProjectFile.h"
+#include "KorvalenProjectState.h"
 #include "KorvalenZorvImport.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
@@ -568,10 +569,17 @@ void TformKorvalenOpenProject::SaveProject()
 
     const QString projectFile = QDir(folder).filePath(name + ProjectExtension);
     const QString workbook = TKorvalenProjectFile::WorkbookPath(projectFile);
-    // Either file of a project of that name is overwritten only when the user says so.
-    if ((QFileInfo::exists(projectFile) || QFileInfo::exists(workbook))
-        && !AskYesNo(QStringLiteral("Een project onder de naam '%1' bestaat al. Overschrijven?").arg(name)))
-        return;
+    // Either file of a project of that name is overwritten only when the user says so. The
+    // workbook is built anew from the sources, so what the user saved in it goes too: the
+    // question says so when there is any.
+    if (QFileInfo::exists(projectFile) || QFileInfo::exists(workbook)) {
+        QString question = QStringLiteral("Een project onder de naam '%1' bestaat al. Overschrijven?").arg(name);
+        if (TProjectState::HoldsSavedChanges(workbook))
+            question += QStringLiteral("\nDe opgeslagen aanpassingen van dit project (indicatiewaarden, waarden per "
+                                       "vegetatietype en verwijderde opnamen) gaan daarbij verloren.");
+        if (!AskYesNo(question))
+            return;
+    }
 
     const bool saved = ProjectFormat() == 2 ? ImportZorvGeoPackage(workbook, projectFile)
                                             : SaveProjectDS(workbook, projectFile);
