@@ -39,6 +39,8 @@ public:
         return result;
     }
 
+    QStringList VectorLayerNames(const QString &path) override { return OgrVectorLayerNames(path); }
+
     void Shutdown() override { ShutdownQgis(); }
 };
 

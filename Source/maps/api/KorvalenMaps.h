@@ -60,6 +60,9 @@ public:
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
                                                       const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
     virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+    // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
+    // included), in the file's order.
+    virtual QStringList VectorLayerNames(const QString &path) = 0;
 
     // The download dialog of the mapping service " Kartering uit de ZORV ophalen", shown
     // modally over parent; what the main window needs of it once it is closed.
