@@ -74,7 +74,7 @@ bool TZorvDownload::LoginAndSearch(const QString &userName, const QString &passw
     return ok;
 }
 
-std::vector<TZorvPackage> TZorvDownload::Search(const QString &userName, const QString &password)
+std::vector<TZorvListEntry> TZorvDownload::Search(const QString &userName, const QString &password)
 {
     FClient->Login(userName, password);
     // Only a name and password that the service accepted are kept for the next time.
@@ -88,11 +88,11 @@ std::vector<TZorvPackage> TZorvDownload::Search(const QString &userName, const Q
         throw EKorvalenError(QStringLiteral("Onverwacht antwoord van de ZORV: %1 karteringen gemeld, %2 ontvangen")
                                  .arg(reply.FCount)
                                  .arg(reply.FResults.size()));
-    std::vector<TZorvPackage> packages;
+    std::vector<TZorvListEntry> packages;
     packages.reserve(size_t(reply.FCount));
     for (int i = 0; i < reply.FCount; ++i) {
         const TResultsClass &result = reply.FResults[size_t(i)];
-        TZorvPackage package;
+        TZorvListEntry package;
         package.Bronhouder = result.FBronhouder;
         package.Gebied = result.FNaam;
         package.Versie = result.FId_versie;
@@ -115,7 +115,7 @@ bool TZorvDownload::DownloadPackage(int index, const std::function<void(bool)> &
     if (folder.isEmpty())
         return false;
 
-    const TZorvPackage &package = FPackages[size_t(index)];
+    const TZorvListEntry &package = FPackages[size_t(index)];
     bool ok = false;
     {
         TBusyCursor busy;

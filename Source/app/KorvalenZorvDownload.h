@@ -33,7 +33,7 @@ struct TZorvDownloadResult
 };
 
 // One package of the list, as the grid and the map show it.
-struct TZorvPackage
+struct TZorvListEntry
 {
     QString Bronhouder;
     QString Gebied;
@@ -71,7 +71,7 @@ public:
     // (empty user name or password, or any failure of the login, the search or the reply); the
     // list is then empty.
     bool LoginAndSearch(const QString &userName, const QString &password);
-    const std::vector<TZorvPackage> &Packages() const { return FPackages; }
+    const std::vector<TZorvListEntry> &Packages() const { return FPackages; }
     // "Download" may be pressed: the list is not empty.
     bool DownloadEnabled() const { return !FPackages.empty(); }
 
@@ -90,11 +90,11 @@ public:
 
 private:
     // Login, storing the accepted credentials, and the search; throws on any failure.
-    std::vector<TZorvPackage> Search(const QString &userName, const QString &password);
+    std::vector<TZorvListEntry> Search(const QString &userName, const QString &password);
 
     TZorvDownloadHost FHost;
     QString FBaseAddress;
     std::unique_ptr<TZorvClient> FClient;
-    std::vector<TZorvPackage> FPackages;
+    std::vector<TZorvListEntry> FPackages;
     QString FDownload;
 };

@@ -274,11 +274,11 @@ void TformKorvalennDownloadFromZORV::LoginAndSearch()
 
 void TformKorvalennDownloadFromZORV::FillGrid()
 {
-    const std::vector<TZorvPackage> &packages = FWork->Packages();
+    const std::vector<TZorvListEntry> &packages = FWork->Packages();
     GridMappings->clearContents();
     GridMappings->setRowCount(int(packages.size()));
     for (int row = 0; row < int(packages.size()); ++row) {
-        const TZorvPackage &p = packages[size_t(row)];
+        const TZorvListEntry &p = packages[size_t(row)];
         GridMappings->setItem(row, 0, Cell(QString()));
         GridMappings->setItem(row, 1, Cell(p.Bronhouder));
         GridMappings->setItem(row, 2, Cell(p.Gebied));
@@ -307,7 +307,7 @@ void TformKorvalennDownloadFromZORV::ShowPackagePoints()
     }
     StylePointLayer(*layer);
     QgsFeatureList features;
-    for (const TZorvPackage &p : FWork->Packages()) {
+    for (const TZorvListEntry &p : FWork->Packages()) {
         if (!p.HasPoint)
             continue;
         QgsFeature feature(layer->fields());

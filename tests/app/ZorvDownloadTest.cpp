@@ -143,7 +143,7 @@ TEST_F(ZorvDownloadTest, LoginSearchAndDownloadInOrderWithTheirHeadersAndBody)
     EXPECT_EQ(search.Header("Authorization"), "JWT tok-1");
 
     ASSERT_EQ(work.Packages().size(), 2u);
-    const TZorvPackage &first = work.Packages()[0];
+    const TZorvListEntry &first = work.Packages()[0];
     EXPECT_EQ(first.Bronhouder, QStringLiteral("Provincie Drenthe"));
     EXPECT_EQ(first.Gebied, QStringLiteral("Dwingelderveld"));
     EXPECT_EQ(first.Versie, 3);

@@ -5,18 +5,28 @@
 
 #include "../app/LoopbackHttpServer.h"
 #include "KorvalenDownloadFromZORVForm.h"
+#include "KorvalenForm.h"
+#include "KorvalenMapPage.h"
+#include "KorvalenOpenProjectForm.h"
+#include "KorvalenPageControl.h"
 #include "KorvalenSettings.h"
 #include "MapsFixture.h"
 #include "MemorySecretStore.h"
 #include "RecordingInteraction.h"
 #include "SettingsStore.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -194,6 +204,85 @@ TEST_F(ZorvDownloadFormTest, ClosesAfterADownloadOnlyWhenTheBoxIsTicked)
     EXPECT_EQ(dialog.Download(), QDir(Dir.path()).filePath(QStringLiteral("Dwingelderveld.zip")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 0);
+}
+
+// The whole road: the hidden menu action, the dialog signing in and downloading the demo package
+// as a zip, the project dialog opened for a new project with that zip as a "ZORV-GeoPackage",
+// the project made, opened, computed and mapped.
+TEST_F(ZorvDownloadFormTest, DownloadedZipOpensInTheProjectDialogAsAMappingPackage)
+{
+    TMapsFixture maps;
+    const QString demoZip = QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_kartering.zip"));
+    QFile zip(demoZip);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    Server.Ok(Base + QStringLiteral("vegetatiekarteringpackage/gpkg/DR-04/3"), zip.readAll());
+
+    // A program folder with the build's reference database and legend files.
+    const QString appDir = Dir.filePath(QStringLiteral("program"));
+    const QString projectsDir = Dir.filePath(QStringLiteral("projecten"));
+    const QString downloads = Dir.filePath(QStringLiteral("downloads"));
+    for (const QString &folder : {appDir + QStringLiteral("/legenda"), projectsDir, downloads})
+        QDir().mkpath(folder);
+    const QDir bin(QStringLiteral(KORVALEN_BIN_DIR));
+    ASSERT_TRUE(QFile::copy(bin.filePath(QStringLiteral("Korvalen.db3")), appDir + QStringLiteral("/Korvalen.db3")));
+    QFile::setPermissions(appDir + QStringLiteral("/Korvalen.db3"), QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString &legend : QDir(bin.filePath(QStringLiteral("legenda"))).entryList(QDir::Files))
+        QFile::copy(bin.filePath(QStringLiteral("legenda/") + legend), appDir + QStringLiteral("/legenda/") + legend);
+    OpenSettings()->setValue(QStringLiteral("Algemeen/Projectenfolder"), projectsDir);
+
+    TformKorvalen form(QStringList(), appDir);
+    form.resize(1100, 700);
+    form.DownloadDialog = [&](const TZorvDownloadHost &host) {
+        TformKorvalennDownloadFromZORV dialog(host, &form);
+        dialog.edtUsername->setText(QStringLiteral("jan"));
+        dialog.edtPassword->setText(QStringLiteral("geheim"));
+        dialog.btnLogin->click();
+        dialog.GridMappings->selectRow(0);
+        Ui.FolderAnswers.push_back(downloads);
+        dialog.btnDownload->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        return TZorvDownloadResult{dialog.chkDirectNewProject->isChecked(), dialog.Download()};
+    };
+    int dialogs = 0;
+    form.Session().ProjectDialog = [&](const TProjectDialogRequest &request) {
+        ++dialogs;
+        TformKorvalenOpenProject dialog(*request.Database, request.MyDocumentsPath);
+        PrepareOpenProjectDialog(dialog, request);
+        EXPECT_TRUE(dialog.New);
+        EXPECT_EQ(dialog.radGrpProject->ItemIndex(), 2);
+        EXPECT_EQ(dialog.radGrpProject->Button(2)->text(), QStringLiteral("ZORV-GeoPackage"));
+        EXPECT_EQ(dialog.edtVegTable->text(), QDir(downloads).filePath(QStringLiteral("Dwingelderveld.zip")));
+        EXPECT_EQ(dialog.edtProjectName->text(), QStringLiteral("Dwingelderveld"));
+        // As the user: the landscape, "Opslaan", "Uitvoeren".
+        if (dialog.FormShow()) {
+            dialog.cmxLandscape->setCurrentIndex(1);
+            dialog.actSave->trigger();
+            dialog.actExecuteExecute();
+        }
+        return dialog.Result();
+    };
+
+    form.actDownLoadFromZORV->trigger();
+    ASSERT_EQ(dialogs, 1);
+    for (const auto &call : Ui.Calls) {
+        EXPECT_NE(call.Kind, QStringLiteral("warning")) << call.Text.toStdString();
+        EXPECT_NE(call.Kind, QStringLiteral("error")) << call.Text.toStdString();
+    }
+    EXPECT_EQ(form.Session().FProject, QStringLiteral("Dwingelderveld"));
+    EXPECT_TRUE(QFile::exists(QDir(projectsDir).filePath(QStringLiteral("Dwingelderveld.korvalen"))));
+    EXPECT_EQ(form.State().FPlots, 60u);
+    EXPECT_EQ(form.State().FMapElements.size(), 48u);
+    ASSERT_TRUE(form.PageControl->TabVisible(TformKorvalen::PageMap));
+
+    form.edtNumOfRounds->setValue(5);
+    form.updateActions();
+    form.btnExecute->click();
+    ASSERT_GT(form.State().FRoundsDone, 0);
+    form.PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    auto *page = static_cast<TMapPage *>(form.MapPage(false));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->ValueLayer());
+    EXPECT_EQ(page->ValueLayer()->featureCount(), 48);
 }
 
 } // namespace
