@@ -187,6 +187,8 @@ TformKorvalennDownloadFromZORV::TformKorvalennDownloadFromZORV(const TZorvDownlo
     split->addWidget(mapPanel);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    // Room for the four columns of the list beside a map of about the same size.
+    split->setSizes({440, 520});
 
     // Bottom bar.
     btnDownload = new QPushButton(QStringLiteral("Download"), this);

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -436,6 +437,21 @@ TEST_F(ZorvDownloadTest, AddressThatIsNoHttpsGetsNothingSent)
               QStringLiteral("http://localhost:8080/zorv/v1/"));
     EXPECT_EQ(TZorvClient::CheckedBaseAddress(QStringLiteral("http://[::1]:8080/zorv/v1/")),
               QStringLiteral("http://[::1]:8080/zorv/v1/"));
+}
+
+// The service is reached through the system proxy taken at start-up: an https address is asked
+// of the proxy with CONNECT.
+TEST_F(ZorvDownloadTest, RequestsGoThroughTheSystemProxy)
+{
+    OpenSettings()->setValue(QStringLiteral("ZORV/Adres"), QStringLiteral("https://zorv.invalid/zorv/v1/"));
+    Host.Proxy.Server = QStringLiteral("127.0.0.1");
+    Host.Proxy.Port = QUrl(Server.BaseUrl()).port();
+    TZorvDownload work(Host);
+    EXPECT_FALSE(work.LoginAndSearch(QStringLiteral("jan"), QStringLiteral("geheim")));
+    EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 1) << "the proxy refused the tunnel";
+    ASSERT_EQ(Server.Received.size(), 1);
+    EXPECT_EQ(Server.Received[0].Method, "CONNECT");
+    EXPECT_TRUE(Server.Received[0].Header("Host").startsWith("zorv.invalid"));
 }
 
 // The main window: the download action saves nothing needlessly, shows the dialog and, when its
