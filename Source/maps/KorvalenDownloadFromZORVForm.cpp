@@ -92,6 +92,15 @@ void StylePointLayer(QgsVectorLayer &layer)
     layer.setLabelsEnabled(true);
 }
 
+QToolButton *ToolButton(const QString &name, const QString &text, bool checkable)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setCheckable(checkable);
+    return button;
+}
+
 QTableWidgetItem *Cell(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -144,18 +153,10 @@ TformKorvalennDownloadFromZORV::TformKorvalennDownloadFromZORV(const TZorvDownlo
     canvas->setMinimumSize(300, 300);
     FZoomTool = new QgsMapToolZoom(canvas, false);
     FPanTool = new QgsMapToolPan(canvas);
-    btnZoomMode = new QToolButton(this);
-    btnZoomMode->setObjectName(QStringLiteral("btnZoomMode"));
-    btnZoomMode->setText(QStringLiteral("+"));
-    btnZoomMode->setCheckable(true);
+    btnZoomMode = ToolButton(QStringLiteral("btnZoomMode"), QStringLiteral("+"), true);
     btnZoomMode->setChecked(true);
-    btnZoomOut = new QToolButton(this);
-    btnZoomOut->setObjectName(QStringLiteral("btnZoomOut"));
-    btnZoomOut->setText(QStringLiteral("\u2212"));
-    btnDragMode = new QToolButton(this);
-    btnDragMode->setObjectName(QStringLiteral("btnDragMode"));
-    btnDragMode->setText(QStringLiteral("\u2725"));
-    btnDragMode->setCheckable(true);
+    btnZoomOut = ToolButton(QStringLiteral("btnZoomOut"), QStringLiteral("\u2212"), false);
+    btnDragMode = ToolButton(QStringLiteral("btnDragMode"), QStringLiteral("\u2725"), true);
     auto *modes = new QButtonGroup(this);
     modes->addButton(btnZoomMode);
     modes->addButton(btnDragMode);
