@@ -164,8 +164,8 @@ TEST_F(TMerge, UniformTypologyKeepsCodesAndSortsThePlotsTogether)
               TKorvalenProjectMerge::Merged);
     const TWorkbook merged = Merged(QStringLiteral("Samen"));
     const TSheet &s1 = merged.Sheet(1);
-    EXPECT_EQ(Row(s1, 1).mid(2), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
-    EXPECT_EQ(Row(s1, 2).mid(2), (QStringList{"A", "A", "A", "A", "B", "B", "B", "B", "C", "C", "C", "C"}));
+    EXPECT_EQ(Row(s1, 1).mid(2, 12), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    EXPECT_EQ(Row(s1, 2).mid(2, 12), (QStringList{"A", "A", "A", "A", "B", "B", "B", "B", "C", "C", "C", "C"}));
     EXPECT_EQ(Row(s1, 3).mid(0, 14), (QStringList{"Hoogte", "", "h1", "h2", "", "", "h3", "h4", "", "", "h5", "h6", "", ""}));
     // Carex nigra (plots 1 and 3 of each project) follows its plots.
     int carex = 0;

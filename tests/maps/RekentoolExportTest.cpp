@@ -170,8 +170,11 @@ TEST_F(TRekentool, ShapefileValuesAreCoverWeightedMeansWithZeroAsAValue)
     }
     EXPECT_EQ(records[0].value("LOCTYPE").toString(), QStringLiteral("A+B"));
     EXPECT_EQ(records[1].value("PH_IDX").toLongLong(), 1);
-    // No message besides the zip question when nothing was missing or cut.
-    EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 0);
+    // No message besides the zip question and the rows without a survey date (none has one).
+    EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 1);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"), QStringLiteral("Er zijn 8 records aangetroffen zonder "
+                                                                 "veldsitiatiedatum. Dit kan de werking van de "
+                                                                 "QVX-tool beïnvloeden!")));
     EXPECT_EQ(Ui.Count(QStringLiteral("info")), 0);
 }
 
@@ -237,7 +240,10 @@ TEST_F(TRekentool, TooLongOrNonLatinTextsAreFittedWithOneWarning)
     EXPECT_EQ(records[0].value("LOCTYPE").toString(), QStringLiteral("A+?"));
     EXPECT_EQ(records[0].value("LOCTYPENAM").toString().size(), 254);
     EXPECT_EQ(records[1].value("LOCTYPENAM").toString(), longName.left(254));
-    EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 1);
+    int textWarnings = 0;
+    for (const auto &call : Ui.Calls)
+        textWarnings += call.Kind == QLatin1String("warning") && call.Text.startsWith(QStringLiteral("Niet alle teksten"));
+    EXPECT_EQ(textWarnings, 1);
 }
 
 TEST_F(TRekentool, SurveyDatesFromTextOrDateCellsAndTheRowsWithout)
