@@ -6,6 +6,7 @@
 #include "KorvalenOpenProjectForm.h"
 #include "KorvalenProjectFile.h"
 #include "NumberFormat.h"
+#include "ReplaceFile.h"
 #include "UserInteraction.h"
 #include "Workbook.h"
 #include "WorkbookFile.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -268,7 +268,7 @@ QString ReserveTemporary(const QString &folder, const QString &name, const QStri
 
 void RenameInto(const QString &from, const QString &to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (!ReplaceFile(from, to))
         throw EKorvalenError(QStringLiteral("'%1' kan niet worden geschreven.").arg(Native(to)));
 }
 

@@ -4,6 +4,7 @@
 #include "HttpResponseModule.h"
 #include "KorvalenError.h"
 #include "KorvalenMaps.h"
+#include "ReplaceFile.h"
 #include "ZipArchive.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include <cstdio>
 
 const QString TQvxTemplate::LayerName = QStringLiteral("WaarnemingStandplaatsFactoren");
 const QString TQvxTemplate::ZipName = QStringLiteral("QVX_Import_Template.zip");
@@ -46,11 +46,6 @@ QString ProgramTemplateFolder(const QString &applicationPath)
         if (name.compare(QLatin1String("QVX"), Qt::CaseInsensitive) == 0)
             return program.filePath(name);
     return QString();
-}
-
-bool RenameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -167,7 +162,7 @@ bool TQvxTemplate::Download(const QString &url)
     const QString target = QDir(folder).filePath(QFileInfo(downloaded).fileName());
     try {
         const QString part = CopyToTemporary(downloaded, QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
-        if (!RenameOver(part, target)) {
+        if (!ReplaceFile(part, target)) {
             QFile::remove(part);
             throw EKorvalenError(QStringLiteral("'%1' kan niet worden geschreven.").arg(Native(target)));
         }
@@ -193,7 +188,7 @@ QString TQvxTemplate::Find()
         }
         const QString target = QDir(Folder()).filePath(QFileInfo(own.first()).fileName());
         const QString part = CopyToTemporary(own.first(), QDir(Folder()).filePath(QStringLiteral(".kopie-XXXXXX")));
-        if (!RenameOver(part, target)) {
+        if (!ReplaceFile(part, target)) {
             QFile::remove(part);
             throw EKorvalenError(QStringLiteral("'%1' kan niet worden geschreven.").arg(Native(target)));
         }

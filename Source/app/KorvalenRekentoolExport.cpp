@@ -7,6 +7,7 @@
 #include "KorvalenQvxTemplate.h"
 #include "KorvalenSettings.h"
 #include "NumberFormat.h"
+#include "ReplaceFile.h"
 #include "UserInteraction.h"
 #include "Workbook.h"
 #include "WorkbookFile.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -381,7 +381,7 @@ QString TKorvalenRekentoolExport::ExportRekentoolGeoPackage()
             }
             layer->Commit();
             layer.reset();
-            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+            if (!ReplaceFile(temp, target.absoluteFilePath()))
                 throw EKorvalenError(QStringLiteral("'%1' kan niet worden geschreven.").arg(Native(file)));
         } catch (...) {
             RemoveGeoPackage(temp);

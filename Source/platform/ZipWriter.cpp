@@ -1,6 +1,7 @@
 #include "ZipWriter.h"
 
 #include "KorvalenError.h"
+#include "ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <zip.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -68,8 +68,7 @@ void WriteZipArchive(const QString &zipPath, const QStringList &files)
         failArchive(QString::fromLocal8Bit(zip_strerror(archive)));
     // QTemporaryFile would remove the finished archive when it goes: it is ours from here on.
     temp.setAutoRemove(false);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
+    if (!ReplaceFile(tempPath, target.absoluteFilePath())) {
         QFile::remove(tempPath);
         CannotWrite(zipPath, QStringLiteral("het bestand kan niet op zijn plaats worden gezet"));
     }

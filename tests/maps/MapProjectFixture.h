@@ -18,13 +18,13 @@ namespace MapProjectFixture {
 // as text (empty: no date) unless DateSerial is set, which writes a spreadsheet date cell.
 struct TElementRow
 {
-    QString Id;
-    QString Type;
+    QString Id{};
+    QString Type{};
     double Cover = 100;
-    QString Name;
-    QString Syntaxon;
-    QString NatName;
-    QString Date;
+    QString Name{};
+    QString Syntaxon{};
+    QString NatName{};
+    QString Date{};
     double DateSerial = 0;
 };
 

@@ -196,8 +196,9 @@ TEST_F(TRekentool, ShapefileFieldsAndTheirForm)
     for (int i = 0; i < expected.size(); ++i) {
         const TVectorField &f = reader->Fields()[i];
         EXPECT_EQ(f.Type, expected[i].Type) << f.Name.toStdString();
-        if (f.Type != TVectorFieldType::Date)
+        if (f.Type != TVectorFieldType::Date) {
             EXPECT_EQ(f.Width, expected[i].Width) << f.Name.toStdString() << ": not widened by a value";
+        }
         EXPECT_EQ(f.Precision, expected[i].Precision) << f.Name.toStdString();
     }
     EXPECT_EQ(expected[0].Width, 7);
@@ -367,6 +368,7 @@ TEST_F(TRekentool, GeoPackageRoundsAndIdentifiesAndKeepsTheTemplateDefaults)
     // The template itself is untouched and nothing else is left beside the result.
     EXPECT_TRUE(Records(Template(), TQvxTemplate::LayerName).empty());
     EXPECT_EQ(QDir(ProjectsDir).entryList({"uit*"}, QDir::Files | QDir::Hidden), QStringList{"uit.gpkg"});
+    EXPECT_TRUE(QFile::permissions(out).testFlag(QFile::ReadOther)) << "not a temporary file's private permissions";
 }
 
 TEST_F(TRekentool, GeoPackageInAnotherCoordinateSystemGetsTransformedPolygons)

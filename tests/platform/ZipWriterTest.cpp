@@ -57,6 +57,14 @@ TEST(ZipWriter, BareNamesInOrderDeflated)
     zip_fclose(file);
     zip_close(zip);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.shp", "uit.zip"}));
+    // Not the private permissions of a temporary file: others may read it, as any saved file.
+    EXPECT_TRUE(QFile::permissions(zipPath).testFlag(QFile::ReadOther));
+
+    // Written again over a file of other permissions, it keeps those.
+    QFile::setPermissions(zipPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    WriteZipArchive(zipPath, {dir.filePath("a.shp")});
+    EXPECT_EQ(QFile::permissions(zipPath) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
 TEST(ZipWriter, AMissingFileLeavesTheOldArchive)
