@@ -141,7 +141,8 @@ bool TQvxTemplate::Download(const QString &url)
 {
     QTemporaryDir work;
     if (!work.isValid())
-        return false;
+        throw EKorvalenError(QStringLiteral("De template kan niet worden gedownload: er is geen tijdelijke map (%1).")
+                                 .arg(work.errorString()));
     const QString zipPath = work.filePath(ZipName);
     TModHttpResponse http;
     if (!http.DownloadFile(url, zipPath))

@@ -30,7 +30,8 @@ public:
 
     // Downloads the template from url into the template folder. A failed download has shown the
     // HTTP module's error box; a download that is no usable template is named in a warning. In
-    // both cases the folder stays as it was and the result is false.
+    // both cases the folder stays as it was and the result is false. Throws EKorvalenError only
+    // when there is no temporary folder to download into.
     bool Download(const QString &url);
 
     // The one template to use, copying the program's own into the template folder when that

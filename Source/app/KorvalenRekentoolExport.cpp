@@ -35,13 +35,6 @@ constexpr int ImmIdWidth = 40;
 
 QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-// The chosen name with the extension the file must have (a user may type another one).
-QString WithSuffix(const QString &path, const QString &suffix)
-{
-    return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0 ? path
-                                                                              : path + QLatin1Char('.') + suffix;
-}
-
 // A text as a shapefile field of this width can hold it: the dBASE file is written in Latin-1,
 // so other characters become "?", and a longer text is cut. True when something was changed.
 bool FitText(QString &text, int width)
@@ -206,6 +199,17 @@ QVector<TVectorField> TKorvalenRekentoolExport::ShapefileFields() const
     return fields;
 }
 
+QString TKorvalenRekentoolExport::ChooseFile(const QString &filter, const QString &suffix) const
+{
+    const QString name = QStringLiteral("Abiotiek ") + FContext.Project;
+    const QString proposed = FContext.SaveFolder.isEmpty() ? name : QDir(FContext.SaveFolder).filePath(name);
+    const QString file = UI().chooseSaveFile(SaveCaption, proposed, filter, QLatin1Char('.') + suffix);
+    // The file gets the extension its format needs, whatever the user typed.
+    if (file.isEmpty() || QFileInfo(file).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
+        return file;
+    return file + QLatin1Char('.') + suffix;
+}
+
 std::unique_ptr<IVectorReader> TKorvalenRekentoolExport::OpenPolygons(int &keyField) const
 {
     auto polygons = KorvalenMaps().OpenVector(FState.FShapefile);
@@ -273,12 +277,9 @@ QString TKorvalenRekentoolExport::ExportRekentoolShapefile()
     }
     polygons.reset();
 
-    const QString name = QStringLiteral("Abiotiek ") + FContext.Project;
-    const QString proposed = FContext.SaveFolder.isEmpty() ? name : QDir(FContext.SaveFolder).filePath(name);
-    QString file = UI().chooseSaveFile(SaveCaption, proposed, QStringLiteral("Shapefile (*.shp)"), QStringLiteral(".shp"));
+    const QString file = ChooseFile(QStringLiteral("Shapefile (*.shp)"), QStringLiteral("shp"));
     if (file.isEmpty())
         return QString();
-    file = WithSuffix(file, QStringLiteral("shp"));
 
     TVectorWriterSpec spec;
     spec.Path = file;
@@ -330,12 +331,9 @@ QString TKorvalenRekentoolExport::ExportRekentoolGeoPackage()
     if (templateFile.isEmpty())
         return QString();
 
-    const QString name = QStringLiteral("Abiotiek ") + FContext.Project;
-    const QString proposed = FContext.SaveFolder.isEmpty() ? name : QDir(FContext.SaveFolder).filePath(name);
-    QString file = UI().chooseSaveFile(SaveCaption, proposed, QStringLiteral("GeoPackage (*.gpkg)"), QStringLiteral(".gpkg"));
+    const QString file = ChooseFile(QStringLiteral("GeoPackage (*.gpkg)"), QStringLiteral("gpkg"));
     if (file.isEmpty())
         return QString();
-    file = WithSuffix(file, QStringLiteral("gpkg"));
     if (QFileInfo(file).absoluteFilePath() == QFileInfo(templateFile).absoluteFilePath()) {
         ShowWarning(QStringLiteral("'%1' is de template zelf; kies een andere naam.").arg(Native(file)));
         return QString();

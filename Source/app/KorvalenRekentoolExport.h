@@ -67,6 +67,9 @@ public:
     QVector<TVectorField> ShapefileFields() const;
 
 private:
+    // The save dialog, proposing "Abiotiek <project>" in the projects folder; empty when the user
+    // cancelled.
+    QString ChooseFile(const QString &filter, const QString &suffix) const;
     // The polygon shapefile, and the index of the key field in it. Throws when the file has no
     // such field: every polygon would be left out without a word.
     std::unique_ptr<IVectorReader> OpenPolygons(int &keyField) const;

@@ -89,18 +89,14 @@ public:
                 feature.SetField(i, value.toString().toUtf8().constData());
         }
         if (!wkb.isEmpty()) {
-            OGRGeometry *geometry = nullptr;
-            if (OGRGeometryFactory::createFromWkb(wkb.constData(), nullptr, &geometry, wkb.size()) != OGRERR_NONE)
-                throw EKorvalenError(
-                    QStringLiteral("Een ongeldige geometrie kan niet naar '%1' worden geschreven.").arg(Native(FPath)));
-            if (FTransform && geometry->transform(FTransform.get()) != OGRERR_NONE) {
-                delete geometry;
+            std::unique_ptr<OGRGeometry> geometry = GeometryFromWkb(wkb, FPath);
+            if (FTransform && geometry->transform(FTransform.get()) != OGRERR_NONE)
                 throw EKorvalenError(
                     QStringLiteral("Een vlak kan niet naar het coördinatenstelsel van '%1' worden omgezet.").arg(Native(FPath)));
-            }
+            OGRGeometry *placed = geometry.release();
             if (FMulti)
-                geometry = OGRGeometryFactory::forceToMultiPolygon(geometry);
-            feature.SetGeometryDirectly(geometry);
+                placed = OGRGeometryFactory::forceToMultiPolygon(placed);
+            feature.SetGeometryDirectly(placed);
         }
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
