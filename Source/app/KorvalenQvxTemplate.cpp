@@ -145,6 +145,7 @@ bool TQvxTemplate::Download(const QString &url)
                                  .arg(work.errorString()));
     const QString zipPath = work.filePath(ZipName);
     TModHttpResponse http;
+    http.SetMaxBytes(qint64(MaxDownloadBytes));
     if (!http.DownloadFile(url, zipPath))
         return false;
     QString downloaded;

@@ -16,6 +16,8 @@ class TQvxTemplate
 public:
     static const QString LayerName;     // "WaarnemingStandplaatsFactoren"
     static const QString ZipName;       // "QVX_Import_Template.zip"
+    // Limits of what a download may bring: the zip itself, and its entries unpacked.
+    static constexpr quint64 MaxDownloadBytes = 256ull * 1024 * 1024;
     static constexpr quint64 MaxUnpackedBytes = 512ull * 1024 * 1024;
 
     // The fields the export sets, in the order of the site factors, then "identificatie".
