@@ -119,6 +119,14 @@ QByteArray TModHttpResponse::Send(const THttpRequest &spec, QIODevice *sink)
             }
         });
     }
+    bool tooLarge = false;
+    if (FMaxBytes > 0)
+        connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+            if (!tooLarge && (received > FMaxBytes || total > FMaxBytes)) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start();
     if (!reply->isFinished())
@@ -146,6 +154,9 @@ QByteArray TModHttpResponse::Send(const THttpRequest &spec, QIODevice *sink)
     if (!sinkError.isEmpty())
         throw EKorvalenError(QStringLiteral("Kan het antwoord van '%1' niet opslaan: %2")
                                  .arg(DisplayUrl(address), sinkError));
+    if (tooLarge)
+        throw FetchError(address, QStringLiteral("het antwoord is groter dan %1 MB")
+                                      .arg(QString::number(double(FMaxBytes) / (1024 * 1024), 'g', 4)));
     if (timedOut) {
         const int seconds = (FTimeoutMs + 999) / 1000;
         throw FetchError(address, QStringLiteral("geen antwoord binnen %1 %2")

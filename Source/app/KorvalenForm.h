@@ -108,6 +108,12 @@ public:
     // The download dialog of the mapping service, shown modally; when empty, the map module's.
     // A program without a user (a test) replaces it.
     std::function<TZorvDownloadResult(const TZorvDownloadHost &)> DownloadDialog;
+    // "Invoerbestand QVX-tool (Shapefile)" and "(GeoPackage)": offered for a computed terrestrial
+    // project with a map.
+    void actExportRekentoolSHPExecute();
+    void actExportRekentoolGPKGExecute();
+    // "Projecten samenvoegen": the merge dialog, shown modally.
+    void ShowMergeProjects();
     // True while ExecuteRounds runs.
     bool Executing() const { return FExecuting; }
 
@@ -220,6 +226,7 @@ private:
     void actExecuteExecute();
     void actExportTablePlotsExecute();
     void extExportIndicatorValuesPerPlotExecute();
+    bool RekentoolAllowed() const;
     void ExportStatSpeciesTable();
     void ExportStatSpeciesTablePlots();
     void actProjectsPathExecute();

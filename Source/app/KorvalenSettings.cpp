@@ -17,10 +17,19 @@ const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
 const QString KeyZorvAdres = QStringLiteral("ZORV/Adres");
 const QString KeyZorvAchtergrondkaart = QStringLiteral("ZORV/Achtergrondkaart");
+const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
+const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 
 QString ReadText(const QString &key)
 {
     return OpenSettings()->value(key).toString();
+}
+
+// A web address of the store, without blanks around it; the default when it is absent or blank.
+QString AddressOrDefault(const QString &key, const QString &defaultValue)
+{
+    const QString address = ReadText(key).trimmed();
+    return address.isEmpty() ? defaultValue : address;
 }
 
 void WriteValue(const QString &key, const QVariant &value)
@@ -99,13 +108,17 @@ void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 
 QString TKorvalenSettings::ZorvAdres()
 {
-    return SettingText(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
+    return AddressOrDefault(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
 }
 
 QString TKorvalenSettings::ZorvAchtergrondkaart()
 {
-    return SettingText(KeyZorvAchtergrondkaart,
-                       QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
+    return AddressOrDefault(KeyZorvAchtergrondkaart, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
+}
+
+QString TKorvalenSettings::QvxTemplateUrl()
+{
+    return AddressOrDefault(KeyQvxTemplateUrl, DefaultQvxTemplateUrl);
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)

@@ -12,6 +12,8 @@
 //                                    base address of the mapping service
 //   ZORV/Achtergrondkaart            text     "https://tile.openstreetmap.org/{z}/{x}/{y}.png"
 //                                    tile address of the download dialog's background map
+//   Algemeen/QvxTemplateUrl          text     (the maker's site)  where the QVX template is
+//                                                    downloaded from
 //
 // The password of the mapping service is deliberately not among them: a password belongs in
 // the system's secret store (KorvalenSecretStore), never in a readable INI file, so this class
@@ -54,6 +56,9 @@ public:
     // value counts as absent.
     static QString ZorvAdres();
     static QString ZorvAchtergrondkaart();
+    // The address of the QVX-tool's GeoPackage template (a zip holding it). A fixed address on the
+    // maker's site unless the store names another; the "localhost" switch does not move it.
+    static QString QvxTemplateUrl();
 
     // What the program leaves behind when it ends, a batch run included: the number of rounds
     // (truncated to an integer) and, when a project is open, its name as the last opened

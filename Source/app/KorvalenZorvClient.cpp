@@ -12,6 +12,10 @@ const QString TZorvClient::PackagePath = QStringLiteral("vegetatiekarteringpacka
 
 namespace {
 
+// Replies read whole into memory (the token, the list of packages) are refused beyond this size;
+// a package itself streams to disk.
+constexpr qint64 MaxReplyBytes = 64 * 1024 * 1024;
+
 bool IsLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -64,6 +68,7 @@ void TZorvClient::Login(const QString &userName, const QString &password)
     request.SetHeader("Content-Type", "application/json; charset=utf-8");
     request.SetHeader("Accept", "application/json");
     request.Body = ZorvLoginBody(userName, password);
+    FHttp.SetMaxBytes(MaxReplyBytes);
     FToken = ParseZorvToken(FHttp.Send(request));
 }
 
@@ -73,6 +78,7 @@ TRootClass TZorvClient::Search()
         throw EKorvalenError(QStringLiteral("Niet aangemeld bij de ZORV."));
     THttpRequest request = Authorised(FBaseAddress + SearchPath);
     request.SetHeader("Accept", "application/json");
+    FHttp.SetMaxBytes(MaxReplyBytes);
     return TRootClass::FromJsonString(FHttp.Send(request));
 }
 
@@ -90,5 +96,6 @@ void TZorvClient::DownloadPackage(const QString &localId, int32_t version, const
 {
     if (FToken.isEmpty())
         throw EKorvalenError(QStringLiteral("Niet aangemeld bij de ZORV."));
+    FHttp.SetMaxBytes(0);
     FHttp.SaveResponse(Authorised(PackageUrl(localId, version)), fileName);
 }

@@ -2,6 +2,7 @@
 
 #include "KorvalenDownloadFromZORVForm.h"
 #include "KorvalenMapPage.h"
+#include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
 
@@ -16,6 +17,12 @@ public:
     {
         EnsureQgis();
         return std::make_unique<TMapPage>(host, parent);
+    }
+
+    std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer, int sourceEpsg,
+                                                          const QStringList &requiredFields) override
+    {
+        return OpenOgrGeoPackageLayer(path, layer, sourceEpsg, requiredFields);
     }
 
     std::unique_ptr<IVectorReader> OpenVector(const QString &path, const TVectorOpenOptions &options) override

@@ -9,6 +9,7 @@
 // SetKorvalenMaps.
 
 #include "KorvalenZorvDownload.h"
+#include "GeoPackageLayer.h"
 #include "VectorFile.h"
 
 #include <QString>
@@ -55,6 +56,13 @@ public:
     virtual ~IKorvalenMaps() = default;
 
     virtual std::unique_ptr<IMapPage> CreateMapPage(const TMapHost &host, QWidget *parent) = 0;
+
+    // Opens the layer of an existing GeoPackage for adding features whose geometries are in
+    // EPSG sourceEpsg. Throws EKorvalenError naming the file when it cannot be opened for
+    // writing, lacks the layer, or the layer lacks one of requiredFields.
+    virtual std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer,
+                                                                  int sourceEpsg,
+                                                                  const QStringList &requiredFields) = 0;
 
     // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
