@@ -8,8 +8,8 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
-#include "KorvalenZorvDownload.h"
 #include "GeoPackageLayer.h"
+#include "KorvalenZorvDownload.h"
 #include "VectorFile.h"
 
 #include <QString>
