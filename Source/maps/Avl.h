@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // One legend class.
@@ -21,8 +22,13 @@ struct TAvlLabel
 class TAvl
 {
 public:
-    // Reads one legend file and appends its classes to LabelList. One reader serves one file.
-    // Throws EKorvalenError naming the file when it cannot be read or a value is not a number.
+    // The longest line a legend file may hold, in bytes; a longer one is an error.
+    static constexpr int MaxLineBytes = 64 * 1024;
+
+    // Reads one legend file (Windows-1252 text) and appends its classes to LabelList. One reader
+    // serves one file. Throws EKorvalenError naming the file when it cannot be read, when a value
+    // is not a number, when a line is too long or when a symbol belongs to no class; the classes
+    // read up to then stay in LabelList.
     void Read(const QString &fileName);
     // The first label whose CodeStr equals the code (case-sensitive), or nullptr.
     const TAvlLabel *GetLabelByCode(const QString &code) const;
@@ -31,6 +37,19 @@ public:
     std::vector<TAvlLabel> LabelList;
 
 private:
+    class TLines;
+
+    void ReadLegendClasses(TLines &lines);
+    void ReadSymbolList(TLines &lines);
+    void ReadSymbolColor(TLines &lines, int symbol);
+    void ReadLegendClass(TLines &lines, int classNumber);
+
+    // Label i is the class numbered FLabelClassNumbers[i]; its colour comes from the symbol
+    // numbered FLabelChildNumbers[i].
     std::vector<int> FLabelClassNumbers;
     std::vector<int> FLabelChildNumbers;
+    // The first position of each number in the lists above, so that a long legend is not
+    // searched from the start for every block.
+    std::unordered_map<int, size_t> FClassPositions;
+    std::unordered_map<int, size_t> FChildPositions;
 };
