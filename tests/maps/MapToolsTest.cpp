@@ -18,6 +18,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <qgslayertree.h>
+#include <qgslayertreemodel.h>
+#include <qgslayertreemodellegendnode.h>
+#include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptopixel.h>
 #include <qgsmaptoolzoom.h>
@@ -163,6 +167,12 @@ TEST(MapTools, ActionsFollowTheSelectedLayer)
     EXPECT_TRUE(page.actGISAddLayer->isEnabled());
 
     page.ShowMap(true);
+    // The legend lists the value layer's classes, not its default look.
+    QgsLayerTreeLayer *node = page.Viewer().Project()->layerTreeRoot()->findLayer(p.Layer(0));
+    QStringList classes;
+    for (QgsLayerTreeModelLegendNode *entry : page.Viewer().Legend()->layerTreeModel()->layerLegendNodes(node))
+        classes << entry->data(Qt::DisplayRole).toString();
+    EXPECT_EQ(classes, QStringList({"0 - 4", "4 - 5", "5 - 14", "type zonder EIV"}));
     page.UpdateActions();
     for (QAction *action : {page.actGISClipboardMap, page.actGISCliboardLegend, page.actGISRemoveLayer,
                             page.actGISAttributes, page.actGISSaveToShapefile})
