@@ -11,7 +11,7 @@
 
 class QgsFeatureRenderer;
 class QgsLayerTreeLayer;
-struct TAvl;
+class TAvl;
 
 struct TLegendSection
 {

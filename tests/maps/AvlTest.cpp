@@ -87,6 +87,16 @@ std::vector<TReadCase> ReadCases()
              EXPECT_EQ(avl.GetLabelByCode("6"), nullptr);
          },
          {}},
+        {"a second legend block adds only its own classes",
+         TwoClasses + "(Legend.3\n\tSymType:\t0x02\n\tClass:\t20\n)\n"
+                      "(LClass.20\n\tLabel:\t\"derde\"\n)\n(LClass.8\n\tLabel:\t\"tweede\"\n)\n",
+         [](const TAvl &avl) {
+             ASSERT_EQ(avl.LabelList.size(), 3u);
+             EXPECT_EQ(avl.LabelList[0].Description, "-");
+             EXPECT_EQ(avl.LabelList[1].Description, "tweede");
+             EXPECT_EQ(avl.LabelList[2].Description, "derde");
+         },
+         {}},
         {"the last of two AVStr blocks gives the label field",
          "(AVStr.3\n\tS:\t\"GVG\"\n)\n(AVStr.4\n\ts:\t\"EIV\"\n)\n",
          [](const TAvl &avl) {
