@@ -15,6 +15,8 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
+const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
 const QString KeyTegelUrl = QStringLiteral("Kaart/TegelUrl");
 const QString KeyTegelOrganisatie = QStringLiteral("Kaart/TegelOrganisatie");
@@ -125,6 +127,11 @@ QString TKorvalenSettings::ZorvGebruikersnaam()
 void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 {
     WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+QString TKorvalenSettings::QvxTemplateUrl()
+{
+    return TextOrDefault(KeyQvxTemplateUrl, DefaultQvxTemplateUrl);
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)
