@@ -19,17 +19,13 @@ const QString KeyZorvAdres = QStringLiteral("ZORV/Adres");
 const QString KeyZorvAchtergrondkaart = QStringLiteral("ZORV/Achtergrondkaart");
 const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
 const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
+const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
+const QString KeyTegelUrl = QStringLiteral("Kaart/TegelUrl");
+const QString KeyTegelOrganisatie = QStringLiteral("Kaart/TegelOrganisatie");
 
 QString ReadText(const QString &key)
 {
     return OpenSettings()->value(key).toString();
-}
-
-// A web address of the store, without blanks around it; the default when it is absent or blank.
-QString AddressOrDefault(const QString &key, const QString &defaultValue)
-{
-    const QString address = ReadText(key).trimmed();
-    return address.isEmpty() ? defaultValue : address;
 }
 
 void WriteValue(const QString &key, const QVariant &value)
@@ -37,6 +33,20 @@ void WriteValue(const QString &key, const QVariant &value)
     auto settings = OpenSettings();
     settings->setValue(key, value);
     settings->sync();
+}
+
+QString TextOrDefault(const QString &key, const QString &defaultValue)
+{
+    const QString text = ReadText(key).trimmed();
+    return text.isEmpty() ? defaultValue : text;
+}
+
+QString BaseUrl(const QString &key, const QString &defaultValue)
+{
+    QString url = TextOrDefault(key, defaultValue);
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
 }
 
 } // namespace
@@ -96,6 +106,21 @@ void TKorvalenSettings::SetContourlijnen(bool on)
     WriteValue(KeyContourlijnen, on);
 }
 
+QString TKorvalenSettings::GeodataUrl()
+{
+    return BaseUrl(KeyGeodataUrl, QStringLiteral("https://service.pdok.nl/"));
+}
+
+QString TKorvalenSettings::TileUrl()
+{
+    return BaseUrl(KeyTegelUrl, QStringLiteral("https://tiles.arcgis.com/"));
+}
+
+QString TKorvalenSettings::TileOrganisation()
+{
+    return TextOrDefault(KeyTegelOrganisatie, QStringLiteral("nSZVuSZjHpEZZbRo"));
+}
+
 QString TKorvalenSettings::ZorvGebruikersnaam()
 {
     return ReadText(KeyZorvGebruikersnaam);
@@ -108,17 +133,17 @@ void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 
 QString TKorvalenSettings::ZorvAdres()
 {
-    return AddressOrDefault(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
+    return TextOrDefault(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
 }
 
 QString TKorvalenSettings::ZorvAchtergrondkaart()
 {
-    return AddressOrDefault(KeyZorvAchtergrondkaart, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
+    return TextOrDefault(KeyZorvAchtergrondkaart, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
 }
 
 QString TKorvalenSettings::QvxTemplateUrl()
 {
-    return AddressOrDefault(KeyQvxTemplateUrl, DefaultQvxTemplateUrl);
+    return TextOrDefault(KeyQvxTemplateUrl, DefaultQvxTemplateUrl);
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)
