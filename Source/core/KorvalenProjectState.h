@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class TAveragingPlan;
 
 // What the state asks of the window around it. Every hook may stay empty (batch runs, tests).
 struct TStateHooks
@@ -213,9 +212,4 @@ public:
 
     // Text of a value in a table cell: whole numbers for factors 2 and 3, one decimal otherwise.
     static QString FormatFactorValue(int factor, double value);
-
-private:
-    friend class TAveragingPlan;
-
-    void RunRound(TAveragingPlan &plan, bool aLastRound);
 };

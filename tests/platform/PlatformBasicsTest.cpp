@@ -151,25 +151,30 @@ TEST(StringGrid, BatchUpdateSendsOneNotification)
     EXPECT_EQ(g.UpdateCount(), 0);
 }
 
-TEST(WorkerPool, EveryPartRunsOnceAndFailuresReachTheCaller)
+TEST(WorkerPool, EveryIndexRunsOnceAndFailuresReachTheCaller)
 {
     for (int threads : {1, 3, 8}) {
         TWorkerPool pool(threads);
-        for (int round = 0; round < 50; ++round) {
-            std::vector<std::atomic<int>> hits(size_t(pool.Threads()));
-            pool.Run([&hits](int part) { hits[size_t(part)]++; });
-            for (auto &h : hits)
-                ASSERT_EQ(h.load(), 1);
+        for (uint32_t count : {1u, 7u, 1000u}) {
+            for (uint32_t chunk : {1u, 3u, 64u, 5000u}) {
+                std::vector<std::atomic<int>> hits(count);
+                pool.Run(count, chunk, [&hits, chunk](uint32_t begin, uint32_t end) {
+                    ASSERT_LE(end - begin, chunk);
+                    for (uint32_t k = begin; k < end; ++k)
+                        hits[k]++;
+                });
+                for (auto &h : hits)
+                    ASSERT_EQ(h.load(), 1) << threads << " threads, " << count << " in chunks of " << chunk;
+            }
         }
-        const int last = pool.Threads() - 1;
-        EXPECT_THROW(pool.Run([last](int part) {
-            if (part == last)
-                throw std::runtime_error("part failed");
+        EXPECT_THROW(pool.Run(100, 1, [](uint32_t begin, uint32_t) {
+            if (begin == 99)
+                throw std::runtime_error("chunk failed");
         }),
                      std::runtime_error);
         // The pool still works after a failure.
         std::atomic<int> total{0};
-        pool.Run([&total](int) { total++; });
-        EXPECT_EQ(total.load(), pool.Threads());
+        pool.Run(10, 1, [&total](uint32_t begin, uint32_t end) { total += int(end - begin); });
+        EXPECT_EQ(total.load(), 10);
     }
 }
