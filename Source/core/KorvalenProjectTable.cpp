@@ -256,6 +256,7 @@ void TProjectState::LoadProjectTable(const QString &aFileName)
             if (TAbsentCoverTexts::MakeStretch(0, FPlots, zeros, empties, stretch))
                 absent->SetRow(species0, {std::move(stretch)});
         }
+        FData.ShrinkToFit();
 
         for (int c = firstPlot; c < Vegtable.ColCount(); ++c)
             Vegtable.SetColWidth(c, PlotColWidth);
