@@ -22,6 +22,8 @@
 #include "UserInteraction.h"
 #include "WorkerPool.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -43,8 +45,9 @@ bool SameBits(float a, float b)
 }
 
 // Phase 2 for eight site factors at once: for each cover c in plot p (plots ascending), adds c and
-// c * value of p to the sums of every lane where p has a value, and +0.0 where it has none. The
-// plot values are far apart in memory, so each is asked for a few covers ahead.
+// c * value of p to the sums of every lane where p has a value, and +0.0 where it has none. Lanes
+// past the last site factor read the next plot's values and their sums are never used. The plot
+// values are far apart in memory, so each is asked for a few covers ahead.
 void AddCovers(const uint32_t *plot, const uint8_t *cover, uint32_t count, const float *plotValue,
                uint32_t stride, double *sumW, double *sumWV)
 {
@@ -109,7 +112,7 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
         throw std::out_of_range("deleted-plot flags shorter than the number of plots");
     if (state.FData.Plots() < Plots)
         throw std::out_of_range("cover matrix has fewer plots than the project");
-    Stride = (uint32_t(P) + Lanes - 1) / Lanes * Lanes;
+    SumLanes = (uint32_t(P) + Lanes - 1) / Lanes * Lanes;
 
     // The species index of every row, read from the table once, and its covers in the matrix.
     RowSpecies.resize(Rows);
@@ -162,11 +165,13 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
     for (uint32_t p = 0; p < Plots; ++p)
         if (state.FPlotIndicators[p].ValueAvg.size() < size_t(P))
             throw std::out_of_range("plot values shorter than the number of site factors");
-    PlotValue.resize(size_t(Plots) * Stride);
+    // Phase 2 reads the lanes of a plot eight at a time, up to seven past its last: the padding
+    // keeps that inside the array.
+    PlotValue.assign(size_t(Plots) * size_t(P) + Lanes, 0.0f);
     Run(Plots, 4096, [this, &state](uint32_t begin, uint32_t end) {
         for (uint32_t p = begin; p < end; ++p) {
-            float *pv = PlotValue.data() + size_t(p) * Stride;
-            std::fill(pv, pv + Stride, Missing);
+            float *pv = PlotValue.data() + size_t(p) * size_t(P);
+            std::fill(pv, pv + P, Missing);
             if (!state.FDeletedPlots[p])
                 std::copy_n(state.FPlotIndicators[p].ValueAvg.begin(), P, pv);
         }
@@ -248,7 +253,7 @@ void TAveragingPlan::Store(TProjectState &state)
     Run(Plots, 4096, [this, &state](uint32_t begin, uint32_t end) {
         for (uint32_t p = begin; p < end; ++p)
             if (!state.FDeletedPlots[p])
-                std::copy_n(PlotValue.begin() + ptrdiff_t(p) * Stride, P, state.FPlotIndicators[p].ValueAvg.begin());
+                std::copy_n(PlotValue.begin() + ptrdiff_t(p) * P, P, state.FPlotIndicators[p].ValueAvg.begin());
     });
     const size_t species = state.FSpeciesIndicatorsUDF.size();
     for (size_t s = 0; s < species; ++s) {
@@ -307,7 +312,7 @@ void TAveragingPlan::PhaseOne(bool allPlots)
                     sumWV[size_t(i)] = double(sumWV[size_t(i)] + w * (long double)value[base + size_t(i)]);
                 }
             }
-            float *pv = PlotValue.data() + size_t(p) * Stride;
+            float *pv = PlotValue.data() + size_t(p) * size_t(P);
             bool changed = false;
             for (int i = 0; i < P; ++i)
                 if (sumW[size_t(i)] != 0) {
@@ -351,7 +356,7 @@ void TAveragingPlan::PhaseTwo(bool allRows, bool updateFixed)
             }
             rows.push_back(n);
         }
-        std::vector<double> sums(rows.size() * size_t(Stride) * 2, 0.0);
+        std::vector<double> sums(rows.size() * size_t(SumLanes) * 2, 0.0);
         std::vector<uint32_t> next(rows.size(), 0);
         for (uint32_t first = 0; first < Plots; first += BlockPlots) {
             const uint32_t last = std::min(Plots, first + BlockPlots);
@@ -359,18 +364,18 @@ void TAveragingPlan::PhaseTwo(bool allRows, bool updateFixed)
                 const TRowCovers &rc = RowCovers[rows[r]];
                 const uint32_t k = next[r];
                 const uint32_t stop = uint32_t(std::lower_bound(rc.Plot + k, rc.Plot + rc.Count, last) - rc.Plot);
-                double *sumW = sums.data() + r * size_t(Stride) * 2;
-                for (uint32_t block = 0; block < Stride; block += Lanes)
-                    AddCovers(rc.Plot + k, rc.Cover + k, stop - k, PlotValue.data() + block, Stride,
-                              sumW + block, sumW + Stride + block);
+                double *sumW = sums.data() + r * size_t(SumLanes) * 2;
+                for (uint32_t block = 0; block < SumLanes; block += Lanes)
+                    AddCovers(rc.Plot + k, rc.Cover + k, stop - k, PlotValue.data() + block, uint32_t(P),
+                              sumW + block, sumW + SumLanes + block);
                 next[r] = stop;
             }
         }
         for (size_t r = 0; r < rows.size(); ++r) {
             const uint32_t n = rows[r];
             const size_t base = size_t(RowSpecies[n]) * size_t(P);
-            const double *sumW = sums.data() + r * size_t(Stride) * 2;
-            const double *sumWV = sumW + Stride;
+            const double *sumW = sums.data() + r * size_t(SumLanes) * 2;
+            const double *sumWV = sumW + SumLanes;
             for (int i = 0; i < P; ++i)
                 if ((!Fixed[base + size_t(i)] || updateFixed) && sumW[i] != 0) {
                     RowResult[size_t(n) * size_t(P) + size_t(i)] = float(sumWV[i] / sumW[i]);
@@ -452,6 +457,8 @@ void TProjectState::ExecuteRounds()
         }
         if (plan)
             plan->Store(*this);
+        // The plan is done with; its memory is free again before the table takes the plot values.
+        plan.reset();
         ShowPlotIndicators(false);
         ComputeVegtypeIndicators();
         FRoundsDone = uint16_t(std::min<int>(FRoundsDone + rounds, 65535));
@@ -466,6 +473,9 @@ void TProjectState::ShowPlotIndicators(bool aClear)
 {
     const int P = FParamCount;
     const int first = 2 * P + 4;
+    // A big table has millions of plot values but only a few hundred different texts ("5.6",
+    // "42"): the cells share one copy of each instead of holding a string apiece.
+    QSet<QString> texts;
     for (int col = first; col < Vegtable.ColCount(); ++col) {
         for (int i = 0; i < P; ++i) {
             const int row = PlotValueRow(i);
@@ -474,8 +484,13 @@ void TProjectState::ShowPlotIndicators(bool aClear)
                 continue;
             }
             const float v = FPlotIndicators.at(size_t(col - first)).ValueAvg.at(size_t(i));
-            if (!IsMissing(v))
-                Vegtable.SetCells(col, row, FormatFactorValue(i, v));
+            if (IsMissing(v))
+                continue;
+            const QString text = FormatFactorValue(i, v);
+            auto shared = texts.constFind(text);
+            if (shared == texts.constEnd())
+                shared = texts.insert(text);
+            Vegtable.SetCells(col, row, *shared);
         }
     }
 }

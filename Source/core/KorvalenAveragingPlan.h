@@ -4,9 +4,9 @@
 // Phase 1 (species to plots) walks, per plot, the species rows present in it in table-row order;
 // those lists are the one array made here (a row number of 16 bits and the cover per entry).
 // Phase 2 (plots to species) walks each row's covers in plot order, and the cover matrix holds
-// exactly that already, so it reads the matrix itself. Plot values are kept in lanes of eight per
-// plot, so phase 2 adds all site factors of one cover at once; deleted plots hold the missing
-// value in every lane, which phase 2 skips as it skips any plot without a value.
+// exactly that already, so it reads the matrix itself. Phase 2 adds all site factors of one cover
+// at once, eight lanes at a time; deleted plots hold the missing value for every site factor,
+// which phase 2 skips as it skips any plot without a value.
 //
 // Threads take plots (phase 1) and rows (phase 2) in small chunks; each sum is still formed by
 // one thread in the prescribed order, so the results do not depend on the number of threads.
@@ -60,7 +60,7 @@ private:
     void ApplyRowResults();
 
     int P = 0;
-    uint32_t Stride = 0;  // lanes per plot value, a multiple of 8
+    uint32_t SumLanes = 0; // phase 2 sums per row and kind: P rounded up to a multiple of 8
     uint32_t Plots = 0;
     uint32_t Rows = 0;
     bool NoFixedValueLastRound = false;
@@ -76,7 +76,7 @@ private:
     std::vector<float> Value, Weight;   // working values by species index, s * P + i
     std::vector<uint8_t> Fixed;
     std::vector<uint8_t> Counts;        // value and weight present, s * P + i
-    std::vector<float> PlotValue;       // p * Stride + i
+    std::vector<float> PlotValue;       // p * P + i, then padding
     std::vector<float> RowResult;       // phase 2 result per row, n * P + i
     std::vector<uint8_t> RowHasResult;
     std::vector<uint8_t> CellChanged;   // species cell (n, i) needs writing
