@@ -146,9 +146,8 @@ void BigPlanBuild(benchmark::State &state)
 BENCHMARK(BigPlanBuild)->Arg(8)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One round in which every plot and species is computed, as in the rounds before a run settles.
-void BigRoundNoSkipping(benchmark::State &state)
+void RoundNoSkipping(benchmark::State &state, TProjectState &st)
 {
-    TProjectState &st = Big();
     st.Threads = int(state.range(0));
     st.InitPlotIndicators();
     TAveragingPlan plan(st);
@@ -160,6 +159,16 @@ void BigRoundNoSkipping(benchmark::State &state)
     state.counters["ns_per_cover"] =
         benchmark::Counter(double(plan.Covers()) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     PeakMemory(state);
+}
+void SmallRoundNoSkipping(benchmark::State &state)
+{
+    RoundNoSkipping(state, Small());
+}
+BENCHMARK(SmallRoundNoSkipping)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BigRoundNoSkipping(benchmark::State &state)
+{
+    RoundNoSkipping(state, Big());
 }
 BENCHMARK(BigRoundNoSkipping)->Arg(8)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

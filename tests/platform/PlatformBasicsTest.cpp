@@ -4,6 +4,10 @@
 #include "WorkerPool.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <gtest/gtest.h>
 
 TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
@@ -24,6 +28,27 @@ TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
     EXPECT_EQ(NumberFormat::Format("%.2f", 1.005), QStringLiteral("1.00")); // 1.005 is below the tie
     EXPECT_EQ(NumberFormat::Format("%.0f", 6.5), QStringLiteral("7"));
     EXPECT_THROW(NumberFormat::Format("%d", 1), std::invalid_argument);
+}
+
+// The digits of the short path put together by hand must read as printf would put them.
+TEST(NumberFormat, FixedDecimalsDigitsAsPrintfWritesThem)
+{
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int k = 0; k < 20000; ++k) {
+        const double value = unit(random) * std::pow(10.0, double(k % 15) - 2);
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            const long long scaled = std::llroundl((long double)std::fabs(value) * std::pow(10.0L, decimals));
+            char digits[48];
+            std::snprintf(digits, sizeof digits, "%0*lld", decimals + 1, scaled);
+            std::string expected(digits);
+            if (decimals > 0)
+                expected.insert(expected.size() - size_t(decimals), 1, '.');
+            if (value < 0 && scaled != 0)
+                expected.insert(0, 1, '-');
+            ASSERT_EQ(NumberFormat::FormatFixed(value, decimals).toStdString(), expected) << value << " to " << decimals;
+        }
+    }
 }
 
 TEST(NumberFormat, RoundHalfUpTruncatesNegatives)
