@@ -176,6 +176,9 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
                 std::copy_n(state.FPlotIndicators[p].ValueAvg.begin(), P, pv);
         }
     });
+    RowList.resize(Rows);
+    RowNext.resize(Rows);
+    RowSums.resize(size_t(Rows) * SumLanes * 2);
     RowResult.assign(size_t(Rows) * size_t(P), 0.0f);
     RowHasResult.assign(size_t(Rows) * size_t(P), 0);
     CellChanged.assign(size_t(Rows) * size_t(P), 0);
@@ -191,6 +194,7 @@ uint64_t TAveragingPlan::Bytes() const
     return entries * (sizeof(uint16_t) + sizeof(uint8_t)) + FPlotStart.size() * sizeof(uint64_t)
            + RowSpecies.size() * sizeof(uint32_t) + RowCovers.size() * sizeof(TRowCovers)
            + (Value.size() + Weight.size() + PlotValue.size() + RowResult.size()) * sizeof(float)
+           + (RowList.size() + RowNext.size()) * sizeof(uint32_t) + RowSums.size() * sizeof(double)
            + Fixed.size() + Counts.size() + RowHasResult.size() + CellChanged.size() + PlotChanged.size()
            + SpeciesChanged.size();
 }
@@ -208,7 +212,9 @@ void TAveragingPlan::Run(uint32_t count, uint32_t chunk, const std::function<voi
 // filled per range of plots, every range walking the rows in table order.
 void TAveragingPlan::BuildPlotLists(const TProjectState &state)
 {
-    const uint32_t ranges = std::min<uint32_t>(Plots, uint32_t(FThreads) * 16);
+    // Each range looks up where every row enters it, a cache miss per row: a few ranges per
+    // thread, one when there is one thread.
+    const uint32_t ranges = std::min<uint32_t>(Plots, FThreads == 1 ? 1 : uint32_t(FThreads) * 2);
     const uint32_t width = (Plots + ranges - 1) / ranges;
     const std::vector<bool> &deleted = state.FDeletedPlots;
     auto eachCover = [this, width, &deleted](uint32_t range, auto visit) {
@@ -216,7 +222,7 @@ void TAveragingPlan::BuildPlotLists(const TProjectState &state)
         const uint32_t b = std::min(Plots, a + width);
         for (uint32_t n = 0; n < Rows; ++n) {
             const TRowCovers &rc = RowCovers[n];
-            uint32_t k = uint32_t(std::lower_bound(rc.Plot, rc.Plot + rc.Count, a) - rc.Plot);
+            uint32_t k = a == 0 ? 0 : uint32_t(std::lower_bound(rc.Plot, rc.Plot + rc.Count, a) - rc.Plot);
             for (; k < rc.Count && rc.Plot[k] < b; ++k)
                 if (!deleted[rc.Plot[k]])
                     visit(n, rc.Plot[k], rc.Cover[k]);
@@ -338,7 +344,12 @@ void TAveragingPlan::PhaseTwo(bool allRows, bool updateFixed)
     const uint32_t chunks = uint32_t(FThreads) * 2;
     const uint32_t chunk = std::max<uint32_t>(8, (Rows + chunks - 1) / chunks);
     Run(Rows, chunk, [this, allRows, updateFixed](uint32_t begin, uint32_t end) {
-        std::vector<uint32_t> rows;
+        // The rows taking part, and per row its next cover and its sums: slices of arrays of
+        // the plan, so that no round asks the system for fresh memory.
+        uint32_t *const rows = RowList.data() + begin;
+        uint32_t *const next = RowNext.data() + begin;
+        double *const sums = RowSums.data() + size_t(begin) * SumLanes * 2;
+        uint32_t active = 0;
         for (uint32_t n = begin; n < end; ++n) {
             const size_t base = size_t(RowSpecies[n]) * size_t(P);
             bool anyActive = false;
@@ -354,27 +365,27 @@ void TAveragingPlan::PhaseTwo(bool allRows, bool updateFixed)
                 if (!inputChanged)
                     continue;
             }
-            rows.push_back(n);
+            rows[active++] = n;
         }
-        std::vector<double> sums(rows.size() * size_t(SumLanes) * 2, 0.0);
-        std::vector<uint32_t> next(rows.size(), 0);
+        std::fill(next, next + active, 0u);
+        std::fill(sums, sums + size_t(active) * SumLanes * 2, 0.0);
         for (uint32_t first = 0; first < Plots; first += BlockPlots) {
             const uint32_t last = std::min(Plots, first + BlockPlots);
-            for (size_t r = 0; r < rows.size(); ++r) {
+            for (uint32_t r = 0; r < active; ++r) {
                 const TRowCovers &rc = RowCovers[rows[r]];
                 const uint32_t k = next[r];
                 const uint32_t stop = uint32_t(std::lower_bound(rc.Plot + k, rc.Plot + rc.Count, last) - rc.Plot);
-                double *sumW = sums.data() + r * size_t(SumLanes) * 2;
+                double *sumW = sums + size_t(r) * SumLanes * 2;
                 for (uint32_t block = 0; block < SumLanes; block += Lanes)
                     AddCovers(rc.Plot + k, rc.Cover + k, stop - k, PlotValue.data() + block, uint32_t(P),
                               sumW + block, sumW + SumLanes + block);
                 next[r] = stop;
             }
         }
-        for (size_t r = 0; r < rows.size(); ++r) {
+        for (uint32_t r = 0; r < active; ++r) {
             const uint32_t n = rows[r];
             const size_t base = size_t(RowSpecies[n]) * size_t(P);
-            const double *sumW = sums.data() + r * size_t(SumLanes) * 2;
+            const double *sumW = sums + size_t(r) * SumLanes * 2;
             const double *sumWV = sumW + SumLanes;
             for (int i = 0; i < P; ++i)
                 if ((!Fixed[base + size_t(i)] || updateFixed) && sumW[i] != 0) {

@@ -77,6 +77,8 @@ private:
     std::vector<uint8_t> Fixed;
     std::vector<uint8_t> Counts;        // value and weight present, s * P + i
     std::vector<float> PlotValue;       // p * P + i, then padding
+    std::vector<uint32_t> RowList, RowNext; // phase 2: the rows taking part, their next cover
+    std::vector<double> RowSums;        //   and their sums, SumLanes of each kind per row
     std::vector<float> RowResult;       // phase 2 result per row, n * P + i
     std::vector<uint8_t> RowHasResult;
     std::vector<uint8_t> CellChanged;   // species cell (n, i) needs writing
