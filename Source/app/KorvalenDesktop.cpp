@@ -4,6 +4,7 @@
 #include "GuiInteraction.h"
 #include "KorvalenCommandLine.h"
 #include "KorvalenForm.h"
+#include "KorvalenMaps.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -70,5 +71,7 @@ int RunDesktop(int argc, char **argv)
         gui.OnProgressVisible = nullptr;
         gui.OnProgress = nullptr;
     }
+    // The map module's layers died with the window; now the GIS libraries can go.
+    ShutdownKorvalenMaps();
     return result;
 }

@@ -12,6 +12,7 @@
 
 #include "KorvalenCommandLine.h"
 #include "KorvalenDatabase.h"
+#include "KorvalenMaps.h"
 #include "KorvalenProjectSession.h"
 #include "KorvalenProjectState.h"
 
@@ -36,6 +37,7 @@ class TPageControl;
 class TStringGridModel;
 class TStringGridView;
 class TWelcomePage;
+
 
 class TformKorvalen : public QMainWindow
 {
@@ -240,6 +242,22 @@ private:
     bool FShown = false;
     int FWelcomeLinks = -1; // the welcome links' enabled states last painted
     QMetaObject::Connection FIdleConnection;
+
+    // --- map page, in KorvalenFormMap.cpp --------------------------------------------------------
+public:
+    // The map page's content, made (and the map module loaded) the first time it is needed;
+    // nullptr when aCreate is false and it is not there yet.
+    IMapPage *MapPage(bool aCreate = true);
+    // Rebuilds the map for the selected map tab, keeping the view once a map was shown.
+    void ShowMap(bool aKeepExtent);
+    // "GIS-bestand (shp/kml)": the selected map layer as a shapefile or KML file.
+    void actExportShapefileExecute();
+
+private:
+    void BuildMapPage();
+    void TabControlMapsChange(int index);
+    std::unique_ptr<IMapPage> FMapPage;
+    int FMapsTab = -1;
 
     // --- grouping and chart, in KorvalenFormActions.cpp ------------------------------------------
 public:

@@ -118,7 +118,7 @@ void TformKorvalen::CreateActions()
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
     // Work of later parts of the program: there, but not offered.
-    for (QAction *later : {actExportShapefile, actExportRekentoolGPKG, actExportRekentoolSHP,
+    for (QAction *later : {actExportRekentoolGPKG, actExportRekentoolSHP,
                            actCompareMapsCalc, actCompareMapVisual, actMergeProjects, actDownLoadFromZORV})
         later->setEnabled(false);
 
@@ -132,6 +132,8 @@ void TformKorvalen::CreateActions()
             [this] { Guarded([this] { actExportTablePlotsExecute(); }); });
     connect(extExportIndicatorValuesPerPlot, &QAction::triggered, this,
             [this] { Guarded([this] { extExportIndicatorValuesPerPlotExecute(); }); });
+    connect(actExportShapefile, &QAction::triggered, this,
+            [this] { Guarded([this] { actExportShapefileExecute(); }); });
     connect(actExportStatSpeciesMetadata, &QAction::triggered, this, [this] {
         if (actExportStatSpeciesMetadata->isEnabled())
             Guarded([this] { ExportStatSpeciesTable(); });
@@ -275,6 +277,7 @@ void TformKorvalen::updateActions()
     actExportStatSpeciesPlots->setEnabled(idle && page == PageStatsSpecies && rounds);
     actExportStatVegMetadata->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportStatVegPlots->setEnabled(idle && page == PageStatsVegtypes && rounds);
+    actExportShapefile->setEnabled(idle && page == PageMap && rounds);
     actGraph->setEnabled(GraphAllowed());
     actGrouping->setEnabled(GroupingAllowed());
     actProjectsPath->setEnabled(idle && !FDatabase->Connected());

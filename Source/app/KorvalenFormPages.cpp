@@ -238,14 +238,7 @@ void TformKorvalen::BuildPages()
     BuildStatsSpeciesPage();
     BuildStatsVegtypesPage();
 
-    // A page whose content comes later; its tabs already follow the site factors.
-    TabSheetMap = new QWidget;
-    TabSheetMap->setObjectName(QStringLiteral("TabSheetMap"));
-    TabControlMaps = new QTabBar(TabSheetMap);
-    TabControlMaps->setObjectName(QStringLiteral("TabControlMaps"));
-    auto *map = new QVBoxLayout(TabSheetMap);
-    map->addWidget(TabControlMaps);
-    map->addStretch(1);
+    BuildMapPage();
 
     PageControl->AddPage(TabSheetWelcome, QStringLiteral(" Welkom "));
     PageControl->AddPage(TabSheetPlots, QStringLiteral(" Opnamentabel "));
@@ -687,8 +680,10 @@ void TformKorvalen::ConnectSession()
     hooks.ShowProjectsFolder = [this](const QString &folder) {
         StatusProjectsFolder->setText(QDir::toNativeSeparators(folder));
     };
-    // The map page comes with its own layers; until then there is nothing to remove.
-    hooks.RemoveAllLayers = [] {};
+    hooks.RemoveAllLayers = [this] {
+        if (IMapPage *page = MapPage(false))
+            page->RemoveAllLayers();
+    };
 }
 
 void TformKorvalen::ShowCounts(uint32_t plots, uint16_t species)
@@ -729,6 +724,12 @@ void TformKorvalen::ControlsChanged()
         if (ActivePage() == PageStatsSpecies)
             Guarded([this] { StatisticsSpecies(); });
     }
+    // The map follows its active tab the same way.
+    if (controls.Maps.Active != FMapsTab) {
+        FMapsTab = controls.Maps.Active;
+        if (ActivePage() == PageMap)
+            Guarded([this] { ShowMap(true); });
+    }
     const int vegtypesTab = controls.StatsVegtypes.Active;
     if (vegtypesTab != FState->StatsVegtypesTab) {
         FState->StatsVegtypesTab = vegtypesTab;
@@ -764,6 +765,9 @@ void TformKorvalen::PageControlChange()
         // The vegetation-type statistics group by the plot header row after the plot numbers.
         SetHeaderDataRow(1);
         StatisticsVegtypes();
+        break;
+    case PageMap:
+        ShowMap(true);
         break;
     default:
         break;

@@ -171,12 +171,8 @@ QString FindEntryNoCase(const QDir &dir, const QString &name, QDir::Filters filt
 
 } // namespace
 
-QString GetLegendFileName(const QString &folder, uint8_t index)
+QString FindLegendFile(const QString &folder, const QString &fileName)
 {
-    static const char *const legendFiles[6] = {
-        "ph_h2onw.avl",   "trofie_nw.avl",    "gvg_hydro.avl", "glg_hgveen10cm_45.avl",
-        "wadden_zout.avl", "kwel.avl",
-    };
     QString base = folder;
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
@@ -189,8 +185,7 @@ QString GetLegendFileName(const QString &folder, uint8_t index)
     const QString legendDir = base + dirName + QLatin1Char('/');
 
     QString path = legendDir;
-    if (index < 6) {
-        const QString fileName = QString::fromLatin1(legendFiles[index]);
+    if (!fileName.isEmpty()) {
         const QString found = FindEntryNoCase(QDir(legendDir), fileName, QDir::Files);
         path += found.isEmpty() ? fileName : found;
     }
@@ -200,6 +195,15 @@ QString GetLegendFileName(const QString &folder, uint8_t index)
         return QString();
     }
     return path;
+}
+
+QString GetLegendFileName(const QString &folder, uint8_t index)
+{
+    static const char *const legendFiles[6] = {
+        "ph_h2onw.avl",   "trofie_nw.avl",    "gvg_hydro.avl", "glg_hgveen10cm_45.avl",
+        "wadden_zout.avl", "kwel.avl",
+    };
+    return FindLegendFile(folder, index < 6 ? QString::fromLatin1(legendFiles[index]) : QString());
 }
 
 TColor LightenColor(TColor color, uint8_t percent)

@@ -65,6 +65,9 @@ int FindLastIntegerColumn(const ISheetCells &sheet, int row1);
 // folder and the file found without regard to case. A missing file (or an index above 5) shows a
 // warning and gives an empty text.
 QString GetLegendFileName(const QString &folder, uint8_t index);
+// folder + "legenda/" + fileName, the folder and the file found without regard to case. A
+// missing file shows the warning "Legendabestand '%s' niet gevonden" and gives an empty text.
+QString FindLegendFile(const QString &folder, const QString &fileName);
 
 // Moves each channel percent per cent towards white. Throws std::range_error above 100.
 TColor LightenColor(TColor color, uint8_t percent);

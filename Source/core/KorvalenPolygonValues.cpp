@@ -1,0 +1,87 @@
+#include "KorvalenPolygonValues.h"
+
+#include "KorvalenError.h"
+#include "NumberFormat.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+float GetVegtypeIndicator(const std::map<QString, TIndicators> &vegtypeIndicators, const QString &code,
+                          int factor)
+{
+    if (code.contains(QLatin1Char('+')))
+        throw EKorvalenError(QStringLiteral("Vegtype %1 is een combi van typen").arg(code));
+    const auto it = vegtypeIndicators.find(code);
+    if (it == vegtypeIndicators.end())
+        return float(MissingValue);
+    return it->second.ValueAvg.at(size_t(factor));
+}
+
+void TTypesWithoutValue::Add(const QString &text)
+{
+    const QString key = text.toLower();
+    if (!FTexts.contains(key))
+        FTexts.insert(key, text);
+}
+
+QStringList TTypesWithoutValue::Sorted() const
+{
+    return FTexts.values(); // QMap keeps its keys sorted
+}
+
+TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
+                                  const std::map<QString, TIndicators> &vegtypeIndicators, int factor,
+                                  TCalcModus mode, TTypesWithoutValue *typesWithoutValue)
+{
+    TPolygonValue result;
+    QStringList codes;
+    double r = 0;
+    int coverSum = 0;
+    bool used = false;
+    for (const TMapElement &element : elements) {
+        codes << element.LocType;
+        const float v = GetVegtypeIndicator(vegtypeIndicators, element.LocType, factor);
+        if (IsMissing(v)) {
+            if (typesWithoutValue)
+                typesWithoutValue->Add(element.LocType + QStringLiteral(": ") + element.LocTypeName);
+            continue;
+        }
+        const double value = double(v);
+        switch (mode) {
+        case TCalcModus::Min:
+            if (element.CoverPerc >= MinMaxCoverPerc) {
+                r = used ? std::min(r, value) : value;
+                used = true;
+            }
+            break;
+        case TCalcModus::Max:
+            if (element.CoverPerc >= MinMaxCoverPerc) {
+                r = used ? std::max(r, value) : value;
+                used = true;
+            }
+            break;
+        case TCalcModus::Gemiddeld:
+            r += value * element.CoverPerc;
+            coverSum += element.CoverPerc;
+            used = true;
+            break;
+        }
+    }
+    result.VegType = codes.join(QLatin1Char('+'));
+    if (mode == TCalcModus::Gemiddeld) {
+        result.PercTot = coverSum;
+        // Types with a value but no cover give no weight to divide by.
+        if (used && coverSum > 0)
+            result.Value = r / coverSum;
+    } else if (used) {
+        result.Value = r;
+    }
+    return result;
+}
+
+QString PolygonLabelText(double value)
+{
+    const double rounded = double(NumberFormat::RoundToDecimals(value, 1));
+    // A value that rounds to zero is labelled "0", never "-0".
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'g', 15);
+}

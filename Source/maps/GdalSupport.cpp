@@ -1,0 +1,116 @@
+#include "GdalSupport.h"
+
+#include "KorvalenError.h"
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+
+#include <mutex>
+
+void CollectGdalError(int level, const char *message);
+
+namespace {
+
+thread_local TGdalErrors *Current = nullptr;
+
+void CPL_STDCALL Collect(CPLErr level, CPLErrorNum, const char *message)
+{
+    CollectGdalError(int(level), message);
+}
+
+} // namespace
+
+void CollectGdalError(int level, const char *message)
+{
+    if (!Current || level < CE_Failure)
+        return;
+    Current->FFailed = true;
+    Current->FMessage = QString::fromUtf8(message).trimmed();
+}
+
+void EnsureGdal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+TGdalErrors::TGdalErrors()
+    : FOuter(Current)
+{
+    Current = this;
+    CPLPushErrorHandler(Collect);
+}
+
+TGdalErrors::~TGdalErrors()
+{
+    CPLPopErrorHandler();
+    Current = FOuter;
+}
+
+bool TGdalErrors::Failed() const
+{
+    return FFailed;
+}
+
+QString TGdalErrors::LastMessage() const
+{
+    return FMessage;
+}
+
+QString TGdalErrors::Suffix() const
+{
+    return FMessage.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + FMessage;
+}
+
+int EpsgCodeOf(const OGRSpatialReference &srs)
+{
+    OGRSpatialReference copy(srs);
+    if (copy.AutoIdentifyEPSG() == OGRERR_NONE)
+        if (const char *code = copy.GetAuthorityCode(nullptr))
+            return atoi(code);
+    int count = 0;
+    int *confidence = nullptr;
+    OGRSpatialReferenceH *matches = srs.FindMatches(nullptr, &count, &confidence);
+    int epsg = 0;
+    if (matches && count > 0 && confidence[0] >= 70) {
+        auto *match = OGRSpatialReference::FromHandle(matches[0]);
+        if (const char *name = match->GetAuthorityName(nullptr))
+            if (QString::fromLatin1(name) == QLatin1String("EPSG"))
+                if (const char *code = match->GetAuthorityCode(nullptr))
+                    epsg = atoi(code);
+    }
+    OSRFreeSRSArray(matches);
+    CPLFree(confidence);
+    return epsg;
+}
+
+std::unique_ptr<OGRCoordinateTransformation> TransformationTo(const OGRSpatialReference &srs, int epsg)
+{
+    OGRSpatialReference target;
+    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (target.importFromEPSG(epsg) != OGRERR_NONE)
+        throw EKorvalenError(QStringLiteral("Het coördinatenstelsel EPSG:%1 is onbekend.").arg(epsg));
+    OGRSpatialReference source(srs);
+    source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (source.IsSame(&target) || EpsgCodeOf(source) == epsg)
+        return nullptr;
+    std::unique_ptr<OGRCoordinateTransformation> transform(OGRCreateCoordinateTransformation(&source, &target));
+    if (!transform)
+        throw EKorvalenError(QStringLiteral("Er is geen omzetting naar EPSG:%1 bekend.").arg(epsg));
+    return transform;
+}
+
+double AreaOf(const OGRGeometry &geometry)
+{
+    switch (wkbFlatten(geometry.getGeometryType())) {
+    case wkbPolygon:
+    case wkbMultiPolygon:
+    case wkbCurvePolygon:
+    case wkbMultiSurface:
+        return OGR_G_Area(OGRGeometry::ToHandle(const_cast<OGRGeometry *>(&geometry)));
+    default:
+        return 0;
+    }
+}

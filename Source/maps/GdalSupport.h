@@ -1,0 +1,46 @@
+#pragma once
+// Small pieces shared by everything that calls GDAL/OGR directly: registering the drivers once,
+// catching GDAL's error messages instead of letting them go to stderr, and coordinate systems.
+
+#include <QString>
+#include <memory>
+
+class OGRSpatialReference;
+class OGRCoordinateTransformation;
+class OGRGeometry;
+
+// Registers GDAL's drivers once per process.
+void EnsureGdal();
+
+// While it lives, GDAL's messages are collected instead of printed; the last error is kept for
+// the program's own message.
+class TGdalErrors
+{
+public:
+    TGdalErrors();
+    ~TGdalErrors();
+    TGdalErrors(const TGdalErrors &) = delete;
+    TGdalErrors &operator=(const TGdalErrors &) = delete;
+
+    bool Failed() const;
+    QString LastMessage() const;
+    // ": <last message>" when there is one, else "."; for ending a Dutch sentence.
+    QString Suffix() const;
+
+private:
+    bool FFailed = false;
+    QString FMessage;
+    TGdalErrors *FOuter;
+    friend void CollectGdalError(int level, const char *message);
+};
+
+// The EPSG code of a coordinate system, also for one written without its code (an ESRI .prj);
+// 0 when none is found.
+int EpsgCodeOf(const OGRSpatialReference &srs);
+
+// The transformation from srs to the EPSG code, or nullptr when srs already is that system.
+// Throws EKorvalenError when there is none.
+std::unique_ptr<OGRCoordinateTransformation> TransformationTo(const OGRSpatialReference &srs, int epsg);
+
+// Area of a (multi)polygon in square map units; 0 for other geometries.
+double AreaOf(const OGRGeometry &geometry);

@@ -1,0 +1,146 @@
+#include "KorvalenMapDataForm.h"
+
+#include "MapViewer.h"
+#include "WindowPlacement.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <qgsfeatureiterator.h>
+#include <qgsmapcanvas.h>
+#include <qgsproject.h>
+#include <qgsvectorlayer.h>
+
+namespace {
+const char FormName[] = "formKorvalenMapData";
+const int FidRole = Qt::UserRole + 1;
+} // namespace
+
+TformKorvalenMapData::TformKorvalenMapData(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QString::fromLatin1(FormName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Map attribute data"));
+
+    DBGrid = new QTableView(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FModel = new QStandardItemModel(this);
+    DBGrid->setModel(FModel);
+
+    lblNrOfRecords = new QLabel(this);
+    lblNrOfRecords->setObjectName(QStringLiteral("lblNrOfRecords"));
+    QPalette blue = lblNrOfRecords->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    lblNrOfRecords->setPalette(blue);
+    btnSearch = new QPushButton(QStringLiteral("Zoom to"), this);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    connect(btnSearch, &QPushButton::clicked, this, [this] { ZoomToActiveShape(); });
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lblNrOfRecords, 1);
+    bottom->addWidget(btnSearch);
+    bottom->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(DBGrid, 1);
+    layout->addLayout(bottom);
+    resize(467, 298);
+    TWindowPlacement::Attach(this);
+}
+
+TformKorvalenMapData *TformKorvalenMapData::Find(QWidget *owner)
+{
+    return owner ? owner->findChild<TformKorvalenMapData *>(QString::fromLatin1(FormName),
+                                                             Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
+void TformKorvalenMapData::ShowData(QgsVectorLayer *layer)
+{
+    Flayer = layer;
+    FModel->clear();
+    btnSearch->setEnabled(false);
+    lblNrOfRecords->setText(QStringLiteral("Nr. of records: 0"));
+    if (!layer)
+        return;
+    const QgsFields fields = layer->fields();
+    QStringList headers;
+    for (const QgsField &field : fields)
+        headers << field.name();
+    FModel->setColumnCount(fields.count());
+    FModel->setHorizontalHeaderLabels(headers);
+    QgsFeatureIterator it = layer->getFeatures(QgsFeatureRequest().setFlags(QgsFeatureRequest::NoGeometry));
+    QgsFeature feature;
+    int row = 0;
+    while (it.nextFeature(feature)) {
+        QList<QStandardItem *> items;
+        for (int c = 0; c < fields.count(); ++c) {
+            const QVariant value = feature.attribute(c);
+            auto *item = new QStandardItem(value.isNull() ? QString() : value.toString());
+            if (c == 0)
+                item->setData(feature.id(), FidRole);
+            items << item;
+        }
+        if (items.isEmpty()) {
+            auto *item = new QStandardItem;
+            item->setData(feature.id(), FidRole);
+            items << item;
+        }
+        FModel->appendRow(items);
+        ++row;
+    }
+    lblNrOfRecords->setText(QStringLiteral("Nr. of records: %1").arg(row));
+    if (row > 0)
+        DBGrid->selectRow(0);
+    btnSearch->setEnabled(row > 0);
+    DBGrid->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+
+    // The layer can leave the map at any time: the window goes with it.
+    if (MapForm)
+        connect(MapForm, &TMapViewer::LayerWillBeRemoved, this, [this](const QString &id) {
+            if (!Flayer || Flayer->id() == id)
+                close();
+        });
+}
+
+qint64 TformKorvalenMapData::ActiveFeatureId() const
+{
+    const QModelIndex current = DBGrid->currentIndex();
+    if (!current.isValid())
+        return -1;
+    return FModel->item(current.row(), 0)->data(FidRole).toLongLong();
+}
+
+void TformKorvalenMapData::ZoomToActiveShape()
+{
+    const qint64 fid = ActiveFeatureId();
+    if (!Flayer || fid < 0 || !MapForm)
+        return;
+    QgsFeature feature;
+    if (!Flayer->getFeatures(QgsFeatureRequest(fid)).nextFeature(feature) || !feature.hasGeometry())
+        return;
+    QgsMapCanvas *canvas = MapForm->Canvas();
+    canvas->freeze(true);
+    Flayer->selectByIds(QgsFeatureIds() << fid);
+    const QgsRectangle box = feature.geometry().boundingBox();
+    if (box.isEmpty())
+        canvas->setCenter(box.center());
+    else
+        canvas->setExtent(box);
+    // Half the zoom factor: the feature in the middle of a view twice as wide and high.
+    canvas->zoomByFactor(2.0);
+    canvas->freeze(false);
+    canvas->refresh();
+}

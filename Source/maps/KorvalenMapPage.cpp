@@ -1,0 +1,439 @@
+#include "KorvalenMapPage.h"
+
+#include "Avl.h"
+#include "GeneralFunctions.h"
+#include "KorvalenError.h"
+#include "KorvalenMapDataForm.h"
+#include "KorvalenProjectState.h"
+#include "KorvalenSettings.h"
+#include "LayerExport.h"
+#include "MapViewer.h"
+#include "OgrVectorFile.h"
+#include "ScaleBar.h"
+#include "UserInteraction.h"
+#include "ValueMap.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <qgslayertree.h>
+#include <qgslayertreeview.h>
+#include <qgsmapcanvas.h>
+#include <qgsproject.h>
+#include <qgsvectorlayer.h>
+
+namespace {
+
+// The legend tree's context menu.
+class TLegendMenuProvider : public QgsLayerTreeViewMenuProvider
+{
+public:
+    explicit TLegendMenuProvider(TMapPage &page)
+        : FPage(page)
+    {
+    }
+    QMenu *createContextMenu() override
+    {
+        FPage.UpdateActions();
+        auto *menu = new QMenu;
+        menu->addActions(FPage.PopupMenuMapLegend->actions());
+        return menu;
+    }
+
+private:
+    TMapPage &FPage;
+};
+
+} // namespace
+
+TMapPage::TMapPage(const TMapHost &host, QWidget *parent)
+    : FHost(host)
+{
+    FWidget = new QWidget(parent);
+    FWidget->setObjectName(QStringLiteral("panelMap"));
+    FViewer = new TMapViewer(FWidget);
+    CreateActions();
+    BuildControls(FWidget);
+    FViewer->Legend()->setMenuProvider(new TLegendMenuProvider(*this));
+}
+
+TMapPage::~TMapPage()
+{
+    // The windows that show the page's layers go first, then the viewer with its layers.
+    ClosePopups();
+    delete FWidget;
+}
+
+void TMapPage::CreateActions()
+{
+    auto action = [this](const char *name, const QString &caption) {
+        auto *a = new QAction(caption, FWidget);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    actGISAddLayer = action("actGISAddLayer", QStringLiteral("Kaartlaag toevoegem"));
+    actGISRemoveLayer = action("actGISRemoveLayer", QStringLiteral("Actieve kaartlaag verwiijderen"));
+    actGISAttributes = action("actGISAttributes", QStringLiteral("Attribuuttabel"));
+    actGISAttributes->setToolTip(QStringLiteral("Toon attribuuttabel"));
+    actGISClipboardMap = action("actGISClipboardMap", QStringLiteral("Kaart naar klembord kopiëren"));
+    actGISCliboardLegend = action("actGISCliboardLegend", QStringLiteral("Legenda naar klembord kopiëren"));
+    actGISSaveToShapefile = action("actGISSaveToShapefile", QStringLiteral("Kaartlaag opslaan als shapefile"));
+    // The images of the map and the legend come with the map tools.
+    actGISClipboardMap->setEnabled(false);
+    actGISCliboardLegend->setEnabled(false);
+
+    QObject::connect(actGISAddLayer, &QAction::triggered, FWidget, [this] { Guarded([this] { AddLayerFromFile(); }); });
+    QObject::connect(actGISRemoveLayer, &QAction::triggered, FWidget,
+                     [this] { Guarded([this] { RemoveActiveLayer(); }); });
+    QObject::connect(actGISAttributes, &QAction::triggered, FWidget, [this] { Guarded([this] { ShowAttributes(); }); });
+    QObject::connect(actGISSaveToShapefile, &QAction::triggered, FWidget,
+                     [this] { Guarded([this] { SaveLayerAs(); }); });
+
+    PopupMenuMapLegend = new QMenu(FWidget);
+    PopupMenuMapLegend->setObjectName(QStringLiteral("PopupMenuMapLegend"));
+    PopupMenuMapLegend->addAction(actGISRemoveLayer);
+    PopupMenuMapLegend->addAction(actGISAddLayer);
+    PopupMenuMapLegend->addSeparator();
+    // In this menu the save action speaks of a GIS file.
+    auto *save = PopupMenuMapLegend->addAction(QStringLiteral("Kaartlaag opslaan als GIS-bestand"));
+    save->setObjectName(QStringLiteral("mnuGISSaveToGisFile"));
+    QObject::connect(save, &QAction::triggered, actGISSaveToShapefile, &QAction::trigger);
+    QObject::connect(actGISSaveToShapefile, &QAction::changed, save,
+                     [save, this] { save->setEnabled(actGISSaveToShapefile->isEnabled()); });
+    PopupMenuMapLegend->addSeparator();
+    PopupMenuMapLegend->addAction(actGISAttributes);
+    PopupMenuMapLegend->addSeparator();
+    PopupMenuMapLegend->addAction(actGISClipboardMap);
+    PopupMenuMapLegend->addAction(actGISCliboardLegend);
+}
+
+void TMapPage::BuildControls(QWidget *parent)
+{
+    ToolBar = new QToolBar(parent);
+    ToolBar->setObjectName(QStringLiteral("ToolBarMap"));
+    ToolBar->setIconSize(QSize(20, 20));
+
+    chkContours = new QCheckBox(QStringLiteral("Contourlijnen"), parent);
+    chkContours->setObjectName(QStringLiteral("chkContours"));
+    chkContours->setToolTip(QStringLiteral("Contourlijnen geometriene aan en uit zetten"));
+    chkContours->setChecked(TKorvalenSettings::Contourlijnen());
+    QObject::connect(chkContours, &QCheckBox::clicked, parent, [this] { Guarded([this] { chkContoursClick(); }); });
+
+    auto *transparency = new QLabel(QStringLiteral("  Transparantie    "), parent);
+    Trackbar = new QSlider(Qt::Horizontal, parent);
+    Trackbar->setObjectName(QStringLiteral("Trackbar"));
+    Trackbar->setRange(0, 100);
+    Trackbar->setValue(0);
+    Trackbar->setFixedWidth(120);
+    QObject::connect(Trackbar, &QSlider::valueChanged, parent, [this] { Guarded([this] { TrackbarChange(); }); });
+
+    grpCalcModus = new QGroupBox(parent);
+    grpCalcModus->setObjectName(QStringLiteral("grpCalcModus"));
+    grpCalcModus->setToolTip(QStringLiteral("Berekening indicatiewaarde op basis van minimale, gemiddelde of "
+                                            "maximale indicatiewaarden vegetatietypen binnen een vlak"));
+    grpCalcModusButtons = new QButtonGroup(grpCalcModus);
+    auto *modes = new QHBoxLayout(grpCalcModus);
+    modes->setContentsMargins(6, 2, 6, 2);
+    const char *const captions[] = {"Min", "Gemiddeld", "Max"};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QRadioButton(QString::fromLatin1(captions[i]), grpCalcModus);
+        grpCalcModusButtons->addButton(button, i);
+        modes->addWidget(button);
+    }
+    grpCalcModusButtons->button(int(TCalcModus::Gemiddeld))->setChecked(true);
+    QObject::connect(grpCalcModusButtons, &QButtonGroup::idClicked, parent,
+                     [this] { Guarded([this] { grpCalcModusClick(); }); });
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(ToolBar);
+    top->addWidget(chkContours);
+    top->addWidget(transparency);
+    top->addWidget(Trackbar);
+    top->addWidget(grpCalcModus);
+    top->addStretch(1);
+
+    auto *mapPanel = new QWidget(parent);
+    auto *mapLayout = new QVBoxLayout(mapPanel);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->setSpacing(0);
+    mapLayout->addWidget(FViewer->Canvas(), 1);
+    auto *scale = new TScaleBar(FViewer->Canvas(), mapPanel);
+    scale->setObjectName(QStringLiteral("GIS_ControlScale1"));
+    mapLayout->addWidget(scale);
+
+    auto *typesPanel = new QWidget(parent);
+    auto *typesLayout = new QVBoxLayout(typesPanel);
+    typesLayout->setContentsMargins(0, 0, 0, 0);
+    typesLayout->addWidget(new QLabel(QStringLiteral("Typen zonder EIV"), typesPanel));
+    lstTypesWithoutEIV = new QListWidget(typesPanel);
+    lstTypesWithoutEIV->setObjectName(QStringLiteral("lstTypesWithoutEIV"));
+    typesLayout->addWidget(lstTypesWithoutEIV, 1);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, parent);
+    splitter->setObjectName(QStringLiteral("SplitterMap"));
+    splitter->addWidget(FViewer->Legend());
+    splitter->addWidget(mapPanel);
+    splitter->addWidget(typesPanel);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 0);
+    splitter->setSizes({220, 800, 200});
+
+    auto *layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+
+    QObject::connect(FViewer->Legend(), &QgsLayerTreeView::currentLayerChanged, parent, [this] { UpdateActions(); });
+    // A label layer switched on is filled before it is drawn.
+    QObject::connect(FViewer->Project()->layerTreeRoot(), &QgsLayerTree::visibilityChanged, parent,
+                     [this](QgsLayerTreeNode *node) {
+                         if (QgsLayerTree::isLayer(node) && node->isVisible())
+                             Guarded([this, node] { EnsureLabels(QgsLayerTree::toLayer(node)->layer()); });
+                     });
+    QObject::connect(FViewer->Project(), &QgsProject::layersAdded, parent, [this] { UpdateActions(); });
+    QObject::connect(FViewer->Project(), &QgsProject::layersRemoved, parent, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+void TMapPage::Guarded(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        ShowError(ErrorText(e));
+    }
+}
+
+QWidget *TMapPage::Widget()
+{
+    return FWidget;
+}
+
+QgsVectorLayer *TMapPage::ValueLayer() const
+{
+    return FGISLayers.isEmpty() ? nullptr : FViewer->VectorLayer(FGISLayers.first());
+}
+
+TCalcModus TMapPage::CalcModus() const
+{
+    const int id = grpCalcModusButtons->checkedId();
+    return id < 0 ? TCalcModus::Gemiddeld : TCalcModus(id);
+}
+
+QgsMapLayer *TMapPage::ActiveLayer()
+{
+    QgsMapLayer *layer = FViewer->ActiveLayer();
+    EnsureLabels(layer);
+    return layer;
+}
+
+QgsVectorLayer *TMapPage::ActiveVectorLayer()
+{
+    return qobject_cast<QgsVectorLayer *>(ActiveLayer());
+}
+
+void TMapPage::EnsureLabels(QgsMapLayer *layer)
+{
+    if (!layer || !FLabels || FGISLayers.size() < 3)
+        return;
+    auto *vector = qobject_cast<QgsVectorLayer *>(layer);
+    if (!vector || vector->featureCount() > 0)
+        return;
+    if (layer->id() == FGISLayers.at(1))
+        FillLabelLayer(*vector, FLabels->Geometries, FLabels->VegTypes);
+    else if (layer->id() == FGISLayers.at(2))
+        FillLabelLayer(*vector, FLabels->Geometries, FLabels->Values);
+}
+
+bool TMapPage::HasLayers() const
+{
+    return !FViewer->IsEmpty();
+}
+
+void TMapPage::ClearLayers()
+{
+    FViewer->RemoveAllLayers();
+    FGISLayers.clear();
+    FLabels.reset();
+}
+
+void TMapPage::RemoveAllLayers()
+{
+    ClearLayers();
+    // The next project is shown at the extent of its own polygons.
+    FMapShown = false;
+}
+
+void TMapPage::ClosePopups()
+{
+    if (auto *data = TformKorvalenMapData::Find(FHost.Window))
+        data->close();
+}
+
+void TMapPage::ShowMap(bool keepExtent)
+{
+    const bool restore = keepExtent && FMapShown;
+    const QgsRectangle keptExtent = FViewer->Extent();
+    ClearLayers();
+    UI().processEvents();
+
+    const int factor = FHost.SelectedMapTab ? FHost.SelectedMapTab() : -1;
+    if (factor < 0 || !FHost.State)
+        return;
+    const TProjectState &state = *FHost.State;
+    auto polygons = OpenOgrVector(state.FShapefile, TVectorOpenOptions());
+    if (factor >= state.FEcoParams.ItemCount() || !state.FEcoParams.Items(factor).Selected)
+        return;
+
+    TValueMapLayers layers = BuildValueMapLayers(state, factor, CalcModus(), *polygons);
+    if (layers.KeylessPolygons > 0)
+        ShowWarning(QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel)")
+                        .arg(layers.KeylessPolygons));
+    ApplyValueLegend(*layers.Value, factor);
+    layers.Value->setOpacity((100 - Trackbar->value()) / 100.0);
+
+    FLabels = layers.Labels;
+    QgsVectorLayer *value = layers.Value.release();
+    FGISLayers << FViewer->AddLayer(value) << FViewer->AddLayer(layers.TypeLabels.release(), false)
+               << FViewer->AddLayer(layers.ValueLabels.release(), false);
+    if (!FLegendToHide.Sections.isEmpty())
+        HideDefaultSectionInLegend(FViewer->Project()->layerTreeRoot()->findLayer(value), FLegendToHide);
+
+    FViewer->SetExtent(restore ? keptExtent : value->extent());
+    FMapShown = true;
+    FViewer->Redraw();
+    FViewer->SetActiveLayer(value);
+    lstTypesWithoutEIV->clear();
+    lstTypesWithoutEIV->addItems(layers.TypesWithoutValue.Sorted());
+}
+
+void TMapPage::ApplyValueLegend(QgsVectorLayer &layer, int factor)
+{
+    const TProjectState &state = *FHost.State;
+    FLegendToHide = TLegend();
+    if (state.FEcoParams.EcoSystem() == TEcoSystem::esAquatisch) {
+        // The aquatic factors' classes, outlines included, come whole from their style files.
+        const QString styleName = QFileInfo(state.FEcoParams.Items(factor).LegendStdFile).completeBaseName()
+                                  + QStringLiteral(".qml");
+        const QString style = FindLegendFile(FHost.ApplicationPath, styleName);
+        if (!style.isEmpty()) {
+            bool ok = false;
+            const QString message = layer.loadNamedStyle(style, ok);
+            if (!ok)
+                throw EKorvalenError(QStringLiteral("Legendabestand '%1' kan niet worden gelezen: %2").arg(style, message));
+        }
+    } else {
+        const QString file = GetLegendFileName(FHost.ApplicationPath, uint8_t(factor));
+        if (!file.isEmpty()) {
+            TAvl avl;
+            avl.Read(file);
+            FLegendToHide = AvlLegend(avl, QStringLiteral("EIV"), chkContours->isChecked());
+            layer.setRenderer(CreateLegendRenderer(FLegendToHide));
+        }
+    }
+    ApplyHatching(layer.renderer());
+}
+
+// --- handlers --------------------------------------------------------------------------------
+
+void TMapPage::grpCalcModusClick()
+{
+    ShowMap(true);
+}
+
+void TMapPage::chkContoursClick()
+{
+    TKorvalenSettings::SetContourlijnen(chkContours->isChecked());
+    if (HasLayers())
+        ShowMap(true);
+}
+
+void TMapPage::TrackbarChange()
+{
+    if (FGISLayers.isEmpty())
+        return;
+    if (QgsMapLayer *layer = FViewer->Layer(FGISLayers.first())) {
+        layer->setOpacity((100 - Trackbar->value()) / 100.0);
+        FViewer->Redraw();
+    }
+}
+
+void TMapPage::UpdateActions()
+{
+    QgsMapLayer *active = FViewer->ActiveLayer();
+    const bool vector = qobject_cast<QgsVectorLayer *>(active) != nullptr;
+    actGISRemoveLayer->setEnabled(active != nullptr);
+    actGISAttributes->setEnabled(vector);
+    actGISSaveToShapefile->setEnabled(vector);
+}
+
+void TMapPage::AddLayerFromFile()
+{
+    const QString file = UI().chooseOpenFile(QStringLiteral("Kaartlaag toevoegen"), FLastAddFolder,
+                                             QStringLiteral("Shapefile (*.shp)"));
+    if (file.isEmpty())
+        return;
+    FLastAddFolder = QFileInfo(file).absolutePath();
+    auto *layer = new QgsVectorLayer(file, QFileInfo(file).completeBaseName(), QStringLiteral("ogr"));
+    if (!layer->isValid()) {
+        delete layer;
+        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden geopend.").arg(file));
+    }
+    FViewer->AddLayer(layer);
+    FViewer->Redraw();
+}
+
+void TMapPage::RemoveActiveLayer()
+{
+    QgsMapLayer *active = FViewer->ActiveLayer();
+    if (!active)
+        return;
+    if (FGISLayers.contains(active->id())) {
+        ShowWarning(QStringLiteral("Deze laag kan niet worden verwijderd!"));
+        return;
+    }
+    FViewer->RemoveLayer(active->id());
+    FViewer->Redraw();
+}
+
+void TMapPage::ShowAttributes()
+{
+    QgsVectorLayer *layer = ActiveVectorLayer();
+    if (!layer)
+        return;
+    TformKorvalenMapData *form = TformKorvalenMapData::Find(FHost.Window);
+    if (!form) {
+        form = new TformKorvalenMapData(FHost.Window);
+        form->MapForm = FViewer;
+        form->setWindowTitle(QStringLiteral("Attribute data '%1'").arg(layer->name()));
+        form->ShowData(layer);
+    }
+    form->show();
+    form->raise();
+}
+
+void TMapPage::SaveLayerAs()
+{
+    QgsVectorLayer *layer = ActiveVectorLayer();
+    if (!layer)
+        layer = ValueLayer();
+    if (!layer)
+        return;
+    const QString project = FHost.ProjectName ? FHost.ProjectName() : QString();
+    const QString folder = FHost.ProjectsFolder ? FHost.ProjectsFolder() : QString();
+    SaveVectorLayerAs(*layer, project, folder);
+}

@@ -1,0 +1,112 @@
+#include "LegendRenderer.h"
+
+#include "Avl.h"
+#include "KorvalenConstantsAndTypes.h"
+#include "NumberFormat.h"
+
+#include <qgsfillsymbol.h>
+#include <qgsfillsymbollayer.h>
+#include <qgsproperty.h>
+#include <qgsrendercontext.h>
+#include <qgsrulebasedrenderer.h>
+#include <qgssymbollayerutils.h>
+#include <qgslayertreelayer.h>
+#include <qgsmaplayerlegend.h>
+
+namespace {
+
+const double OutlineWidthMm = 0.26;
+
+QgsFillSymbol *SectionSymbol(const TLegendSection &section)
+{
+    auto *fill = new QgsSimpleFillSymbolLayer(section.Fill, section.Filled ? Qt::SolidPattern : Qt::NoBrush);
+    fill->setStrokeColor(section.Outline.isValid() ? section.Outline : DefaultOutlineColor());
+    fill->setStrokeStyle(section.OutlineVisible ? Qt::SolidLine : Qt::NoPen);
+    fill->setStrokeWidth(OutlineWidthMm);
+    return new QgsFillSymbol(QgsSymbolLayerList() << fill);
+}
+
+QString Quoted(const QString &field)
+{
+    return QgsExpression::quotedColumnRef(field);
+}
+
+} // namespace
+
+QColor DefaultOutlineColor()
+{
+    return QColor(35, 35, 35);
+}
+
+TLegend AvlLegend(const TAvl &avl, const QString &field, bool contours)
+{
+    TLegend legend;
+    legend.Default.Fill = QColor(200, 200, 200);
+    legend.Default.Outline = contours ? QColor() : legend.Default.Fill;
+    const QString f = Quoted(field);
+    for (const TAvlLabel &label : avl.LabelList) {
+        if (label.Description == QLatin1String("No Data"))
+            continue;
+        TLegendSection section;
+        section.Filter = QStringLiteral("%1 >= %2 AND %1 < %3")
+                             .arg(f, NumberFormat::FormatFixed(label.MinNum, 1),
+                                  NumberFormat::FormatFixed(label.MaxNum, 1));
+        section.Text = label.Description;
+        section.Fill = QColor::fromRgba(label.RGBColor);
+        if (!contours)
+            section.Outline = section.Fill;
+        legend.Sections << section;
+    }
+    TLegendSection missing;
+    missing.Filter = QStringLiteral("%1 = %2").arg(f).arg(MissingValue);
+    missing.Text = QStringLiteral("type zonder EIV");
+    missing.Fill = QColor::fromRgba(0xFFF0F0F0u);
+    missing.Filled = false;
+    if (!contours)
+        missing.Outline = missing.Fill;
+    legend.Sections << missing;
+    return legend;
+}
+
+QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend)
+{
+    auto *root = new QgsRuleBasedRenderer::Rule(nullptr);
+    for (const TLegendSection &section : legend.Sections)
+        root->appendChild(new QgsRuleBasedRenderer::Rule(SectionSymbol(section), 0, 0, section.Filter,
+                                                         section.Text));
+    auto *otherwise = new QgsRuleBasedRenderer::Rule(SectionSymbol(legend.Default), 0, 0, QString(),
+                                                     legend.Default.Text);
+    otherwise->setIsElse(true);
+    root->appendChild(otherwise);
+    return new QgsRuleBasedRenderer(root);
+}
+
+void ApplyHatching(QgsFeatureRenderer *renderer)
+{
+    if (!renderer)
+        return;
+    QgsRenderContext context;
+    for (QgsSymbol *symbol : renderer->symbols(context)) {
+        for (int i = 0; i < symbol->symbolLayerCount(); ++i) {
+            auto *fill = dynamic_cast<QgsSimpleFillSymbolLayer *>(symbol->symbolLayer(i));
+            if (!fill)
+                continue;
+            const QString plain = QgsSymbolLayerUtils::encodeBrushStyle(fill->brushStyle());
+            fill->setDataDefinedProperty(
+                QgsSymbolLayer::PropertyFillStyle,
+                QgsProperty::fromExpression(QStringLiteral("CASE WHEN \"PERC_TOT\" > 0 AND \"PERC_TOT\" < 20 "
+                                                           "THEN 'diagonal_x' ELSE '%1' END")
+                                                .arg(plain)));
+        }
+    }
+}
+
+void HideDefaultSectionInLegend(QgsLayerTreeLayer *node, const TLegend &legend)
+{
+    if (!node)
+        return;
+    QList<int> order;
+    for (int i = 0; i < legend.Sections.size(); ++i)
+        order << i;
+    QgsMapLayerLegendUtils::setLegendNodeOrder(node, order);
+}

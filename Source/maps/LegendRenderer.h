@@ -1,0 +1,50 @@
+#pragma once
+// Legend classes as map rendering: one rule per class with its attribute query, in class order,
+// and a last "else" rule for the polygons no class takes (the default look).
+//
+// Rules, not graduated ranges: a graduated renderer puts a value equal to a class bound into the
+// lower class, where the legends mean "from a up to, not including, b".
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QgsFeatureRenderer;
+class QgsLayerTreeLayer;
+class TAvl;
+
+struct TLegendSection
+{
+    QString Filter;              // QGIS expression; empty in the default section
+    QString Text;                // legend text
+    QColor Fill;                 // area colour
+    bool Filled = true;          // false: no area fill (only the outline)
+    QColor Outline;              // invalid: the default outline
+    bool OutlineVisible = true;
+};
+
+struct TLegend
+{
+    TLegendSection Default;      // polygons no section takes; not shown in the legend
+    QList<TLegendSection> Sections;
+};
+
+// The outline that the map draws when outlines are switched on.
+QColor DefaultOutlineColor();
+
+// The classes of an ArcView legend for a value field: "field >= a AND field < b" with both
+// bounds written with one decimal (so classes act at one-decimal precision), without the
+// "No Data" class, each class's outline in its fill colour unless contours are shown, and last
+// the class "type zonder EIV" for field = -9999 (no fill, grey).
+TLegend AvlLegend(const TAvl &avl, const QString &field, bool contours);
+
+// A rule-based renderer of the legend. The caller owns it.
+QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend);
+
+// Polygons whose valued types cover less than a fifth of them (0 < PERC_TOT < 20) are hatched
+// in their class's colour: a per-polygon fill style on every fill of the renderer. The legend
+// patches keep their plain fill.
+void ApplyHatching(QgsFeatureRenderer *renderer);
+
+// Keeps the default ("else") class of the legend's renderer out of the layer's legend tree.
+void HideDefaultSectionInLegend(QgsLayerTreeLayer *node, const TLegend &legend);

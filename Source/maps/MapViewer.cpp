@@ -1,0 +1,138 @@
+#include "MapViewer.h"
+
+#include "VectorFile.h"
+
+#include <qgscoordinatereferencesystem.h>
+#include <qgslayertree.h>
+#include <qgslayertreemapcanvasbridge.h>
+#include <qgslayertreemodel.h>
+#include <qgslayertreeview.h>
+#include <qgsmapcanvas.h>
+#include <qgsproject.h>
+#include <qgsvectorlayer.h>
+
+TMapViewer::TMapViewer(QObject *parent)
+    : QObject(parent)
+{
+    FProject = new QgsProject(this);
+    const QgsCoordinateReferenceSystem rd(QStringLiteral("EPSG:%1").arg(RdNewEpsg));
+    FProject->setCrs(rd);
+
+    FCanvas = new QgsMapCanvas;
+    FCanvas->setObjectName(QStringLiteral("GIS"));
+    FCanvas->setCanvasColor(Qt::white);
+    FCanvas->setDestinationCrs(rd);
+    FCanvas->setProject(FProject);
+    FCanvas->enableAntiAliasing(true);
+
+    FLegendModel = new QgsLayerTreeModel(FProject->layerTreeRoot(), this);
+    FLegendModel->setFlags(QgsLayerTreeModel::ShowLegend | QgsLayerTreeModel::AllowNodeReorder
+                           | QgsLayerTreeModel::AllowNodeChangeVisibility
+                           | QgsLayerTreeModel::AllowLegendChangeState | QgsLayerTreeModel::UseTextFormatting);
+    FLegend = new QgsLayerTreeView;
+    FLegend->setObjectName(QStringLiteral("GIS_ControlLegend"));
+    FLegend->setModel(FLegendModel);
+
+    FBridge = new QgsLayerTreeMapCanvasBridge(FProject->layerTreeRoot(), FCanvas, this);
+    // The extent is the program's to choose, not the first layer's.
+    FBridge->setAutoSetupOnFirstLayer(false);
+
+    connect(FProject, qOverload<const QString &>(&QgsProject::layerWillBeRemoved), this,
+            &TMapViewer::LayerWillBeRemoved);
+}
+
+TMapViewer::~TMapViewer()
+{
+    // Nothing may hear of the layers going now: its listeners are being destroyed as well.
+    FProject->disconnect();
+    FProject->layerTreeRoot()->disconnect();
+    delete FBridge;
+    // The canvas and the legend must not outlive the project whose layers they show.
+    FCanvas->setLayers({});
+    delete FLegend;
+    delete FCanvas;
+    FProject->removeAllMapLayers();
+}
+
+QString TMapViewer::AddLayer(QgsMapLayer *layer, bool visible, bool atBottom)
+{
+    FProject->addMapLayer(layer, false);
+    QgsLayerTree *root = FProject->layerTreeRoot();
+    QgsLayerTreeLayer *node = atBottom ? root->addLayer(layer) : root->insertLayer(0, layer);
+    node->setItemVisibilityChecked(visible);
+    SyncCanvasLayers();
+    return layer->id();
+}
+
+void TMapViewer::RemoveLayer(const QString &id)
+{
+    if (FProject->mapLayer(id))
+        FProject->removeMapLayer(id);
+    SyncCanvasLayers();
+}
+
+void TMapViewer::RemoveLayersNamed(const QString &name)
+{
+    for (QgsMapLayer *layer : FProject->mapLayersByName(name))
+        FProject->removeMapLayer(layer->id());
+    SyncCanvasLayers();
+}
+
+void TMapViewer::RemoveAllLayers()
+{
+    FProject->removeAllMapLayers();
+}
+
+QgsMapLayer *TMapViewer::Layer(const QString &id) const
+{
+    return id.isEmpty() ? nullptr : FProject->mapLayer(id);
+}
+
+QgsVectorLayer *TMapViewer::VectorLayer(const QString &id) const
+{
+    return qobject_cast<QgsVectorLayer *>(Layer(id));
+}
+
+QgsMapLayer *TMapViewer::LayerNamed(const QString &name) const
+{
+    for (QgsMapLayer *layer : FProject->layerTreeRoot()->layerOrder())
+        if (layer->name() == name)
+            return layer;
+    return nullptr;
+}
+
+int TMapViewer::LayerCount() const
+{
+    return FProject->count();
+}
+
+QgsMapLayer *TMapViewer::ActiveLayer() const
+{
+    return FLegend->currentLayer();
+}
+
+void TMapViewer::SetActiveLayer(QgsMapLayer *layer)
+{
+    FLegend->setCurrentLayer(layer);
+}
+
+QgsRectangle TMapViewer::Extent() const
+{
+    return FCanvas->extent();
+}
+
+void TMapViewer::SetExtent(const QgsRectangle &extent)
+{
+    FCanvas->setExtent(extent);
+}
+
+void TMapViewer::Redraw()
+{
+    FCanvas->refresh();
+}
+
+void TMapViewer::SyncCanvasLayers()
+{
+    // The bridge would only do it when the event loop next runs.
+    FBridge->setCanvasLayers();
+}

@@ -1,0 +1,409 @@
+#include "OgrVectorFile.h"
+
+#include "GdalSupport.h"
+#include "KorvalenError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <cstdio>
+
+namespace {
+
+TVectorFieldType FieldTypeOf(OGRFieldType type)
+{
+    switch (type) {
+    case OFTInteger:
+        return TVectorFieldType::Integer;
+    case OFTInteger64:
+        return TVectorFieldType::Integer64;
+    case OFTReal:
+        return TVectorFieldType::Real;
+    case OFTString:
+        return TVectorFieldType::String;
+    case OFTDate:
+        return TVectorFieldType::Date;
+    case OFTDateTime:
+        return TVectorFieldType::DateTime;
+    default:
+        return TVectorFieldType::Other;
+    }
+}
+
+OGRFieldType OgrTypeOf(TVectorFieldType type)
+{
+    switch (type) {
+    case TVectorFieldType::Integer:
+        return OFTInteger;
+    case TVectorFieldType::Integer64:
+        return OFTInteger64;
+    case TVectorFieldType::Real:
+        return OFTReal;
+    case TVectorFieldType::Date:
+        return OFTDate;
+    case TVectorFieldType::DateTime:
+        return OFTDateTime;
+    default:
+        return OFTString;
+    }
+}
+
+TVectorGeometry GeometryOf(OGRwkbGeometryType type)
+{
+    switch (wkbFlatten(type)) {
+    case wkbPoint:
+        return TVectorGeometry::Point;
+    case wkbPolygon:
+        return TVectorGeometry::Polygon;
+    case wkbMultiPolygon:
+        return TVectorGeometry::MultiPolygon;
+    default:
+        return TVectorGeometry::Unknown;
+    }
+}
+
+OGRwkbGeometryType OgrGeometryOf(TVectorGeometry geometry)
+{
+    switch (geometry) {
+    case TVectorGeometry::Point:
+        return wkbPoint;
+    case TVectorGeometry::Polygon:
+        return wkbPolygon;
+    case TVectorGeometry::MultiPolygon:
+        return wkbMultiPolygon;
+    default:
+        return wkbUnknown;
+    }
+}
+
+QVariant FieldValue(const OGRFeature &feature, int i, OGRFieldType type)
+{
+    if (!feature.IsFieldSetAndNotNull(i))
+        return QVariant();
+    switch (type) {
+    case OFTInteger:
+    case OFTInteger64:
+        return QVariant(qlonglong(feature.GetFieldAsInteger64(i)));
+    case OFTReal:
+        return QVariant(feature.GetFieldAsDouble(i));
+    case OFTDate:
+    case OFTDateTime: {
+        int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
+        float ss = 0;
+        feature.GetFieldAsDateTime(i, &y, &m, &d, &hh, &mm, &ss, &tz);
+        const QDate date(y, m, d);
+        if (type == OFTDate)
+            return date.isValid() ? QVariant(date) : QVariant();
+        return date.isValid() ? QVariant(QDateTime(date, QTime(hh, mm, int(ss)))) : QVariant();
+    }
+    default:
+        return QVariant(QString::fromUtf8(feature.GetFieldAsString(i)));
+    }
+}
+
+void SetFieldValue(OGRFeature &feature, int i, OGRFieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        feature.SetFieldNull(i);
+        return;
+    }
+    switch (type) {
+    case OFTInteger:
+    case OFTInteger64:
+        feature.SetField(i, GIntBig(value.toLongLong()));
+        break;
+    case OFTReal:
+        feature.SetField(i, value.toDouble());
+        break;
+    case OFTDate:
+    case OFTDateTime: {
+        const QDateTime dt = value.type() == QVariant::Date ? QDateTime(value.toDate(), QTime(0, 0))
+                                                            : value.toDateTime();
+        if (!dt.isValid()) {
+            feature.SetFieldNull(i);
+            break;
+        }
+        feature.SetField(i, dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
+                         dt.time().minute(), float(dt.time().second()), 0);
+        break;
+    }
+    default:
+        feature.SetField(i, value.toString().toUtf8().constData());
+        break;
+    }
+}
+
+class TOgrReader : public IVectorReader
+{
+public:
+    TOgrReader(const QString &path, const TVectorOpenOptions &options)
+        : FPath(path)
+    {
+        TGdalErrors errors;
+        FDataset.reset(GDALDataset::Open(QFile::encodeName(path).constData(),
+                                         GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+        if (!FDataset)
+            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend%2")
+                                     .arg(QDir::toNativeSeparators(path), errors.Suffix()));
+        FLayer = options.Layer.isEmpty() ? FDataset->GetLayer(0)
+                                         : FDataset->GetLayerByName(options.Layer.toUtf8().constData());
+        if (!FLayer)
+            throw EKorvalenError(options.Layer.isEmpty()
+                                     ? QStringLiteral("Het GIS-bestand '%1' bevat geen kaartlaag.")
+                                           .arg(QDir::toNativeSeparators(path))
+                                     : QStringLiteral("Het GIS-bestand '%1' bevat geen kaartlaag '%2'.")
+                                           .arg(QDir::toNativeSeparators(path), options.Layer));
+        OGRFeatureDefn *defn = FLayer->GetLayerDefn();
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+            OGRFieldDefn *f = defn->GetFieldDefn(i);
+            FOgrTypes.push_back(f->GetType());
+            FFields.push_back({QString::fromUtf8(f->GetNameRef()), FieldTypeOf(f->GetType()), f->GetWidth(),
+                               f->GetPrecision()});
+        }
+        const OGRSpatialReference *srs = FLayer->GetSpatialRef();
+        FHasCrs = srs != nullptr;
+        if (srs) {
+            FSourceEpsg = EpsgCodeOf(*srs);
+            if (options.TargetEpsg != 0)
+                FTransform = TransformationTo(*srs, options.TargetEpsg);
+        }
+    }
+
+    QString Path() const override { return FPath; }
+    QString LayerName() const override { return QString::fromUtf8(FLayer->GetName()); }
+    bool HasCrs() const override { return FHasCrs; }
+    int SourceEpsg() const override { return FSourceEpsg; }
+    TVectorGeometry Geometry() const override { return GeometryOf(FLayer->GetGeomType()); }
+    const QVector<TVectorField> &Fields() const override { return FFields; }
+
+    int FieldIndex(const QString &name) const override
+    {
+        for (int i = 0; i < FFields.size(); ++i)
+            if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    qint64 FeatureCount() override { return FLayer->GetFeatureCount(TRUE); }
+
+    bool Next(TVectorFeature &out) override
+    {
+        OGRFeatureUniquePtr feature(FLayer->GetNextFeature());
+        if (!feature)
+            return false;
+        out.Fid = feature->GetFID();
+        out.Attributes.clear();
+        out.Attributes.reserve(FFields.size());
+        for (int i = 0; i < FFields.size(); ++i)
+            out.Attributes.append(FieldValue(*feature, i, FOgrTypes[size_t(i)]));
+        out.Wkb.clear();
+        out.Area = 0;
+        if (OGRGeometry *geometry = feature->GetGeometryRef()) {
+            if (FTransform && geometry->transform(FTransform.get()) != OGRERR_NONE)
+                throw EKorvalenError(QStringLiteral("Een vlak van '%1' kan niet naar RD New (EPSG:%2) worden "
+                                                    "omgezet.")
+                                         .arg(QDir::toNativeSeparators(FPath))
+                                         .arg(RdNewEpsg));
+            out.Wkb.resize(int(geometry->WkbSize()));
+            geometry->exportToWkb(wkbNDR, reinterpret_cast<unsigned char *>(out.Wkb.data()), wkbVariantIso);
+            out.Area = AreaOf(*geometry);
+        }
+        return true;
+    }
+
+    void Rewind() override { FLayer->ResetReading(); }
+
+private:
+    QString FPath;
+    GDALDatasetUniquePtr FDataset;
+    OGRLayer *FLayer = nullptr;
+    QVector<TVectorField> FFields;
+    std::vector<OGRFieldType> FOgrTypes;
+    bool FHasCrs = false;
+    int FSourceEpsg = 0;
+    std::unique_ptr<OGRCoordinateTransformation> FTransform;
+};
+
+// A name beside the target that no other file has: "<base>~<random>.<ext>".
+QString TemporaryBase(const QFileInfo &target)
+{
+    const QString dir = target.absolutePath();
+    for (;;) {
+        const QString base = QStringLiteral("%1/%2~%3")
+                                 .arg(dir, target.completeBaseName())
+                                 .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        bool free = true;
+        for (const QString &ext : ShapefileExtensions() + QStringList{QStringLiteral("kml"), QStringLiteral("gpkg")})
+            if (QFileInfo::exists(base + QLatin1Char('.') + ext))
+                free = false;
+        if (free)
+            return base;
+    }
+}
+
+class TOgrWriter : public IVectorWriter
+{
+public:
+    explicit TOgrWriter(const TVectorWriterSpec &spec)
+        : FSpec(spec), FTarget(spec.Path)
+    {
+        TGdalErrors errors;
+        GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(spec.Driver.toUtf8().constData());
+        if (!driver)
+            throw EKorvalenError(QStringLiteral("Het bestandsformaat '%1' wordt niet ondersteund.").arg(spec.Driver));
+        if (!FTarget.absoluteDir().exists())
+            throw EKorvalenError(QStringLiteral("De map '%1' bestaat niet.")
+                                     .arg(QDir::toNativeSeparators(FTarget.absolutePath())));
+        FShapefile = spec.Driver == QLatin1String("ESRI Shapefile");
+        FTempBase = TemporaryBase(FTarget);
+        const QString tempPath = FTempBase + QLatin1Char('.') + FTarget.suffix();
+        FDataset.reset(driver->Create(QFile::encodeName(tempPath).constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        if (!FDataset)
+            Fail(errors);
+        OGRSpatialReference srs;
+        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        const bool haveSrs = spec.SourceEpsg != 0 && srs.importFromEPSG(spec.SourceEpsg) == OGRERR_NONE;
+        const QString layerName = spec.LayerName.isEmpty() ? FTarget.completeBaseName() : spec.LayerName;
+        FLayer = FDataset->CreateLayer(layerName.toUtf8().constData(), haveSrs ? &srs : nullptr,
+                                       OgrGeometryOf(spec.Geometry), nullptr);
+        if (!FLayer)
+            Fail(errors);
+        for (const TVectorField &field : spec.Fields) {
+            OGRFieldDefn defn(field.Name.toUtf8().constData(), OgrTypeOf(field.Type));
+            defn.SetWidth(field.Width);
+            defn.SetPrecision(field.Precision);
+            if (FLayer->CreateField(&defn) != OGRERR_NONE)
+                Fail(errors);
+            FOgrTypes.push_back(OgrTypeOf(field.Type));
+        }
+    }
+
+    ~TOgrWriter() override
+    {
+        if (!FCommitted) {
+            FDataset.reset();
+            RemoveTemporaries();
+        }
+    }
+
+    void Add(const TVectorFeature &in) override
+    {
+        TGdalErrors errors;
+        OGRFeature feature(FLayer->GetLayerDefn());
+        for (int i = 0; i < int(FOgrTypes.size()) && i < in.Attributes.size(); ++i)
+            SetFieldValue(feature, i, FOgrTypes[size_t(i)], in.Attributes[i]);
+        if (!in.Wkb.isEmpty()) {
+            OGRGeometry *geometry = nullptr;
+            if (OGRGeometryFactory::createFromWkb(in.Wkb.constData(), nullptr, &geometry, in.Wkb.size())
+                != OGRERR_NONE)
+                throw EKorvalenError(QStringLiteral("Een ongeldige geometrie kan niet naar '%1' worden geschreven.")
+                                         .arg(QDir::toNativeSeparators(FTarget.filePath())));
+            if (FSpec.Geometry == TVectorGeometry::MultiPolygon)
+                geometry = OGRGeometryFactory::forceToMultiPolygon(geometry);
+            feature.SetGeometryDirectly(geometry);
+        }
+        if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
+            Fail(errors);
+    }
+
+    void Commit() override
+    {
+        TGdalErrors errors;
+        if (FLayer->SyncToDisk() != OGRERR_NONE)
+            Fail(errors);
+        FDataset.reset(); // closes and flushes
+        if (errors.Failed())
+            Fail(errors);
+        // Everything that was written must be there before anything is replaced.
+        const QStringList written = TemporaryFiles();
+        if (written.isEmpty())
+            throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
+                                     .arg(QDir::toNativeSeparators(FTarget.filePath())));
+        // Companion files of an older set that this one does not have (an index, an encoding)
+        // would describe the old data: they go.
+        const QString targetBase = FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName();
+        if (FShapefile)
+            for (const QString &ext : ShapefileExtensions())
+                if (!QFileInfo::exists(FTempBase + QLatin1Char('.') + ext))
+                    QFile::remove(targetBase + QLatin1Char('.') + ext);
+        for (const QString &temp : written) {
+            // The main file keeps the name as the user typed it (GDAL writes ".shp" for ".SHP").
+            const QString ext = temp.mid(FTempBase.size());
+            const QString target = ext.compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0
+                                       ? FTarget.absoluteFilePath()
+                                       : targetBase + ext;
+            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+                RemoveTemporaries();
+                throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
+                                         .arg(QDir::toNativeSeparators(target)));
+            }
+            FCommittedFiles << target;
+        }
+        FCommitted = true;
+    }
+
+    QStringList CommittedFiles() const override { return FCommittedFiles; }
+
+private:
+    [[noreturn]] void Fail(const TGdalErrors &errors)
+    {
+        FDataset.reset();
+        RemoveTemporaries();
+        throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven%2")
+                                 .arg(QDir::toNativeSeparators(FTarget.filePath()), errors.Suffix()));
+    }
+
+    QStringList TemporaryFiles() const
+    {
+        QStringList files;
+        const QFileInfo base(FTempBase);
+        for (const QFileInfo &info : base.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden))
+            if (info.fileName().startsWith(base.fileName() + QLatin1Char('.')))
+                files << info.absoluteFilePath();
+        return files;
+    }
+
+    void RemoveTemporaries()
+    {
+        for (const QString &file : TemporaryFiles())
+            QFile::remove(file);
+    }
+
+    TVectorWriterSpec FSpec;
+    QFileInfo FTarget;
+    bool FShapefile = false;
+    QString FTempBase;
+    GDALDatasetUniquePtr FDataset;
+    OGRLayer *FLayer = nullptr;
+    std::vector<OGRFieldType> FOgrTypes;
+    bool FCommitted = false;
+    QStringList FCommittedFiles;
+};
+
+} // namespace
+
+QStringList ShapefileExtensions()
+{
+    return {QStringLiteral("shp"), QStringLiteral("shx"), QStringLiteral("dbf"), QStringLiteral("prj"),
+            QStringLiteral("cpg"), QStringLiteral("qix"), QStringLiteral("sbn"), QStringLiteral("sbx"),
+            QStringLiteral("shp.xml")};
+}
+
+std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorOpenOptions &options)
+{
+    EnsureGdal();
+    return std::make_unique<TOgrReader>(path, options);
+}
+
+std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec)
+{
+    EnsureGdal();
+    return std::make_unique<TOgrWriter>(spec);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Shapefiles, KML and GeoPackages through GDAL/OGR, as the plain records of VectorFile.h.
+//
+// Reading: fields are found without regard to case, geometries come out in the requested
+// coordinate system (transformed, never relabelled; a file without one is taken to be in it).
+// Writing: every file of the set goes to temporary names beside the target and is renamed into
+// place only by Commit, so a failure never leaves a half-written or mixed set.
+
+#include "VectorFile.h"
+
+#include <memory>
+
+std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorOpenOptions &options);
+std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec);
+
+// The companion files of a shapefile that belong to it by name (".shp", ".dbf" ...), in the
+// order they are written; indexes and metadata included.
+QStringList ShapefileExtensions();

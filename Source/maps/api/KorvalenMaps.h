@@ -1,0 +1,74 @@
+#pragma once
+// The map module as the rest of the program sees it.
+//
+// Everything that needs QGIS or GDAL (the map page, map dialogs, reading and writing GIS files)
+// lives in a module beside the program that is loaded the first time a map or a GIS file is
+// needed. A program merely linked with the GIS libraries starts noticeably slower, and batch runs
+// never need them. Nothing in this header names a QGIS or GDAL type, so the program compiles
+// and starts without them; the map tests link the map code directly and install it with
+// SetKorvalenMaps.
+
+#include "VectorFile.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TProjectState;
+
+// What the map page reads of the window around it.
+struct TMapHost
+{
+    TProjectState *State = nullptr; // the open project: shapefile, map elements, type values
+    QString ApplicationPath;        // the program folder, ending in "/"
+    QWidget *Window = nullptr;      // owner of the map's popups and windows (the main window)
+    std::function<QString()> ProjectName;  // the open project's name
+    std::function<QString()> ProjectsFolder; // where save dialogs start
+    std::function<int()> SelectedMapTab;   // the site factor of the selected map tab, -1: none
+};
+
+// The map page " Abiotiek-kaarten ": the viewer with its legend, tools and page controls.
+class IMapPage
+{
+public:
+    virtual ~IMapPage() = default;
+    // The page's widgets, to be placed below the site-factor tabs.
+    virtual QWidget *Widget() = 0;
+    // Rebuilds the map for the selected site factor. With keepExtent the current view stays
+    // once a map has been shown for the project.
+    virtual void ShowMap(bool keepExtent) = 0;
+    // Empties the viewer; the next map is shown at the extent of its own polygons.
+    virtual void RemoveAllLayers() = 0;
+    virtual bool HasLayers() const = 0;
+    // Saves the vector layer selected in the legend (the value layer when none is) as a
+    // shapefile or KML file, asking for the name.
+    virtual void SaveLayerAs() = 0;
+    // The page's own popups and windows close (the main window changes page).
+    virtual void ClosePopups() = 0;
+};
+
+class IKorvalenMaps
+{
+public:
+    virtual ~IKorvalenMaps() = default;
+
+    virtual std::unique_ptr<IMapPage> CreateMapPage(const TMapHost &host, QWidget *parent) = 0;
+
+    // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
+    virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
+                                                      const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
+    virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+
+    // Releases the GIS libraries. Every page and window of the module must be gone.
+    virtual void Shutdown() = 0;
+};
+
+// The map module, loaded on first use. Throws EKorvalenError when it cannot be loaded.
+IKorvalenMaps &KorvalenMaps();
+// True once the module is loaded (or installed).
+bool KorvalenMapsLoaded();
+// Installs map code linked into the program itself (the map tests); nullptr forgets it.
+void SetKorvalenMaps(IKorvalenMaps *maps);
+// Shuts the module down when it was loaded; the program calls it after its windows are gone.
+void ShutdownKorvalenMaps();

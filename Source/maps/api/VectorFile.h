@@ -1,0 +1,89 @@
+#pragma once
+// GIS files outside the map canvas (shapefiles, KML, GeoPackages) as plain records: fields,
+// attribute values and geometries as ISO WKB. The map module reads and writes them through
+// GDAL/OGR; the rest of the program sees only these types, so it compiles and starts without
+// any GIS library.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+// The Dutch national grid; every layer the program makes is in it.
+constexpr int RdNewEpsg = 28992;
+
+enum class TVectorFieldType { Integer, Integer64, Real, String, Date, DateTime, Other };
+
+struct TVectorField
+{
+    QString Name;
+    TVectorFieldType Type = TVectorFieldType::String;
+    int Width = 0;     // 0: the driver's default
+    int Precision = 0; // decimals of a Real
+};
+
+enum class TVectorGeometry { Unknown, Point, Polygon, MultiPolygon };
+
+struct TVectorFeature
+{
+    qint64 Fid = -1;
+    // One value per field, in field order; a null QVariant for a field without value. Integers
+    // come as qlonglong, reals as double, dates as QDate, texts as QString.
+    QVariantList Attributes;
+    QByteArray Wkb;   // ISO WKB of the geometry; empty for a feature without geometry
+    double Area = 0;  // of the geometry as handed out, in square map units (0 for points)
+};
+
+struct TVectorOpenOptions
+{
+    QString Layer;            // empty: the file's first layer
+    // Geometries are handed out in this coordinate system (transformed when the file is in
+    // another one). A file without a coordinate system is taken to be in it. 0: as stored.
+    int TargetEpsg = RdNewEpsg;
+};
+
+class IVectorReader
+{
+public:
+    virtual ~IVectorReader() = default;
+    virtual QString Path() const = 0;
+    virtual QString LayerName() const = 0;
+    // False when the file names no coordinate system (a shapefile without .prj).
+    virtual bool HasCrs() const = 0;
+    // The EPSG code of the file's own coordinate system, 0 when it has none or none is known.
+    virtual int SourceEpsg() const = 0;
+    virtual TVectorGeometry Geometry() const = 0;
+    virtual const QVector<TVectorField> &Fields() const = 0;
+    // Field index by name without regard to case; -1 when absent.
+    virtual int FieldIndex(const QString &name) const = 0;
+    virtual qint64 FeatureCount() = 0;
+    // The next feature in file order; false at the end. Starts again after Rewind.
+    virtual bool Next(TVectorFeature &feature) = 0;
+    virtual void Rewind() = 0;
+};
+
+struct TVectorWriterSpec
+{
+    QString Path;
+    // "ESRI Shapefile", "KML" or "GPKG".
+    QString Driver = QStringLiteral("ESRI Shapefile");
+    QString LayerName;        // empty: the file's base name
+    TVectorGeometry Geometry = TVectorGeometry::Polygon;
+    int SourceEpsg = RdNewEpsg; // the coordinate system of the geometries handed in
+    QVector<TVectorField> Fields;
+};
+
+// Writes a new file. Everything goes to temporary names beside the target first; Commit moves
+// the complete set into place (replacing what was there) and only then is anything visible.
+// A writer destroyed without Commit leaves no file behind.
+class IVectorWriter
+{
+public:
+    virtual ~IVectorWriter() = default;
+    // Attributes in the spec's field order; a null QVariant writes no value.
+    virtual void Add(const TVectorFeature &feature) = 0;
+    virtual void Commit() = 0;
+    // The files the commit put in place (for a shapefile .shp, .shx, .dbf, .prj, .cpg).
+    virtual QStringList CommittedFiles() const = 0;
+};

@@ -1,0 +1,146 @@
+// The map page in the main window: a project with a polygon map opened and computed as the user
+// would, the map made when its page is chosen, following the map tabs, the export of a layer
+// offered only there after a computation, and the map emptied when the project is closed.
+
+#include "../app/FormProjectFixture.h"
+#include "KorvalenForm.h"
+#include "KorvalenMapPage.h"
+#include "KorvalenPageControl.h"
+#include "KorvalenSettings.h"
+#include "MapsFixture.h"
+#include "SettingsStore.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <qgsvectorlayer.h>
+
+#include <gtest/gtest.h>
+
+using namespace MapsFixture;
+
+namespace {
+
+// The fixture project (plots of types A, A, B, B, C, C) with a map of three squares: polygon 1
+// of type A, polygon 2 of B and C, polygon 3 of C.
+QString MakeMapProject(const QString &projectsDir)
+{
+    const QString projectFile = FormProjectFixture::MakeProject(projectsDir, QStringLiteral("kaart"));
+    const QString workbookPath = TKorvalenProjectFile::WorkbookPath(projectFile);
+    TWorkbook workbook = LoadWorkbook(workbookPath, WorkbookPassword());
+    TSheet &sheet = workbook.AddSheet();
+    const QStringList header = {"ElmID", "Vegetatietype", "Bedekking_num", "Gemeenschap", "Syntaxon",
+                                "LandTypeNed", "LandTypeWet", "VeldSituatieDatum", "Oppervlakte (ha)"};
+    for (int c = 0; c < header.size(); ++c)
+        sheet.SetText(1, c + 1, header[c]);
+    const std::vector<std::tuple<int, const char *, int>> rows = {{1, "A", 100}, {2, "B", 60}, {2, "C", 40}, {3, "C", 100}};
+    int r = 2;
+    for (const auto &[id, type, cover] : rows) {
+        sheet.SetNumber(r, 1, id);
+        sheet.SetText(r, 2, QString::fromLatin1(type));
+        sheet.SetNumber(r, 3, cover);
+        sheet.SetText(r, 4, QStringLiteral("Type ") + QString::fromLatin1(type));
+        sheet.SetNumber(r, 9, 1.0);
+        ++r;
+    }
+    SaveWorkbook(workbook, workbookPath, WorkbookPassword());
+
+    const QString shapefile = QDir(projectsDir).filePath(QStringLiteral("kaart.shp"));
+    WriteSquares(shapefile, {{QStringLiteral("1"), 150000, 450000, 100},
+                             {QStringLiteral("2"), 150200, 450000, 100},
+                             {QStringLiteral("3"), 150400, 450000, 100}});
+    TKorvalenProjectFile definition;
+    definition.Read(projectFile);
+    definition.Project = TKorvalenProjectFile::VrijFormaat;
+    definition.Shapefile = shapefile;
+    definition.Write(projectFile);
+    return projectFile;
+}
+
+class TMapForm : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        AppDir = Dir.filePath(QStringLiteral("program"));
+        ProjectsDir = Dir.filePath(QStringLiteral("projecten"));
+        QDir().mkpath(ProjectsDir);
+        QDir().mkpath(AppDir);
+        BatchFixture::MakeReferenceDatabase(AppDir);
+        for (const char *file : {"ph_h2onw.avl", "trofie_nw.avl", "gvg_hydro.avl"})
+            WriteAvl(AppDir + QStringLiteral("/legenda/") + QString::fromLatin1(file),
+                     {{-100, 100, QStringLiteral("alles"), QColor(200, 0, 0)}});
+        OpenSettings()->setValue(QStringLiteral("Algemeen/Projectenfolder"), ProjectsDir);
+        Form = std::make_unique<TformKorvalen>(QStringList(), AppDir);
+        Form->Session().ProjectDialog = [](const TProjectDialogRequest &request) {
+            TProjectDialogResult result;
+            TKorvalenProjectFile definition;
+            definition.Read(request.KorvalenProjectFile);
+            result.Execute = true;
+            result.LandscapeIdx = definition.pH;
+            result.KorvalenVegTable = TKorvalenProjectFile::WorkbookPath(request.KorvalenProjectFile);
+            result.Project = definition.Projectnaam;
+            result.Shapefile = definition.PolygonShapefile(request.KorvalenProjectFile);
+            result.EcoSystem = definition.Ecosysteem;
+            return result;
+        };
+        Form->resize(1100, 700);
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        OpenSettings()->remove(QStringLiteral("Algemeen/Projectenfolder"));
+    }
+
+    TMapPage *Page() { return static_cast<TMapPage *>(Form->MapPage(false)); }
+
+    TMapsFixture Maps;
+    TRecordingInteraction Ui;
+    TScopedInteraction Scope{Ui};
+    QTemporaryDir Dir;
+    QString AppDir, ProjectsDir;
+    std::unique_ptr<TformKorvalen> Form;
+};
+
+} // namespace
+
+TEST_F(TMapForm, MapPageFollowsTheProject)
+{
+    ASSERT_TRUE(Form->OpenProject(false, MakeMapProject(ProjectsDir), QString()));
+    ASSERT_TRUE(Form->PageControl->TabVisible(TformKorvalen::PageMap));
+    // Nothing of the map is made before its page is wanted.
+    EXPECT_FALSE(Form->MapPage(false));
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    ASSERT_GT(Form->State().FRoundsDone, 0);
+
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportShapefile->isEnabled()) << "only on the map page";
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page());
+    ASSERT_EQ(Page()->GISLayers().size(), 3);
+    QgsVectorLayer *value = Page()->ValueLayer();
+    EXPECT_EQ(value->name(), QStringLiteral("pH - H\u2082""0"));
+    EXPECT_EQ(value->featureCount(), 3);
+    Form->updateActions();
+    EXPECT_TRUE(Form->actExportShapefile->isEnabled());
+
+    // Another site factor's tab: its map.
+    Form->TabControlMaps->setCurrentIndex(1);
+    EXPECT_EQ(Page()->ValueLayer()->name(), QStringLiteral("Trofie"));
+
+    // The layer export through the menu action.
+    const QString saved = Dir.filePath(QStringLiteral("trofie.shp"));
+    Ui.FileAnswers = {saved};
+    Form->actExportShapefile->trigger();
+    EXPECT_EQ(KorvalenMaps().OpenVector(saved)->FeatureCount(), 3);
+
+    // Closing the project (a new one is opened): the map is emptied.
+    Form->Session().ClearProjectData();
+    EXPECT_FALSE(Page()->HasLayers());
+}

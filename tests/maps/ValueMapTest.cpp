@@ -1,0 +1,343 @@
+// The value map on a tiny polygon shapefile: the three layers and their fields, the legend
+// classes as drawn (a bound value in the upper class, "type zonder EIV", hatching under 20 %,
+// zero as a value), transparency, the kept view, the attribute window and saving a layer.
+//
+// Bringing QGIS up costs about half a second per test program, so the cases share a few tests.
+
+#include "KorvalenMapDataForm.h"
+#include "KorvalenMapPage.h"
+#include "KorvalenProjectState.h"
+#include "KorvalenSettings.h"
+#include "KorvalenError.h"
+#include "LayerExport.h"
+#include "MapsFixture.h"
+#include "RecordingInteraction.h"
+#include "ValueMap.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <qgsfeatureiterator.h>
+#include <qgslayertree.h>
+#include <qgsproject.h>
+#include <qgsvectorlayer.h>
+
+#include <gtest/gtest.h>
+
+using namespace MapsFixture;
+
+namespace {
+
+const QColor Red(230, 0, 0), Green(0, 170, 0), Blue(0, 0, 230);
+constexpr double X0 = 150000, Y0 = 450000;
+
+// Six squares in a row, 100 m each with 50 m between them, and one without a key.
+struct TValueMapProject
+{
+    TValueMapProject()
+    {
+        TProjectState &s = State;
+        s.FEcoParams.Load(TEcoSystem::esTerrestrisch);
+        s.FParamCount = uint8_t(s.FEcoParams.Count());
+        s.FKeyField = QStringLiteral("ELMID"); // the shapefile writes it as "ElmID"
+        s.FShapefile = Dir.filePath(QStringLiteral("vlakken.shp"));
+        std::vector<TSquare> squares;
+        for (int k = 1; k <= 6; ++k)
+            squares.push_back({QString::number(k), Square(k).xMinimum(), Y0, 100});
+        squares.push_back({QString(), X0 + 6 * 150, Y0, 100});
+        WriteSquares(s.FShapefile, squares);
+
+        auto type = [&s](const char *code, float v) {
+            s.FVegtypeIndicators[QString::fromLatin1(code)].ValueAvg.assign(6, float(MissingValue));
+            s.FVegtypeIndicators[QString::fromLatin1(code)].ValueAvg[0] = v;
+        };
+        type("A", 6.0f);
+        type("B", 4.0f); // a class bound: belongs to 4 - 5
+        type("Z", 0.0f); // zero is a value
+        auto element = [](const char *code, uint8_t cover) {
+            TMapElement e;
+            e.LocType = QString::fromLatin1(code);
+            e.CoverPerc = cover;
+            e.LocTypeName = QStringLiteral("naam ") + e.LocType;
+            return e;
+        };
+        s.FMapElements[1] = {element("A", 100)};
+        s.FMapElements[2] = {element("B", 100)};
+        // 3 has no map elements
+        s.FMapElements[4] = {element("Z", 100)};
+        s.FMapElements[5] = {element("A", 19), element("X", 81)};
+        s.FMapElements[6] = {element("A", 20), element("X", 80)};
+
+        WriteAvl(Dir.filePath(QStringLiteral("prog/Legenda/ph_h2onw.avl")),
+                 {{0, 4, QStringLiteral("0 - 4"), Red},
+                  {4, 5, QStringLiteral("4 - 5"), Green},
+                  {5, 14, QStringLiteral("5 - 14"), Blue},
+                  {-99999, -9000, QStringLiteral("No Data"), QColor(1, 2, 3)}});
+
+        Window.resize(900, 600);
+        TMapHost host;
+        host.State = &State;
+        host.ApplicationPath = Dir.filePath(QStringLiteral("prog")) + QLatin1Char('/');
+        host.Window = &Window;
+        host.ProjectName = [] { return QStringLiteral("P"); };
+        host.ProjectsFolder = [this] { return Dir.path(); };
+        host.SelectedMapTab = [this] { return Tab; };
+        Page = std::make_unique<TMapPage>(host, &Window);
+        Page->Widget()->resize(900, 600);
+    }
+
+    static QgsRectangle Square(int key) { return QgsRectangle(X0 + (key - 1) * 150, Y0, X0 + (key - 1) * 150 + 100, Y0 + 100); }
+
+    QgsVectorLayer *Layer(int i) { return Page->Viewer().VectorLayer(Page->GISLayers().value(i)); }
+
+    TMapsFixture Maps;
+    TRecordingInteraction Ui;
+    TScopedInteraction Scope{Ui};
+    QTemporaryDir Dir;
+    TProjectState State;
+    QWidget Window;
+    int Tab = 0;
+    std::unique_ptr<TMapPage> Page;
+};
+
+QVariant Field(QgsVectorLayer *layer, int key, const char *field)
+{
+    QgsFeatureIterator it = layer->getFeatures();
+    QgsFeature f;
+    while (it.nextFeature(f))
+        if (f.attribute(QStringLiteral("ELMID")).toInt() == key)
+            return f.attribute(QString::fromLatin1(field));
+    return QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(ValueMap, LayersFieldsAndDrawing)
+{
+    TValueMapProject p;
+    p.Page->ShowMap(true);
+    ASSERT_EQ(p.Page->GISLayers().size(), 3);
+    QgsVectorLayer *value = p.Layer(0);
+    EXPECT_EQ(value->name(), QStringLiteral("pH - H\u2082""0"));
+    EXPECT_EQ(p.Layer(1)->name(), QStringLiteral("Vegetatietypelabels"));
+    EXPECT_EQ(p.Layer(2)->name(), QStringLiteral("Indicatiewaarden"));
+    EXPECT_EQ(value->featureCount(), 7);
+    for (QgsVectorLayer *layer : {p.Layer(0), p.Layer(1), p.Layer(2)})
+        EXPECT_EQ(layer->crs().authid(), QStringLiteral("EPSG:28992"));
+    // Label layers start switched off; the value layer is the legend's selection.
+    QgsLayerTree *root = p.Page->Viewer().Project()->layerTreeRoot();
+    EXPECT_TRUE(root->findLayer(p.Layer(0))->isVisible());
+    EXPECT_FALSE(root->findLayer(p.Layer(1))->isVisible());
+    EXPECT_FALSE(root->findLayer(p.Layer(2))->isVisible());
+    EXPECT_EQ(p.Page->Viewer().ActiveLayer(), value);
+
+    EXPECT_DOUBLE_EQ(Field(value, 1, "EIV").toDouble(), 6.0);
+    EXPECT_DOUBLE_EQ(Field(value, 3, "EIV").toDouble(), -9999.0);
+    EXPECT_TRUE(Field(value, 3, "VEGTYPE").isNull());
+    EXPECT_TRUE(Field(value, 3, "PERC_TOT").isNull());
+    EXPECT_DOUBLE_EQ(Field(value, 4, "EIV").toDouble(), 0.0);
+    EXPECT_EQ(Field(value, 5, "VEGTYPE").toString(), QStringLiteral("A+X"));
+    EXPECT_EQ(Field(value, 5, "PERC_TOT").toInt(), 19);
+    // The label layers hold every polygon once they are switched on.
+    root->findLayer(p.Layer(1))->setItemVisibilityChecked(true);
+    root->findLayer(p.Layer(2))->setItemVisibilityChecked(true);
+    EXPECT_EQ(p.Layer(1)->featureCount(), 7);
+    EXPECT_EQ(p.Layer(2)->featureCount(), 7);
+    EXPECT_EQ(p.Layer(1)->extent(), value->extent());
+    QStringList labels;
+    QgsFeatureIterator it = p.Layer(2)->getFeatures();
+    QgsFeature f;
+    while (it.nextFeature(f))
+        labels << f.attribute(0).toString();
+    EXPECT_EQ(labels, QStringList({"6", "4", "-9999", "0", "6", "6", "-9999"}));
+
+    // One warning for the polygon without a key, and the type without a value listed once.
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 1);
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"), QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' "
+                                                                   "(1 vlakken zonder sleutel)")));
+    ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 1);
+    EXPECT_EQ(p.Page->lstTypesWithoutEIV->item(0)->text(), QStringLiteral("X: naam X"));
+
+    const TRendered map = Render(p.Page->Viewer(), QSize(800, 200));
+    EXPECT_TRUE(Near(map.At(p.Square(1).center().x(), Y0 + 50), Blue));
+    EXPECT_TRUE(Near(map.At(p.Square(2).center().x(), Y0 + 50), Green)) << "4.0 is in the class 4 - 5";
+    EXPECT_TRUE(Near(map.At(p.Square(3).center().x(), Y0 + 50), Qt::white)) << "no value: no fill";
+    EXPECT_TRUE(Near(map.At(p.Square(4).center().x(), Y0 + 50), Red)) << "0 is a value";
+    // Under a fifth of the polygon valued: hatched in the class colour; a fifth: solid.
+    const double hatched = map.Share(p.Square(5), Blue);
+    EXPECT_GT(hatched, 0.05);
+    EXPECT_LT(hatched, 0.7);
+    EXPECT_GT(map.Share(p.Square(6), Blue), 0.95);
+
+    // Half transparent: the class colour over the white background.
+    p.Page->Trackbar->setValue(50);
+    const QColor half = Render(p.Page->Viewer(), QSize(800, 200)).At(p.Square(4).center().x(), Y0 + 50);
+    EXPECT_TRUE(Near(half, QColor(242, 127, 127), 30)) << half.name().toStdString();
+}
+
+TEST(ValueMap, ModesOutlinesAndKeptView)
+{
+    TValueMapProject p;
+    p.Page->ShowMap(true);
+    QgsMapCanvas *canvas = p.Page->Viewer().Canvas();
+    // A new project's map opens at its polygons.
+    EXPECT_TRUE(canvas->extent().contains(p.Layer(0)->extent()));
+
+    const QgsRectangle zoomed = p.Square(2);
+    canvas->setExtent(zoomed);
+    const QgsRectangle view = canvas->extent();
+    // Mode "Max": the 19 % polygon is no longer hatched (no cover sum), and the view stays.
+    p.Page->grpCalcModusButtons->button(int(TCalcModus::Max))->click();
+    EXPECT_EQ(Field(p.Layer(0), 5, "PERC_TOT").toInt(), 0);
+    EXPECT_TRUE(canvas->extent() == view);
+    p.Tab = 1;
+    p.Page->ShowMap(true);
+    EXPECT_TRUE(canvas->extent() == view);
+    EXPECT_EQ(p.Layer(0)->name(), QStringLiteral("Trofie"));
+    p.Tab = 0;
+
+    // Outlines: off, they take the fill colour; on, the map's outline colour; remembered.
+    p.Page->chkContours->click();
+    EXPECT_TRUE(TKorvalenSettings::Contourlijnen());
+    TRendered map = Render(p.Page->Viewer(), QSize(400, 400));
+    const QgsRectangle blue = p.Square(2);
+    auto dark = [](const QColor &c) { return c.red() < 120 && c.green() < 120 && c.blue() < 120; };
+    EXPECT_TRUE(dark(map.At(blue.xMinimum(), blue.center().y())));
+    p.Page->chkContours->click();
+    EXPECT_FALSE(TKorvalenSettings::Contourlijnen());
+    map = Render(p.Page->Viewer(), QSize(400, 400));
+    EXPECT_FALSE(dark(map.At(blue.xMinimum(), blue.center().y())));
+    EXPECT_TRUE(Near(map.At(blue.xMinimum() + 1, blue.center().y()), Green, 60));
+
+    // Another project: shown at its own polygons again.
+    p.Page->RemoveAllLayers();
+    p.Page->ShowMap(true);
+    EXPECT_TRUE(canvas->extent().contains(p.Layer(0)->extent()));
+
+    // A factor that is not shown leaves the map empty.
+    p.State.FEcoParams.Items(0).Selected = false;
+    p.Page->ShowMap(true);
+    EXPECT_FALSE(p.Page->HasLayers());
+}
+
+TEST(ValueMap, MissingLegendCombinedTypeAndRemoval)
+{
+    TValueMapProject p;
+    // No legend file: the warning, and the polygons still drawn.
+    QFile::remove(p.Dir.filePath(QStringLiteral("prog/Legenda/ph_h2onw.avl")));
+    p.Page->ShowMap(true);
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"),
+                         QStringLiteral("Legendabestand '%1' niet gevonden")
+                             .arg(p.Dir.filePath(QStringLiteral("prog/Legenda/ph_h2onw.avl")))));
+    EXPECT_EQ(p.Page->GISLayers().size(), 3);
+
+    // The program's own layers cannot be removed; one the user added can.
+    p.Page->Viewer().SetActiveLayer(p.Layer(2));
+    p.Ui.Clear();
+    p.Page->actGISRemoveLayer->trigger();
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"), QStringLiteral("Deze laag kan niet worden verwijderd!")));
+    const QString extra = p.Dir.filePath(QStringLiteral("Indicatiewaarden.shp"));
+    WriteSquares(extra, {{QStringLiteral("9"), X0, Y0 - 500, 100}});
+    p.Ui.FileAnswers = {extra};
+    p.Page->actGISAddLayer->trigger();
+    QgsMapLayer *added = p.Page->Viewer().LayerNamed(QStringLiteral("Indicatiewaarden"));
+    ASSERT_TRUE(added);
+    ASSERT_NE(added->id(), p.Page->GISLayers().at(2)) << "the same name, another layer";
+    p.Page->Viewer().SetActiveLayer(added);
+    p.Page->actGISRemoveLayer->trigger();
+    EXPECT_EQ(p.Page->Viewer().LayerCount(), 3);
+
+    // A combined type cannot be looked up: the build ends with the message.
+    TMapElement combined;
+    combined.LocType = QStringLiteral("A+B");
+    combined.CoverPerc = 100;
+    p.State.FMapElements[1] = {combined};
+    try {
+        p.Page->ShowMap(true);
+        FAIL() << "a combined type ends the build";
+    } catch (const EKorvalenError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Vegtype A+B is een combi van typen"));
+    }
+}
+
+TEST(ValueMap, AttributeWindowAndSavedLayers)
+{
+    TValueMapProject p;
+    p.Page->ShowMap(true);
+    p.Page->ShowAttributes();
+    TformKorvalenMapData *form = TformKorvalenMapData::Find(&p.Window);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Attribute data 'pH - H\u2082""0'"));
+    EXPECT_EQ(form->lblNrOfRecords->text(), QStringLiteral("Nr. of records: 7"));
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+    // "Zoom to" on the second row: that polygon selected, in the middle of a view twice its size.
+    form->DBGrid->selectRow(1);
+    form->btnSearch->click();
+    QgsMapCanvas *canvas = p.Page->Viewer().Canvas();
+    EXPECT_NEAR(canvas->center().x(), p.Square(2).center().x(), 1.0);
+    EXPECT_NEAR(canvas->center().y(), p.Square(2).center().y(), 1.0);
+    EXPECT_GE(std::min(canvas->extent().width(), canvas->extent().height()), 199.0);
+    EXPECT_EQ(p.Layer(0)->selectedFeatureCount(), 1);
+    // A second request only brings the window forward; a rebuild takes its layer away and the
+    // window with it.
+    p.Page->ShowAttributes();
+    EXPECT_EQ(TformKorvalenMapData::Find(&p.Window), form);
+    p.Page->ShowMap(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(TformKorvalenMapData::Find(&p.Window));
+
+    // An empty layer: no records, no zooming.
+    const QString empty = p.Dir.filePath(QStringLiteral("leeg.shp"));
+    WriteSquares(empty, {});
+    p.Ui.FileAnswers = {empty};
+    p.Page->actGISAddLayer->trigger();
+    p.Page->Viewer().SetActiveLayer(p.Page->Viewer().LayerNamed(QStringLiteral("leeg")));
+    p.Page->ShowAttributes();
+    form = TformKorvalenMapData::Find(&p.Window);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->lblNrOfRecords->text(), QStringLiteral("Nr. of records: 0"));
+    EXPECT_FALSE(form->btnSearch->isEnabled());
+    form->close();
+
+    // Saving: a shapefile in RD New with the layer's fields; KML in degrees; cancel writes nothing.
+    p.Page->Viewer().SetActiveLayer(p.Layer(0));
+    const QString shp = p.Dir.filePath(QStringLiteral("uit/kaart.SHP"));
+    QDir().mkpath(p.Dir.filePath(QStringLiteral("uit")));
+    p.Ui.FileAnswers = {shp, p.Dir.filePath(QStringLiteral("uit/kaart.kml")), QString()};
+    p.Page->SaveLayerAs();
+    auto saved = KorvalenMaps().OpenVector(shp, TVectorOpenOptions{QString(), 0});
+    EXPECT_EQ(saved->SourceEpsg(), RdNewEpsg);
+    EXPECT_EQ(saved->FeatureCount(), 7);
+    EXPECT_GE(saved->FieldIndex(QStringLiteral("eiv")), 0);
+    EXPECT_GE(saved->FieldIndex(QStringLiteral("perc_tot")), 0);
+    // No vector layer selected: the value layer is saved.
+    p.Page->Viewer().SetActiveLayer(nullptr);
+    p.Page->SaveLayerAs();
+    auto kml = KorvalenMaps().OpenVector(p.Dir.filePath(QStringLiteral("uit/kaart.kml")), TVectorOpenOptions{QString(), 0});
+    EXPECT_EQ(kml->SourceEpsg(), 4326);
+    TVectorFeature first;
+    ASSERT_TRUE(kml->Next(first));
+    QgsGeometry g;
+    g.fromWkb(first.Wkb);
+    EXPECT_NEAR(g.boundingBox().xMinimum(), 5.4, 0.5) << "degrees, not metres";
+    const int before = QDir(p.Dir.filePath(QStringLiteral("uit"))).count();
+    p.Page->SaveLayerAs();
+    EXPECT_EQ(QDir(p.Dir.filePath(QStringLiteral("uit"))).count(), before);
+}
+
+TEST(ValueMap, LayerFileNames)
+{
+    EXPECT_EQ(LayerFileName(QStringLiteral("CO\u2082 (\u00b5mol/l)")), QStringLiteral("CO2 (\u00b5mol_l)"));
+    EXPECT_EQ(LayerFileName(QStringLiteral("SO\u2084 (\u00b5mol/l)")), QStringLiteral("SO4 (\u00b5mol_l)"));
+    EXPECT_EQ(LayerFileName(QStringLiteral("HCO\u2083 a\\b:c")), QStringLiteral("HCO3 a_b_c"));
+}

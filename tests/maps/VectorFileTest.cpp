@@ -1,0 +1,126 @@
+// GIS files through the vector wrapper: coordinate systems are transformed, never relabelled;
+// fields are found without regard to case; a write is all or nothing.
+
+#include "KorvalenError.h"
+#include "MapsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qgsgeometry.h>
+
+#include <gtest/gtest.h>
+
+using namespace MapsFixture;
+
+namespace {
+
+QgsRectangle BoxOf(const TVectorFeature &f)
+{
+    QgsGeometry g;
+    g.fromWkb(f.Wkb);
+    return g.boundingBox();
+}
+
+QStringList Files(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(VectorFile, CoordinateSystemsAndFields)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    // Amersfoort, the origin of RD New, written in WGS84 degrees.
+    const QString wgs = dir.filePath(QStringLiteral("wgs.shp"));
+    WriteSquares(wgs, {{QStringLiteral("3"), 5.3872, 52.1552, 0.001}}, QStringLiteral("VlakNr"), 4326);
+    auto reader = KorvalenMaps().OpenVector(wgs);
+    EXPECT_TRUE(reader->HasCrs());
+    EXPECT_EQ(reader->SourceEpsg(), 4326);
+    EXPECT_EQ(reader->FieldIndex(QStringLiteral("vlaknr")), 0);
+    EXPECT_EQ(reader->FieldIndex(QStringLiteral("ELMID")), -1);
+    TVectorFeature f;
+    ASSERT_TRUE(reader->Next(f));
+    EXPECT_EQ(f.Attributes.value(0).toLongLong(), 3);
+    EXPECT_NEAR(BoxOf(f).xMinimum(), 155000, 50);
+    EXPECT_NEAR(BoxOf(f).yMinimum(), 463000, 50);
+    // The area is that of the transformed polygon, in square metres.
+    EXPECT_NEAR(f.Area, 68.6 * 111.3, 800);
+    EXPECT_FALSE(reader->Next(f));
+    reader->Rewind();
+    EXPECT_TRUE(reader->Next(f));
+
+    // Without a coordinate system the file is taken to be in RD New, as stored.
+    const QString bare = dir.filePath(QStringLiteral("bare.shp"));
+    WriteSquares(bare, {{QStringLiteral("1"), 1000, 2000, 10}}, QStringLiteral("ElmID"), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bare.prj"))));
+    reader = KorvalenMaps().OpenVector(bare);
+    EXPECT_FALSE(reader->HasCrs());
+    EXPECT_EQ(reader->SourceEpsg(), 0);
+    ASSERT_TRUE(reader->Next(f));
+    EXPECT_DOUBLE_EQ(BoxOf(f).xMinimum(), 1000);
+    EXPECT_DOUBLE_EQ(f.Area, 100);
+
+    try {
+        KorvalenMaps().OpenVector(dir.filePath(QStringLiteral("missing.shp")));
+        FAIL() << "a missing file cannot be opened";
+    } catch (const EKorvalenError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Het GIS-bestand '"))) << e.Message().toStdString();
+    }
+}
+
+TEST(VectorFile, WritesAreAllOrNothing)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const QString shp = dir.filePath(QStringLiteral("kaart.shp"));
+    WriteSquares(shp, {{QStringLiteral("1"), 0, 0, 10}, {QStringLiteral("2"), 20, 0, 10}});
+    const QStringList first = Files(dir);
+    EXPECT_TRUE(first.contains(QStringLiteral("kaart.dbf")));
+    // A stale index of the old set would describe the old polygons.
+    QFile index(dir.filePath(QStringLiteral("kaart.qix")));
+    index.open(QIODevice::WriteOnly);
+    index.close();
+
+    {
+        // Abandoned half-way: nothing of the new set, the old one untouched.
+        TVectorWriterSpec spec;
+        spec.Path = shp;
+        spec.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+        auto writer = KorvalenMaps().CreateVector(spec);
+        writer->Add(TVectorFeature{-1, {QVariant(5)}, SquareWkb(0, 0, 1), 0});
+        EXPECT_THROW(writer->Add(TVectorFeature{-1, {QVariant(6)}, QByteArray("garbage"), 0}), EKorvalenError);
+    }
+    QStringList withIndex = first + QStringList{QStringLiteral("kaart.qix")};
+    withIndex.sort();
+    EXPECT_EQ(Files(dir), withIndex);
+    EXPECT_EQ(KorvalenMaps().OpenVector(shp)->FeatureCount(), 2);
+
+    WriteSquares(shp, {{QStringLiteral("9"), 0, 0, 10}});
+    EXPECT_EQ(KorvalenMaps().OpenVector(shp)->FeatureCount(), 1);
+    EXPECT_FALSE(QFile::exists(index.fileName()));
+    EXPECT_EQ(Files(dir), first);
+
+    // GeoPackage and KML through the same writer.
+    for (const char *name : {"kaart.gpkg", "kaart.kml"}) {
+        TVectorWriterSpec spec;
+        spec.Path = dir.filePath(QString::fromLatin1(name));
+        spec.Driver = QString::fromLatin1(name).endsWith(QLatin1String("gpkg")) ? QStringLiteral("GPKG")
+                                                                               : QStringLiteral("KML");
+        spec.Geometry = TVectorGeometry::MultiPolygon;
+        spec.Fields << TVectorField{QStringLiteral("naam"), TVectorFieldType::String, 20, 0};
+        auto writer = KorvalenMaps().CreateVector(spec);
+        writer->Add(TVectorFeature{-1, {QStringLiteral("Grünland")}, SquareWkb(155000, 463000, 100), 0});
+        EXPECT_FALSE(QFile::exists(spec.Path));
+        writer->Commit();
+        auto reader = KorvalenMaps().OpenVector(spec.Path);
+        TVectorFeature f;
+        ASSERT_TRUE(reader->Next(f)) << name;
+        if (spec.Driver == QLatin1String("GPKG"))
+            EXPECT_EQ(f.Attributes.value(reader->FieldIndex(QStringLiteral("NAAM"))).toString(), QStringLiteral("Grünland"));
+        EXPECT_NEAR(BoxOf(f).xMinimum(), 155000, 1) << name;
+    }
+}
