@@ -254,7 +254,7 @@ bool TformKorvalen::RoundsDone() const
 
 bool TformKorvalen::ExecuteAllowed() const
 {
-    return !FExecuting && FStatusText.isEmpty() && FState->Vegtable.RowCount() >= 4
+    return !FExecuting && FProjectControlsShown && FStatusText.isEmpty() && FState->Vegtable.RowCount() >= 4
            && edtNumOfRounds->value() > 0 && FState->FPlots > 0;
 }
 

@@ -1,6 +1,7 @@
 #include "XlsxWriter.h"
 
 #include "KorvalenError.h"
+#include "XlsxNumberTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,9 @@ public:
         }
         const lxw_error error = workbook_close(FBook);
         FBook = nullptr;
-        return error == LXW_NO_ERROR ? QString() : ErrorText(error);
+        if (error != LXW_NO_ERROR)
+            return ErrorText(error);
+        return FNumberTexts.Apply(path);
     }
 
     ~TPackageBuilder()
@@ -147,7 +150,7 @@ private:
                 return QStringLiteral("werkblad '%1' kan niet worden toegevoegd").arg(sheet.Name());
             if (s == FWorkbook.ActiveSheetIndex())
                 worksheet_activate(ws);
-            const QString failure = WriteSheet(sheet, ws);
+            const QString failure = WriteSheet(sheet, s, ws);
             if (!failure.isEmpty())
                 return failure;
         }
@@ -182,7 +185,7 @@ private:
         return format;
     }
 
-    QString WriteSheet(const TSheet &sheet, lxw_worksheet *ws)
+    QString WriteSheet(const TSheet &sheet, int sheetNumber, lxw_worksheet *ws)
     {
         // Formatted empty cells are written too (a coloured blank is still coloured).
         const int lastRow = std::max(sheet.RowCount(), sheet.LastFormattedRow());
@@ -221,6 +224,7 @@ private:
                     const double v = cell.AsNumber();
                     if (std::isfinite(v)) {
                         error = worksheet_write_number(ws, row0, col0, v, FormatFor(sheet, formatId));
+                        FNumberTexts.Note(sheetNumber, row0, col0, v);
                     } else {
                         // An xlsx number cannot be NaN or infinite; keep what the sheet shows.
                         utf8 = sheet.DisplayText(cell).toUtf8();
@@ -248,6 +252,7 @@ private:
     const TXlsxWriteOptions &FOptions;
     lxw_workbook *FBook = nullptr;
     std::unordered_map<const TSheet *, std::unordered_map<int, lxw_format *>> FFormats;
+    TXlsxNumberTexts FNumberTexts;
 };
 
 QString CannotSave(const QString &path, const QString &reason)

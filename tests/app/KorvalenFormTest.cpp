@@ -515,6 +515,32 @@ TEST_F(KorvalenFormPages, TabsAndPanelsFollowTheProjectLifeCycle)
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
     EXPECT_EQ(w.ActivePage(), TformKorvalen::PageWelcome);
     EXPECT_FALSE(w.NavBar->isVisibleTo(&w));
+    // The project stays in memory, but the welcome page offers no rounds on it.
+    EXPECT_EQ(w.State().FPlots, 6u);
+    EXPECT_FALSE(w.panelOptions->isVisibleTo(&w));
+    EXPECT_FALSE(w.menuExport->menuAction()->isVisible());
+    w.updateActions();
+    EXPECT_FALSE(w.actExecute->isEnabled());
+
+    // A workbook that cannot be read whole: the project is closed, the caption says so, and
+    // nothing can be run.
+    OpenProject();
+    const QString broken = MakeProject(QStringLiteral("kapot"));
+    {
+        QFile file(TKorvalenProjectFile::WorkbookPath(broken));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    Ui.Clear();
+    EXPECT_FALSE(w.OpenProject(false, broken, QString()));
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 1);
+    EXPECT_EQ(tabs(), std::vector<bool>(5, false));
+    EXPECT_EQ(w.ActivePage(), TformKorvalen::PageWelcome);
+    EXPECT_FALSE(w.panelOptions->isVisibleTo(&w));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Korvalen 1.0.0 (x86) "));
+    EXPECT_EQ(w.State().FPlots, 0u);
+    w.updateActions();
+    EXPECT_FALSE(w.actExecute->isEnabled());
 }
 
 TEST_F(KorvalenFormPages, TurningToThePageComputesItAndClosesThePopups)
