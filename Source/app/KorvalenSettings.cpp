@@ -15,6 +15,8 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
+const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 
 QString ReadText(const QString &key)
 {
@@ -93,6 +95,12 @@ QString TKorvalenSettings::ZorvGebruikersnaam()
 void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 {
     WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+QString TKorvalenSettings::QvxTemplateUrl()
+{
+    const QString url = ReadText(KeyQvxTemplateUrl).trimmed();
+    return url.isEmpty() ? DefaultQvxTemplateUrl : url;
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)

@@ -1,6 +1,7 @@
 #include "KorvalenMapsImpl.h"
 
 #include "KorvalenMapPage.h"
+#include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
 
@@ -15,6 +16,12 @@ public:
         return std::make_unique<TMapPage>(host, parent);
     }
 
+    std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer, int sourceEpsg,
+                                                          const QStringList &requiredFields) override
+    {
+        return OpenOgrGeoPackageLayer(path, layer, sourceEpsg, requiredFields);
+    }
+
     std::unique_ptr<IVectorReader> OpenVector(const QString &path, const TVectorOpenOptions &options) override
     {
         return OpenOgrVector(path, options);
@@ -24,6 +31,8 @@ public:
     {
         return CreateOgrVector(spec);
     }
+
+    QStringList VectorLayerNames(const QString &path) override { return OgrVectorLayerNames(path); }
 
     void Shutdown() override { ShutdownQgis(); }
 };

@@ -1,6 +1,7 @@
 #include "XlsxWriter.h"
 
 #include "KorvalenError.h"
+#include "ReplaceFile.h"
 #include "XlsxNumberTexts.h"
 
 #include <QDir>
@@ -285,10 +286,7 @@ void TXlsxWriter::WriteFile(const TWorkbook &workbook, const QString &path, cons
 
     // The temporary file was made private; the saved file gets the permissions of the one it
     // replaces, or the usual ones.
-    QFile::setPermissions(tempPath, target.exists() ? QFile::permissions(path)
-                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                          | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!ReplaceFile(tempPath, target.absoluteFilePath()))
         throw EKorvalenError(CannotSave(path, QString::fromLocal8Bit(std::strerror(errno))));
     temp.setAutoRemove(false);
 }

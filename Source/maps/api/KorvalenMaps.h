@@ -8,6 +8,7 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
+#include "GeoPackageLayer.h"
 #include "VectorFile.h"
 
 #include <QString>
@@ -55,10 +56,20 @@ public:
 
     virtual std::unique_ptr<IMapPage> CreateMapPage(const TMapHost &host, QWidget *parent) = 0;
 
+    // Opens the layer of an existing GeoPackage for adding features whose geometries are in
+    // EPSG sourceEpsg. Throws EKorvalenError naming the file when it cannot be opened for
+    // writing, lacks the layer, or the layer lacks one of requiredFields.
+    virtual std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer,
+                                                                  int sourceEpsg,
+                                                                  const QStringList &requiredFields) = 0;
+
     // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
                                                       const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
     virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+    // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
+    // included), in the file's order.
+    virtual QStringList VectorLayerNames(const QString &path) = 0;
 
     // Releases the GIS libraries. Every page and window of the module must be gone.
     virtual void Shutdown() = 0;
