@@ -1,8 +1,7 @@
 // The main window's actions: captions, shortcuts, menus, enable rules and the handlers.
 //
-// Actions whose work belongs to parts of the program that are not there yet (the maps, the
-// comparison, the merge, the QVX-tool exports, the download) are created with their captions and
-// stay disabled; nothing pretends to do their work.
+// Actions whose work belongs to parts of the program that are not there yet (the comparison) are
+// created with their captions and stay disabled; nothing pretends to do their work.
 
 #include "KorvalenForm.h"
 
@@ -12,8 +11,10 @@
 #include "KorvalenExports.h"
 #include "KorvalenGroupingPlots.h"
 #include "KorvalenGroupingSpecies.h"
+#include "KorvalenMergeProjectsForm.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenPdfViewerForm.h"
+#include "KorvalenRekentoolExport.h"
 #include "KorvalenWelcomePage.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
@@ -118,8 +119,7 @@ void TformKorvalen::CreateActions()
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
     // Work of later parts of the program: there, but not offered.
-    for (QAction *later : {actExportRekentoolGPKG, actExportRekentoolSHP,
-                           actCompareMapsCalc, actCompareMapVisual, actMergeProjects, actDownLoadFromZORV})
+    for (QAction *later : {actCompareMapsCalc, actCompareMapVisual})
         later->setEnabled(false);
 
     connect(actOpenProject, &QAction::triggered, this, [this] { OpenProject(false, QString(), QString()); });
@@ -134,6 +134,11 @@ void TformKorvalen::CreateActions()
             [this] { Guarded([this] { extExportIndicatorValuesPerPlotExecute(); }); });
     connect(actExportShapefile, &QAction::triggered, this,
             [this] { Guarded([this] { actExportShapefileExecute(); }); });
+    connect(actExportRekentoolSHP, &QAction::triggered, this,
+            [this] { Guarded([this] { actExportRekentoolSHPExecute(); }); });
+    connect(actExportRekentoolGPKG, &QAction::triggered, this,
+            [this] { Guarded([this] { actExportRekentoolGPKGExecute(); }); });
+    connect(actMergeProjects, &QAction::triggered, this, [this] { Guarded([this] { ShowMergeProjects(); }); });
     connect(actExportStatSpeciesMetadata, &QAction::triggered, this, [this] {
         if (actExportStatSpeciesMetadata->isEnabled())
             Guarded([this] { ExportStatSpeciesTable(); });
@@ -150,6 +155,8 @@ void TformKorvalen::CreateActions()
         if (actExportStatSpeciesPlots->isEnabled())
             Guarded([this] { ExportStatSpeciesTablePlots(); });
     });
+    connect(actDownLoadFromZORV, &QAction::triggered, this,
+            [this] { Guarded([this] { actDownLoadFromZORVExecute(); }); });
     connect(actProjectsPath, &QAction::triggered, this, [this] { Guarded([this] { actProjectsPathExecute(); }); });
     connect(actRemoveProject, &QAction::triggered, this, [this] { Guarded([this] { RemoveProject(); }); });
     connect(actBeheerDecryptDatabase, &QAction::triggered, this,
@@ -271,6 +278,7 @@ void TformKorvalen::updateActions()
     actNewProject->setEnabled(idle);
     actClose->setEnabled(idle);
     actRemoveProject->setEnabled(idle);
+    actDownLoadFromZORV->setEnabled(idle);
     actExportTablePlots->setEnabled(idle && page == PagePlots);
     extExportIndicatorValuesPerPlot->setEnabled(idle && page == PagePlots && rounds);
     actExportStatSpeciesMetadata->setEnabled(idle && page == PageStatsSpecies && rounds);
@@ -278,6 +286,9 @@ void TformKorvalen::updateActions()
     actExportStatVegMetadata->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportStatVegPlots->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportShapefile->setEnabled(idle && page == PageMap && rounds);
+    actExportRekentoolGPKG->setEnabled(RekentoolAllowed());
+    actExportRekentoolSHP->setEnabled(RekentoolAllowed());
+    actMergeProjects->setEnabled(idle);
     actGraph->setEnabled(GraphAllowed());
     actGrouping->setEnabled(GroupingAllowed());
     actProjectsPath->setEnabled(idle && !FDatabase->Connected());
@@ -380,6 +391,36 @@ void TformKorvalen::ExportStatSpeciesTablePlots()
         .ExportTable(FState->StatSpeciesTablePlots, 1, QStringLiteral("StatSpeciesTablePlots"));
 }
 
+bool TformKorvalen::RekentoolAllowed() const
+{
+    return !FExecuting && PageControl->TabVisible(PageMap) && RoundsDone()
+           && FState->FEcoParams.EcoSystem() == TEcoSystem::esTerrestrisch;
+}
+
+void TformKorvalen::actExportRekentoolSHPExecute()
+{
+    if (!RekentoolAllowed())
+        return;
+    TKorvalenRekentoolExport(*FState, ExportContext()).ExportRekentoolShapefile();
+}
+
+void TformKorvalen::actExportRekentoolGPKGExecute()
+{
+    if (!RekentoolAllowed())
+        return;
+    TKorvalenRekentoolExport(*FState, ExportContext()).ExportRekentoolGeoPackage();
+}
+
+void TformKorvalen::ShowMergeProjects()
+{
+    if (FExecuting)
+        return;
+    // The open project's own files are never merged over.
+    const QString open = FState->FKorvalenVegTable.isEmpty() ? QString() : FSession->FProject;
+    TformKorvalenMergeProjects dialog(FSession->MyDocumentsPath(), open, this);
+    dialog.exec();
+}
+
 void TformKorvalen::actProjectsPathExecute()
 {
     if (FExecuting || FDatabase->Connected())
@@ -422,6 +463,22 @@ void TformKorvalen::actImportExcelTablesExecute()
     if (!FManagementMode || FExecuting)
         return;
     FDatabase->ImportExcelMotherTables();
+}
+
+void TformKorvalen::actDownLoadFromZORVExecute()
+{
+    if (FExecuting)
+        return;
+    // A failed save has been reported; the open project's changes are not left behind.
+    if (!FSession->SaveChanges())
+        return;
+    TZorvDownloadHost host;
+    host.Proxy = FProxy;
+    host.ProjectsFolder = [this] { return FSession->MyDocumentsPath(); };
+    const TZorvDownloadResult result =
+        DownloadDialog ? DownloadDialog(host) : KorvalenMaps().ShowDownloadDialog(host, this);
+    if (result.DirectNewProject && !result.Download.isEmpty())
+        OpenProject(true, QString(), result.Download);
 }
 
 void TformKorvalen::ShowPdf(const QString &aFileName)

@@ -15,6 +15,13 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyZorvAdres = QStringLiteral("ZORV/Adres");
+const QString KeyZorvAchtergrondkaart = QStringLiteral("ZORV/Achtergrondkaart");
+const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
+const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
+const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
+const QString KeyTegelUrl = QStringLiteral("Kaart/TegelUrl");
+const QString KeyTegelOrganisatie = QStringLiteral("Kaart/TegelOrganisatie");
 
 QString ReadText(const QString &key)
 {
@@ -26,6 +33,20 @@ void WriteValue(const QString &key, const QVariant &value)
     auto settings = OpenSettings();
     settings->setValue(key, value);
     settings->sync();
+}
+
+QString TextOrDefault(const QString &key, const QString &defaultValue)
+{
+    const QString text = ReadText(key).trimmed();
+    return text.isEmpty() ? defaultValue : text;
+}
+
+QString BaseUrl(const QString &key, const QString &defaultValue)
+{
+    QString url = TextOrDefault(key, defaultValue);
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
 }
 
 } // namespace
@@ -85,6 +106,21 @@ void TKorvalenSettings::SetContourlijnen(bool on)
     WriteValue(KeyContourlijnen, on);
 }
 
+QString TKorvalenSettings::GeodataUrl()
+{
+    return BaseUrl(KeyGeodataUrl, QStringLiteral("https://service.pdok.nl/"));
+}
+
+QString TKorvalenSettings::TileUrl()
+{
+    return BaseUrl(KeyTegelUrl, QStringLiteral("https://tiles.arcgis.com/"));
+}
+
+QString TKorvalenSettings::TileOrganisation()
+{
+    return TextOrDefault(KeyTegelOrganisatie, QStringLiteral("nSZVuSZjHpEZZbRo"));
+}
+
 QString TKorvalenSettings::ZorvGebruikersnaam()
 {
     return ReadText(KeyZorvGebruikersnaam);
@@ -93,6 +129,21 @@ QString TKorvalenSettings::ZorvGebruikersnaam()
 void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 {
     WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+QString TKorvalenSettings::ZorvAdres()
+{
+    return TextOrDefault(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
+}
+
+QString TKorvalenSettings::ZorvAchtergrondkaart()
+{
+    return TextOrDefault(KeyZorvAchtergrondkaart, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
+}
+
+QString TKorvalenSettings::QvxTemplateUrl()
+{
+    return TextOrDefault(KeyQvxTemplateUrl, DefaultQvxTemplateUrl);
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)

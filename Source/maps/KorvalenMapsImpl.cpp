@@ -1,8 +1,12 @@
 #include "KorvalenMapsImpl.h"
 
+#include "KorvalenDownloadFromZORVForm.h"
 #include "KorvalenMapPage.h"
+#include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -15,6 +19,12 @@ public:
         return std::make_unique<TMapPage>(host, parent);
     }
 
+    std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer, int sourceEpsg,
+                                                          const QStringList &requiredFields) override
+    {
+        return OpenOgrGeoPackageLayer(path, layer, sourceEpsg, requiredFields);
+    }
+
     std::unique_ptr<IVectorReader> OpenVector(const QString &path, const TVectorOpenOptions &options) override
     {
         return OpenOgrVector(path, options);
@@ -24,6 +34,19 @@ public:
     {
         return CreateOgrVector(spec);
     }
+
+    TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) override
+    {
+        EnsureQgis();
+        TformKorvalennDownloadFromZORV dialog(host, parent);
+        dialog.exec();
+        TZorvDownloadResult result;
+        result.DirectNewProject = dialog.chkDirectNewProject->isChecked();
+        result.Download = dialog.Download();
+        return result;
+    }
+
+    QStringList VectorLayerNames(const QString &path) override { return OgrVectorLayerNames(path); }
 
     void Shutdown() override { ShutdownQgis(); }
 };

@@ -1,13 +1,19 @@
 #include "MapViewer.h"
 
+#include "MyGisFunctions.h"
+#include "UserInteraction.h"
 #include "VectorFile.h"
 
+#include <QWheelEvent>
+
+#include <qgsapplication.h>
 #include <qgscoordinatereferencesystem.h>
 #include <qgslayertree.h>
 #include <qgslayertreemapcanvasbridge.h>
 #include <qgslayertreemodel.h>
 #include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
+#include <qgsmessagelog.h>
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
 
@@ -39,10 +45,32 @@ TMapViewer::TMapViewer(QObject *parent)
 
     connect(FProject, qOverload<const QString &>(&QgsProject::layerWillBeRemoved), this,
             &TMapViewer::LayerWillBeRemoved);
+    connect(FProject, qOverload<const QString &>(&QgsProject::layerWillBeRemoved), this,
+            [this](const QString &id) { FFailedLayers.remove(id); });
+
+    FCanvas->viewport()->installEventFilter(this);
+    connect(FCanvas, &QgsMapCanvas::extentsChanged, this, [this] { ColourElevationLayer(*this); });
+    connect(FCanvas, &QgsMapCanvas::renderErrorOccurred, this, &TMapViewer::RenderError);
+    // The web-map components tell of a failing service only in the message log, from the
+    // threads that draw the map; the note is made here, on the window's thread.
+    connect(QgsApplication::messageLog(),
+            qOverload<const QString &, const QString &, Qgis::MessageLevel>(&QgsMessageLog::messageReceived), this,
+            [this](const QString &message, const QString &tag, Qgis::MessageLevel level) {
+                if (level != Qgis::Warning && level != Qgis::Critical)
+                    return;
+                if (tag != QLatin1String("WMS") && tag != QLatin1String("WCS"))
+                    return;
+                for (QgsMapLayer *layer : FProject->mapLayers()) {
+                    const QString service = WebServiceAddress(*layer);
+                    if (!service.isEmpty() && message.contains(service))
+                        RenderError(message, layer);
+                }
+            });
 }
 
 TMapViewer::~TMapViewer()
 {
+    FCanvas->viewport()->removeEventFilter(this);
     // Nothing may hear of the layers going now: its listeners are being destroyed as well.
     FProject->disconnect();
     FProject->layerTreeRoot()->disconnect();
@@ -135,4 +163,40 @@ void TMapViewer::SyncCanvasLayers()
 {
     // The bridge would only do it when the event loop next runs.
     FBridge->setCanvasLayers();
+}
+
+bool TMapViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel || watched != FCanvas->viewport())
+        return QObject::eventFilter(watched, event);
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    if (wheel->angleDelta().y() != 0 && (!WheelZoomEnabled || WheelZoomEnabled())) {
+        bool handled = false;
+        // Turned away from the user (a positive delta) the wheel zooms out.
+        FormMouseWheelUpDown(*this, wheel->globalPosition().toPoint(), wheel->angleDelta().y() > 0, handled);
+    }
+    return true;
+}
+
+void TMapViewer::ReportServiceFailure(const QString &layerName, const QString &detail)
+{
+    const QString text = QStringLiteral("Kaartlaag '%1' kan niet worden getoond: %2").arg(layerName, detail);
+    if (ShowMessage)
+        ShowMessage(text);
+    else
+        UI().setStatus(text);
+}
+
+void TMapViewer::RenderError(const QString &error, QgsMapLayer *layer)
+{
+    // A failing web service fails again at every redraw: one note per layer is enough.
+    if (!layer || FFailedLayers.contains(layer->id()))
+        return;
+    FFailedLayers.insert(layer->id());
+    // The address of the failed request follows once more at the end; once is enough.
+    QString detail = error;
+    const int repeated = detail.lastIndexOf(QLatin1String(" url: "));
+    if (repeated > 0)
+        detail = detail.left(repeated) + QLatin1Char(']');
+    ReportServiceFailure(layer->name(), detail);
 }

@@ -2,9 +2,11 @@
 
 #include "HttpResponseModule.h"
 
+#include "KorvalenConstantsAndTypes.h"
 #include "KorvalenError.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingInteraction.h"
+#include "SelfSignedHttpsServer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -153,6 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailureCase{"NeverAnswers", -1, "geen antwoord binnen 1 seconde"}),
     [](const ::testing::TestParamInfo<TFailureCase> &info) { return std::string(info.param.Name); });
 
+TEST_F(HttpResponseTest, ATooLargeReplyIsGivenUp)
+{
+    FServer.Ok(QStringLiteral("groot.zip"), QByteArray(200000, 'x'));
+    FModule.SetMaxBytes(100000);
+    const QString target = FDir.filePath(QStringLiteral("groot.zip"));
+    EXPECT_FALSE(FModule.DownloadFile(FServer.Url(QStringLiteral("groot.zip")), target));
+    ASSERT_EQ(FUi.Count(QStringLiteral("error")), 1);
+    EXPECT_TRUE(FUi.Calls.back().Text.contains(QStringLiteral("groter dan"))) << FUi.Calls.back().Text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // Within the limit, all of it.
+    FModule.SetMaxBytes(200000);
+    EXPECT_TRUE(FModule.DownloadFile(FServer.Url(QStringLiteral("groot.zip")), target));
+    EXPECT_EQ(QFileInfo(target).size(), 200000);
+}
+
 TEST_F(HttpResponseTest, OnlyWebAddressesAreFetched)
 {
     const QString local = FDir.filePath(QStringLiteral("geheim.txt"));
@@ -229,46 +246,62 @@ TEST_F(HttpResponseTest, FileListComesFromTheListingPage)
     EXPECT_THROW(FModule.GetFileList(FServer.Url(QStringLiteral("ontbreekt/")), names), EKorvalenError);
 }
 
-// An https server on 127.0.0.1 whose certificate nobody vouches for (tests/data/tls, made for
-// these tests only). It answers 200 to whoever completes the handshake.
-class TSelfSignedHttpsServer : public QTcpServer
+// Any method, header lines set once each, a body; a sink gets the body of a 2xx reply as it comes
+// and never an error page.
+TEST_F(HttpResponseTest, SendCarriesMethodHeadersAndBodyAndStreamsOnlyGoodReplies)
 {
-public:
-    TSelfSignedHttpsServer()
-    {
-        QFile pem(QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath())
-                      .filePath(QStringLiteral("../data/tls/loopback-selfsigned.pem")));
-        if (pem.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = pem.readAll();
-            FCertificate = QSslCertificate(bytes, QSsl::Pem);
-            FKey = QSslKey(bytes, QSsl::Rsa, QSsl::Pem);
-        }
-        listen(QHostAddress::LocalHost, 0);
-    }
-    bool Ready() const { return isListening() && !FCertificate.isNull() && !FKey.isNull(); }
-    int Served = 0;
+    const QByteArray big(3 * 1024 * 1024 + 17, 'k');
+    FServer.Ok(QStringLiteral("groot?x=1"), big);
+    FServer.Answer(QStringLiteral("fout"), 500, "Internal Server Error", "<html>stuk</html>");
 
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto *socket = new QSslSocket(this);
-        socket->setSocketDescriptor(handle);
-        socket->setLocalCertificate(FCertificate);
-        socket->setPrivateKey(FKey);
-        connect(socket, &QSslSocket::readyRead, this, [this, socket] {
-            if (!socket->readAll().contains("\r\n\r\n"))
-                return;
-            ++Served;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\ngeheim!");
-            socket->disconnectFromHost();
-        });
-        socket->startServerEncryption();
-    }
+    THttpRequest request;
+    request.Method = "POST";
+    request.Url = FServer.Url(QStringLiteral("groot?x=1"));
+    request.SetHeader("Content-Type", "application/json; charset=utf-8");
+    request.SetHeader("X-Test", "een");
+    request.SetHeader("x-test", "twee");
+    request.Body = R"({"a":"b\"c"})";
+    QBuffer sink;
+    EXPECT_TRUE(FModule.Send(request, &sink).isEmpty()) << "the body went to the sink";
+    EXPECT_EQ(sink.data(), big);
+    ASSERT_EQ(FServer.Received.size(), 1);
+    const auto &received = FServer.Received[0];
+    EXPECT_EQ(received.Method, "POST");
+    EXPECT_EQ(received.Path, QStringLiteral("groot?x=1"));
+    EXPECT_EQ(received.Body, request.Body);
+    EXPECT_EQ(received.Header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(received.HeaderCount("X-Test"), 1);
+    EXPECT_EQ(received.Header("X-Test"), "twee");
 
-private:
-    QSslCertificate FCertificate;
-    QSslKey FKey;
-};
+    QBuffer nothing;
+    request.Method = "GET";
+    request.Body.clear();
+    request.Url = FServer.Url(QStringLiteral("fout"));
+    EXPECT_THROW(FModule.Send(request, &nothing), EKorvalenError);
+    EXPECT_TRUE(nothing.data().isEmpty());
+
+    // Saved to a file: nothing at all when the reply fails.
+    const QString target = FDir.filePath(QStringLiteral("fout.zip"));
+    EXPECT_THROW(FModule.SaveResponse(request, target), EKorvalenError);
+    EXPECT_TRUE(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// With a proxy every request goes to the proxy, which is asked for the whole address.
+TEST_F(HttpResponseTest, RequestsGoThroughTheProxyGiven)
+{
+    FServer.Ok(QStringLiteral("http://zorv.invalid/pad"), "via de proxy");
+    TProxy proxy;
+    proxy.Server = QStringLiteral("127.0.0.1");
+    proxy.Port = QUrl(FServer.BaseUrl()).port();
+    FModule.SetProxy(proxy);
+    EXPECT_EQ(FModule.GetResponseString(QStringLiteral("http://zorv.invalid/pad")), QStringLiteral("via de proxy"));
+    ASSERT_EQ(FServer.Received.size(), 1);
+    EXPECT_EQ(FServer.Received[0].Header("Host"), "zorv.invalid");
+
+    FModule.SetProxy(TProxy());
+    FServer.Ok(QStringLiteral("direct"), "zonder proxy");
+    EXPECT_EQ(FModule.GetResponseString(FServer.Url(QStringLiteral("direct"))), QStringLiteral("zonder proxy"));
+}
 
 TEST_F(HttpResponseTest, CertificateNobodyVouchesForIsRefused)
 {

@@ -2,15 +2,18 @@
 // would, the map made when its page is chosen, following the map tabs, the export of a layer
 // offered only there after a computation, and the map emptied when the project is closed.
 
-#include "../app/FormProjectFixture.h"
 #include "KorvalenForm.h"
 #include "KorvalenMapPage.h"
 #include "KorvalenPageControl.h"
+#include "KorvalenProjectMerge.h"
 #include "KorvalenSettings.h"
+#include "MapProjectFixture.h"
+#include "MapViewer.h"
 #include "MapsFixture.h"
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -23,42 +26,6 @@
 using namespace MapsFixture;
 
 namespace {
-
-// The fixture project (plots of types A, A, B, B, C, C) with a map of three squares: polygon 1
-// of type A, polygon 2 of B and C, polygon 3 of C.
-QString MakeMapProject(const QString &projectsDir)
-{
-    const QString projectFile = FormProjectFixture::MakeProject(projectsDir, QStringLiteral("kaart"));
-    const QString workbookPath = TKorvalenProjectFile::WorkbookPath(projectFile);
-    TWorkbook workbook = LoadWorkbook(workbookPath, WorkbookPassword());
-    TSheet &sheet = workbook.AddSheet();
-    const QStringList header = {"ElmID", "Vegetatietype", "Bedekking_num", "Gemeenschap", "Syntaxon",
-                                "LandTypeNed", "LandTypeWet", "VeldSituatieDatum", "Oppervlakte (ha)"};
-    for (int c = 0; c < header.size(); ++c)
-        sheet.SetText(1, c + 1, header[c]);
-    const std::vector<std::tuple<int, const char *, int>> rows = {{1, "A", 100}, {2, "B", 60}, {2, "C", 40}, {3, "C", 100}};
-    int r = 2;
-    for (const auto &[id, type, cover] : rows) {
-        sheet.SetNumber(r, 1, id);
-        sheet.SetText(r, 2, QString::fromLatin1(type));
-        sheet.SetNumber(r, 3, cover);
-        sheet.SetText(r, 4, QStringLiteral("Type ") + QString::fromLatin1(type));
-        sheet.SetNumber(r, 9, 1.0);
-        ++r;
-    }
-    SaveWorkbook(workbook, workbookPath, WorkbookPassword());
-
-    const QString shapefile = QDir(projectsDir).filePath(QStringLiteral("kaart.shp"));
-    WriteSquares(shapefile, {{QStringLiteral("1"), 150000, 450000, 100},
-                             {QStringLiteral("2"), 150200, 450000, 100},
-                             {QStringLiteral("3"), 150400, 450000, 100}});
-    TKorvalenProjectFile definition;
-    definition.Read(projectFile);
-    definition.Project = TKorvalenProjectFile::VrijFormaat;
-    definition.Shapefile = shapefile;
-    definition.Write(projectFile);
-    return projectFile;
-}
 
 class TMapForm : public ::testing::Test
 {
@@ -117,7 +84,7 @@ public:
 
 TEST_F(TMapForm, MapPageFollowsTheProject)
 {
-    ASSERT_TRUE(Form->OpenProject(false, MakeMapProject(ProjectsDir), QString()));
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
     ASSERT_TRUE(Form->PageControl->TabVisible(TformKorvalen::PageMap));
     // Nothing of the map is made before its page is wanted.
     EXPECT_FALSE(Form->MapPage(false));
@@ -147,7 +114,68 @@ TEST_F(TMapForm, MapPageFollowsTheProject)
     Form->actExportShapefile->trigger();
     EXPECT_EQ(KorvalenMaps().OpenVector(saved)->FeatureCount(), 3);
 
+    // The wheel zooms the map only while the map is the active page; a failing map service is a
+    // note in the status bar that does not hold up the execute button.
+    EXPECT_TRUE(Page()->Viewer().WheelZoomEnabled());
+    Page()->Viewer().ReportServiceFailure(QStringLiteral("Luchtfotos"), QStringLiteral("geen antwoord"));
+    EXPECT_EQ(Form->StatusMessage->text(), QStringLiteral("Kaartlaag 'Luchtfotos' kan niet worden getoond: geen antwoord"));
+    Form->updateActions();
+    EXPECT_TRUE(Form->actExecute->isEnabled());
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PagePlots);
+    EXPECT_FALSE(Page()->Viewer().WheelZoomEnabled());
+
     // Closing the project (a new one is opened): the map is emptied.
     Form->Session().ClearProjectData();
     EXPECT_FALSE(Page()->HasLayers());
+}
+
+TEST_F(TMapForm, QvxToolExportsAreOfferedAfterARunOfATerrestrialProjectWithAMap)
+{
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportRekentoolSHP->isEnabled()) << "not before a run";
+    EXPECT_FALSE(Form->actExportRekentoolGPKG->isEnabled());
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    Form->updateActions();
+    // On any page: the table page is the active one.
+    EXPECT_TRUE(Form->actExportRekentoolSHP->isEnabled());
+    EXPECT_TRUE(Form->actExportRekentoolGPKG->isEnabled());
+
+    const QString saved = Dir.filePath(QStringLiteral("qvx.shp"));
+    Ui.FileAnswers = {saved};
+    Ui.YesNoAnswers = {false};
+    Form->actExportRekentoolSHP->trigger();
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+    EXPECT_EQ(KorvalenMaps().OpenVector(saved)->FeatureCount(), 3);
+
+    // Only the six terrestrial site factors are the QVX-tool's.
+    Form->State().FEcoParams.SetEcoSystem(TEcoSystem::esAquatisch);
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportRekentoolSHP->isEnabled());
+    EXPECT_FALSE(Form->actExportRekentoolGPKG->isEnabled());
+}
+
+TEST_F(TMapForm, AMergedProjectOpensComputesAndShowsAllPolygons)
+{
+    MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("Alpha"));
+    MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("beta"));
+    ASSERT_EQ(TKorvalenProjectMerge(ProjectsDir).MergeProjects(QStringLiteral("Samen"),
+                                                               {QStringLiteral("Alpha"), QStringLiteral("beta")}, false),
+              TKorvalenProjectMerge::Merged);
+    ASSERT_TRUE(Form->OpenProject(false, QDir(ProjectsDir).filePath(QStringLiteral("Samen.korvalen")), QString()));
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+    EXPECT_EQ(Form->State().FPlots, 12u);
+    EXPECT_EQ(Form->State().FMapElements.count(100002), 1u);
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    ASSERT_GT(Form->State().FRoundsDone, 0);
+    // The types of both projects got their values, apart.
+    EXPECT_EQ(Form->State().FVegtypeIndicators.count(QStringLiteral("A$A")), 1u);
+    EXPECT_EQ(Form->State().FVegtypeIndicators.count(QStringLiteral("B$A")), 1u);
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page());
+    EXPECT_EQ(Page()->ValueLayer()->featureCount(), 6);
 }

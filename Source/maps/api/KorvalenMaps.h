@@ -8,6 +8,8 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
+#include "GeoPackageLayer.h"
+#include "KorvalenZorvDownload.h"
 #include "VectorFile.h"
 
 #include <QString>
@@ -26,6 +28,14 @@ struct TMapHost
     std::function<QString()> ProjectName;  // the open project's name
     std::function<QString()> ProjectsFolder; // where save dialogs start
     std::function<int()> SelectedMapTab;   // the site factor of the selected map tab, -1: none
+    // The map page is the window's active page (the wheel zooms the map only then); empty:
+    // always.
+    std::function<bool()> IsActivePage;
+    // The text of the status pane with the reference-database version ("databaseversie: ...").
+    std::function<QString()> DatabaseVersionText;
+    // A note in the status bar that holds up nothing (a background map service that fails);
+    // empty: the interaction's status text.
+    std::function<void(const QString &)> ShowMapMessage;
 };
 
 // The map page " Abiotiek-kaarten ": the viewer with its legend, tools and page controls.
@@ -55,10 +65,24 @@ public:
 
     virtual std::unique_ptr<IMapPage> CreateMapPage(const TMapHost &host, QWidget *parent) = 0;
 
+    // Opens the layer of an existing GeoPackage for adding features whose geometries are in
+    // EPSG sourceEpsg. Throws EKorvalenError naming the file when it cannot be opened for
+    // writing, lacks the layer, or the layer lacks one of requiredFields.
+    virtual std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer,
+                                                                  int sourceEpsg,
+                                                                  const QStringList &requiredFields) = 0;
+
     // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
                                                       const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
     virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+    // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
+    // included), in the file's order.
+    virtual QStringList VectorLayerNames(const QString &path) = 0;
+
+    // The download dialog of the mapping service " Kartering uit de ZORV ophalen", shown
+    // modally over parent; what the main window needs of it once it is closed.
+    virtual TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) = 0;
 
     // Releases the GIS libraries. Every page and window of the module must be gone.
     virtual void Shutdown() = 0;
