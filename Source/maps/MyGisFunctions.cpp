@@ -3,16 +3,18 @@
 #include "GeneralFunctions.h"
 #include "GraphicFunctions.h"
 #include "HttpResponseModule.h"
+#include "KorvalenError.h"
 #include "KorvalenSettings.h"
 #include "LegendRenderer.h"
 #include "MapViewer.h"
+#include "SafeSave.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <qgscategorizedsymbolrenderer.h>
@@ -331,9 +333,16 @@ bool SaveLayerLegendBitmap(QgsVectorLayer *layer, const QString &title, const QS
     QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         format = "bmp";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) || !file.commit()) {
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!image.save(&encoded, format.constData())) {
         ShowError(QStringLiteral("Het bestand '%1' kan niet worden geschreven.").arg(fileName));
+        return false;
+    }
+    try {
+        TSafeSave::SaveBytes(fileName, encoded.data());
+    } catch (const EKorvalenError &e) {
+        ShowError(e.Message());
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "ZipArchive.h"
 
 #include "KorvalenError.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -85,9 +85,7 @@ void TZipArchive::Extract(int index, const QString &target) const
         ~TCloser() { zip_fclose(File); }
     } closer{file};
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EKorvalenError(QStringLiteral("'%1' kan niet worden geschreven: %2").arg(Native(target), out.errorString()));
+    TSafeSave out(target);
     char buffer[65536];
     quint64 written = 0;
     for (;;) {
@@ -98,9 +96,11 @@ void TZipArchive::Extract(int index, const QString &target) const
             break;
         written += quint64(n);
         // More than the entry states: the archive is not what it says.
-        if (written > entry.Size || out.write(buffer, n) != n)
+        if (written > entry.Size)
             throw fail();
+        out.Write(buffer, n);
     }
-    if (written != entry.Size || !out.commit())
+    if (written != entry.Size)
         throw fail();
+    out.Commit();
 }

@@ -1,12 +1,13 @@
 #include "ZipWriter.h"
 
 #include "KorvalenError.h"
-#include "ReplaceFile.h"
+#include "SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+
+#include <vector>
 
 #include <zip.h>
 
@@ -20,18 +21,40 @@ QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
     throw EKorvalenError(QStringLiteral("Het zip-bestand '%1' kan niet worden geschreven: %2").arg(Native(zipPath), reason));
 }
 
+// libzip may not notice a write that did not reach the disk: the archive must open again, hold
+// every entry and read each to its end (which checks its checksum).
+QString ZipReadsBack(const QString &path, int entries)
+{
+    const QString hint = QStringLiteral(" (is de schijf vol?)");
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive)
+        return QStringLiteral("het weggeschreven archief is onleesbaar (zip-fout %1)").arg(code) + hint;
+    QString problem;
+    if (zip_get_num_entries(archive, 0) != entries)
+        problem = QStringLiteral("het weggeschreven archief is onvolledig") + hint;
+    std::vector<char> chunk(1 << 16);
+    for (zip_int64_t i = 0; problem.isEmpty() && i < entries; ++i) {
+        zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_int64_t n = entry ? 1 : -1;
+        while (n > 0)
+            n = zip_fread(entry, chunk.data(), chunk.size());
+        if (entry)
+            zip_fclose(entry);
+        if (n < 0)
+            problem = QStringLiteral("het weggeschreven archief is beschadigd") + hint;
+    }
+    zip_discard(archive);
+    return problem;
+}
+
 } // namespace
 
 void WriteZipArchive(const QString &zipPath, const QStringList &files)
 {
-    const QFileInfo target(zipPath);
-    // A unique name beside the target: the rename at the end stays on one file system.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/") + target.completeBaseName()
-                        + QStringLiteral("~XXXXXX.zip"));
-    if (!temp.open())
-        CannotWrite(zipPath, temp.errorString());
-    const QString tempPath = temp.fileName();
-    temp.close();
+    // Beside the target under a temporary name, checked on the disk before it replaces anything.
+    TSafeSave saved(zipPath);
+    const QString tempPath = saved.TempPath();
 
     int errorCode = 0;
     // Truncate: the temporary file exists (empty), libzip writes the archive over it on close.
@@ -66,10 +89,6 @@ void WriteZipArchive(const QString &zipPath, const QStringList &files)
     }
     if (zip_close(archive) != 0)
         failArchive(QString::fromLocal8Bit(zip_strerror(archive)));
-    // QTemporaryFile would remove the finished archive when it goes: it is ours from here on.
-    temp.setAutoRemove(false);
-    if (!ReplaceFile(tempPath, target.absoluteFilePath())) {
-        QFile::remove(tempPath);
-        CannotWrite(zipPath, QStringLiteral("het bestand kan niet op zijn plaats worden gezet"));
-    }
+    const int expected = files.size();
+    saved.Commit([expected](const QString &written) { return ZipReadsBack(written, expected); });
 }
