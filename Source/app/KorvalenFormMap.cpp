@@ -7,6 +7,7 @@
 #include "KorvalenMaps.h"
 #include "KorvalenPageControl.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -35,6 +36,14 @@ IMapPage *TformKorvalen::MapPage(bool aCreate)
         host.ProjectName = [this] { return FSession->FProject; };
         host.ProjectsFolder = [this] { return FSession->MyDocumentsPath(); };
         host.SelectedMapTab = [this] { return FState->Controls.Maps.Active; };
+        host.IsActivePage = [this] { return ActivePage() == PageMap; };
+        host.DatabaseVersionText = [this] { return StatusVersion->text(); };
+        // A note only: unlike the status of long work it does not hold up the execute button,
+        // and it does not replace the text of work in progress.
+        host.ShowMapMessage = [this](const QString &text) {
+            if (FStatusText.isEmpty())
+                StatusMessage->setText(text);
+        };
         FMapPage = KorvalenMaps().CreateMapPage(host, TabSheetMap);
         TabSheetMap->layout()->addWidget(FMapPage->Widget());
     }

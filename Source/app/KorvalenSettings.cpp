@@ -15,6 +15,9 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
+const QString KeyTegelUrl = QStringLiteral("Kaart/TegelUrl");
+const QString KeyTegelOrganisatie = QStringLiteral("Kaart/TegelOrganisatie");
 
 QString ReadText(const QString &key)
 {
@@ -26,6 +29,20 @@ void WriteValue(const QString &key, const QVariant &value)
     auto settings = OpenSettings();
     settings->setValue(key, value);
     settings->sync();
+}
+
+QString TextOrDefault(const QString &key, const QString &defaultValue)
+{
+    const QString text = ReadText(key).trimmed();
+    return text.isEmpty() ? defaultValue : text;
+}
+
+QString BaseUrl(const QString &key, const QString &defaultValue)
+{
+    QString url = TextOrDefault(key, defaultValue);
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
 }
 
 } // namespace
@@ -83,6 +100,21 @@ bool TKorvalenSettings::Contourlijnen()
 void TKorvalenSettings::SetContourlijnen(bool on)
 {
     WriteValue(KeyContourlijnen, on);
+}
+
+QString TKorvalenSettings::GeodataUrl()
+{
+    return BaseUrl(KeyGeodataUrl, QStringLiteral("https://service.pdok.nl/"));
+}
+
+QString TKorvalenSettings::TileUrl()
+{
+    return BaseUrl(KeyTegelUrl, QStringLiteral("https://tiles.arcgis.com/"));
+}
+
+QString TKorvalenSettings::TileOrganisation()
+{
+    return TextOrDefault(KeyTegelOrganisatie, QStringLiteral("nSZVuSZjHpEZZbRo"));
 }
 
 QString TKorvalenSettings::ZorvGebruikersnaam()

@@ -8,6 +8,13 @@
 //   Algemeen/FolderMoederTabellen    text     ""     folder of the last reference-table import
 //   Kaart/Contourlijnen              Boolean  false  outlines of the map polygons
 //   ZORV/Gebruikersnaam              text     ""     user name of the mapping service
+//   Kaart/GeodataUrl                 text     "https://service.pdok.nl/"
+//                                    the national geodata service of the aerial photographs and
+//                                    the elevation grid
+//   Kaart/TegelUrl                   text     "https://tiles.arcgis.com/"
+//                                    the tile host of the historical topography
+//   Kaart/TegelOrganisatie           text     "nSZVuSZjHpEZZbRo"
+//                                    the tile service's organisation on that host
 //
 // The password of the mapping service is deliberately not among them: a password belongs in
 // the system's secret store, never in a readable INI file, so this class offers no way to write
@@ -42,6 +49,12 @@ public:
 
     static bool Contourlijnen();
     static void SetContourlijnen(bool on);
+
+    // The base addresses of the background maps, ending in "/"; an empty value counts as
+    // absent.
+    static QString GeodataUrl();
+    static QString TileUrl();
+    static QString TileOrganisation();
 
     static QString ZorvGebruikersnaam();
     static void SetZorvGebruikersnaam(const QString &userName);

@@ -2,11 +2,18 @@
 
 #include "Avl.h"
 #include "GeneralFunctions.h"
+#include "GraphicFunctions.h"
 #include "KorvalenError.h"
 #include "KorvalenMapDataForm.h"
 #include "KorvalenProjectState.h"
+#include "KorvalenSelectionLegendPosition.h"
 #include "KorvalenSettings.h"
+#include "KorvalenWebForm.h"
 #include "LayerExport.h"
+#include "MapElementInfo.h"
+#include "MapSummary.h"
+#include "MapToolIcons.h"
+#include "MapToolInfo.h"
 #include "MapViewer.h"
 #include "OgrVectorFile.h"
 #include "ScaleBar.h"
@@ -14,8 +21,11 @@
 #include "ValueMap.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,11 +36,17 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qgsfeatureiterator.h>
+#include <qgsgeometry.h>
 #include <qgslayertree.h>
 #include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
+#include <qgsmaptoolpan.h>
+#include <qgsmaptoolzoom.h>
+#include <qgsmaptopixel.h>
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
 
@@ -56,15 +72,28 @@ private:
     TMapPage &FPage;
 };
 
+// How far from a click a polygon is still found, in pixels.
+const double InfoTolerancePixels = 5;
+
 } // namespace
 
 TMapPage::TMapPage(const TMapHost &host, QWidget *parent)
-    : FHost(host)
+    : Services(TBackgroundServices::FromSettings())
+    , FHost(host)
 {
     FWidget = new QWidget(parent);
     FWidget->setObjectName(QStringLiteral("panelMap"));
     FViewer = new TMapViewer(FWidget);
+    // The wheel zooms the map only while the map is the window's page.
+    FViewer->WheelZoomEnabled = [this] { return !FHost.IsActivePage || FHost.IsActivePage(); };
+    FViewer->ShowMessage = FHost.ShowMapMessage;
+    AskLegendPosition = [this] {
+        TformKorvalenSelectionLegendPosition dialog(FHost.Window);
+        dialog.exec();
+        return dialog.Position();
+    };
     CreateActions();
+    CreateTools();
     BuildControls(FWidget);
     FViewer->Legend()->setMenuProvider(new TLegendMenuProvider(*this));
 }
@@ -90,16 +119,21 @@ void TMapPage::CreateActions()
     actGISClipboardMap = action("actGISClipboardMap", QStringLiteral("Kaart naar klembord kopiëren"));
     actGISCliboardLegend = action("actGISCliboardLegend", QStringLiteral("Legenda naar klembord kopiëren"));
     actGISSaveToShapefile = action("actGISSaveToShapefile", QStringLiteral("Kaartlaag opslaan als shapefile"));
-    // The images of the map and the legend come with the map tools.
-    actGISClipboardMap->setEnabled(false);
-    actGISCliboardLegend->setEnabled(false);
-
     QObject::connect(actGISAddLayer, &QAction::triggered, FWidget, [this] { Guarded([this] { AddLayerFromFile(); }); });
     QObject::connect(actGISRemoveLayer, &QAction::triggered, FWidget,
                      [this] { Guarded([this] { RemoveActiveLayer(); }); });
     QObject::connect(actGISAttributes, &QAction::triggered, FWidget, [this] { Guarded([this] { ShowAttributes(); }); });
     QObject::connect(actGISSaveToShapefile, &QAction::triggered, FWidget,
                      [this] { Guarded([this] { SaveLayerAs(); }); });
+    QObject::connect(actGISClipboardMap, &QAction::triggered, FWidget,
+                     [this] { Guarded([this] { CopyMapToClipboard(); }); });
+    QObject::connect(actGISCliboardLegend, &QAction::triggered, FWidget,
+                     [this] { Guarded([this] { CopyLegendToClipboard(); }); });
+    actGISAddLayer->setIcon(MapToolIcon(TMapToolIcon::AddLayer));
+    actGISRemoveLayer->setIcon(MapToolIcon(TMapToolIcon::RemoveLayer));
+    actGISAttributes->setIcon(MapToolIcon(TMapToolIcon::Attributes));
+    actGISClipboardMap->setIcon(MapToolIcon(TMapToolIcon::Clipboard));
+    actGISSaveToShapefile->setIcon(MapToolIcon(TMapToolIcon::Save));
 
     PopupMenuMapLegend = new QMenu(FWidget);
     PopupMenuMapLegend->setObjectName(QStringLiteral("PopupMenuMapLegend"));
@@ -119,11 +153,87 @@ void TMapPage::CreateActions()
     PopupMenuMapLegend->addAction(actGISCliboardLegend);
 }
 
+QAction *TMapPage::ToolAction(const char *button, const QString &hint, int icon, bool checkable)
+{
+    auto *a = new QAction(MapToolIcon(TMapToolIcon(icon)), hint, FWidget);
+    a->setObjectName(QString::fromLatin1(button));
+    a->setToolTip(hint);
+    a->setCheckable(checkable);
+    return a;
+}
+
+void TMapPage::CreateTools()
+{
+    QgsMapCanvas *canvas = FViewer->Canvas();
+    FToolZoom = new QgsMapToolZoom(canvas, false);
+    FToolPan = new QgsMapToolPan(canvas);
+    FToolInfo = new TMapToolInfo(canvas);
+    QObject::connect(FToolInfo, &TMapToolInfo::Clicked, FWidget,
+                     [this](const QPoint &pixel) { Guarded([this, pixel] { ShowMapElementInfo(pixel.x(), pixel.y()); }); });
+
+    actZoomIn = ToolAction("RzToolButton1", QStringLiteral("Inzoomen"), int(TMapToolIcon::ZoomIn), true);
+    actZoomOut = ToolAction("RzToolButton8", QStringLiteral("Uitzoomen"), int(TMapToolIcon::ZoomOut), false);
+    actPan = ToolAction("RzToolButton3", QStringLiteral("Verschuiven"), int(TMapToolIcon::Pan), true);
+    actFullExtent = ToolAction("RzToolButton2", QStringLiteral("Volledige bereik"), int(TMapToolIcon::FullExtent), false);
+    actFullExtentLayer = ToolAction("RzToolButton6", QStringLiteral("Volledig bereik actieve kaartlaag"),
+                                    int(TMapToolIcon::LayerExtent), false);
+    actInfo = ToolAction("RzToolButton11", QStringLiteral("Toon info geometrie"), int(TMapToolIcon::Info), true);
+    ToolGroup = new QActionGroup(FWidget);
+    ToolGroup->setExclusive(true);
+    for (QAction *mode : {actZoomIn, actPan, actInfo})
+        ToolGroup->addAction(mode);
+    auto mode = [this](QAction *action, QgsMapTool *tool) {
+        QObject::connect(action, &QAction::toggled, FWidget, [this, tool](bool on) {
+            if (on)
+                FViewer->Canvas()->setMapTool(tool);
+        });
+    };
+    mode(actZoomIn, FToolZoom);
+    mode(actPan, FToolPan);
+    mode(actInfo, FToolInfo);
+    actZoomIn->setChecked(true);
+    QObject::connect(actZoomOut, &QAction::triggered, FWidget, [this] { Guarded([this] { ZoomOut(); }); });
+    QObject::connect(actFullExtent, &QAction::triggered, FWidget, [this] { Guarded([this] { FullExtent(); }); });
+    QObject::connect(actFullExtentLayer, &QAction::triggered, FWidget,
+                     [this] { Guarded([this] { FullExtentActiveLayer(); }); });
+
+    PopupMenuOndergrond = new QMenu(FWidget);
+    PopupMenuOndergrond->setObjectName(QStringLiteral("PopupMenuOndergrond"));
+    MenuLuchtfotos = PopupMenuOndergrond->addAction(QStringLiteral("Luchtfoto's"));
+    MenuLuchtfotos->setObjectName(QStringLiteral("MenuLuchtfotos"));
+    MenuAHN = PopupMenuOndergrond->addAction(QStringLiteral("AHN"));
+    MenuAHN->setObjectName(QStringLiteral("MenuAHN"));
+    menuTop25 = PopupMenuOndergrond->addAction(QStringLiteral("Top25"));
+    menuTop25->setObjectName(QStringLiteral("menuTop25"));
+    const std::pair<QAction *, int> kinds[] = {{MenuLuchtfotos, bkAerial}, {MenuAHN, bkElevation}, {menuTop25, bkTopography}};
+    for (const auto &[item, kind] : kinds)
+        QObject::connect(item, &QAction::triggered, FWidget,
+                         [this, kind = kind] { Guarded([this, kind] { AddBackgroundLayer(kind); }); });
+}
+
 void TMapPage::BuildControls(QWidget *parent)
 {
     ToolBar = new QToolBar(parent);
     ToolBar->setObjectName(QStringLiteral("ToolBarMap"));
     ToolBar->setIconSize(QSize(20, 20));
+    auto place = [this](QAction *action, const char *button) {
+        ToolBar->addAction(action);
+        ToolBar->widgetForAction(action)->setObjectName(QString::fromLatin1(button));
+    };
+    for (QAction *tool : {actZoomIn, actZoomOut, actPan, actFullExtent, actFullExtentLayer, actInfo})
+        place(tool, tool->objectName().toLatin1().constData());
+    place(actGISAddLayer, "RzToolButton7");
+    place(actGISRemoveLayer, "RzToolButton10");
+    place(actGISAttributes, "RzToolButton16");
+    place(actGISClipboardMap, "RzToolButton4");
+    place(actGISSaveToShapefile, "RzToolButton9");
+    RzToolButton5 = new QToolButton(ToolBar);
+    RzToolButton5->setObjectName(QStringLiteral("RzToolButton5"));
+    RzToolButton5->setIcon(MapToolIcon(TMapToolIcon::Background));
+    RzToolButton5->setToolTip(QStringLiteral("Luchtfoto''s toevoegen "));
+    RzToolButton5->setMenu(PopupMenuOndergrond);
+    RzToolButton5->setPopupMode(QToolButton::InstantPopup);
+    ToolBar->addWidget(RzToolButton5);
 
     chkContours = new QCheckBox(QStringLiteral("Contourlijnen"), parent);
     chkContours->setObjectName(QStringLiteral("chkContours"));
@@ -379,6 +489,8 @@ void TMapPage::UpdateActions()
     actGISRemoveLayer->setEnabled(active != nullptr);
     actGISAttributes->setEnabled(vector);
     actGISSaveToShapefile->setEnabled(vector);
+    actGISClipboardMap->setEnabled(HasLayers());
+    actGISCliboardLegend->setEnabled(vector);
 }
 
 void TMapPage::AddLayerFromFile()
@@ -436,4 +548,110 @@ void TMapPage::SaveLayerAs()
     const QString project = FHost.ProjectName ? FHost.ProjectName() : QString();
     const QString folder = FHost.ProjectsFolder ? FHost.ProjectsFolder() : QString();
     SaveVectorLayerAs(*layer, project, folder);
+}
+
+// --- tools -----------------------------------------------------------------------------------
+
+int TMapPage::FactorOnMap() const
+{
+    return FHost.SelectedMapTab ? FHost.SelectedMapTab() : -1;
+}
+
+void TMapPage::ShowMapElementInfo(int x, int y)
+{
+    QgsVectorLayer *layer = ValueLayer();
+    if (!layer || !FHost.State)
+        return;
+    layer->removeSelection();
+    QgsMapCanvas *canvas = FViewer->Canvas();
+    const QgsPointXY point = canvas->mapSettings().mapToLayerCoordinates(
+        layer, canvas->getCoordinateTransform()->toMapCoordinates(x, y));
+    const double tolerance = InfoTolerancePixels * canvas->mapUnitsPerPixel();
+    const QgsGeometry clicked = QgsGeometry::fromPointXY(point);
+    const QgsRectangle near(point.x() - tolerance, point.y() - tolerance, point.x() + tolerance, point.y() + tolerance);
+    QgsFeatureIterator it = layer->getFeatures(QgsFeatureRequest().setFilterRect(near));
+    QgsFeature feature, found;
+    double best = tolerance;
+    while (it.nextFeature(feature)) {
+        const double distance = feature.geometry().distance(clicked);
+        if (distance >= 0 && distance <= best) {
+            best = distance;
+            found = feature;
+        }
+    }
+    if (!found.isValid())
+        return;
+    layer->selectByIds(QgsFeatureIds() << found.id());
+
+    const qlonglong key = found.attribute(QStringLiteral("ELMID")).toLongLong();
+    const double value = found.attribute(QStringLiteral("EIV")).toDouble();
+    const QString html = MapElementInfoHtml(*FHost.State, FactorOnMap(), key, value);
+    TformKorvalenWeb *popup = TformKorvalenWeb::FindOrCreate(FHost.Window);
+    popup->setWindowTitle(QStringLiteral(" Kaart element %1").arg(key));
+    popup->SetHTML(html);
+}
+
+void TMapPage::CopyMapToClipboard()
+{
+    const int factor = FactorOnMap();
+    QStringList lines;
+    if (FHost.State)
+        lines = MapSummaryLines(*FHost.State, factor, FHost.ProjectName ? FHost.ProjectName() : QString(),
+                                FHost.DatabaseVersionText ? FHost.DatabaseVersionText() : QString(),
+                                QDate::currentDate());
+    QImage map;
+    int position = lpNone;
+    {
+        TBusyCursor busy;
+        map = FViewer->Canvas()->viewport()->grab().toImage();
+    }
+    position = AskLegendPosition ? AskLegendPosition() : int(lpNone);
+    // The dialog leaves the screen before the legend is drawn.
+    UI().processEvents();
+    TBusyCursor busy;
+    QgsVectorLayer *value = ValueLayer();
+    QImage legend;
+    // The legend image goes straight into the picture: through the clipboard another program
+    // could replace it in between.
+    if (position != lpNone && value && factor >= 0 && FHost.State
+        && LayerLegendBitmap(value, FHost.State->FEcoParams.Items(factor).Caption, legend))
+        ComposeMapBitmap(map, legend, position, lines);
+    QGuiApplication::clipboard()->setImage(map);
+}
+
+void TMapPage::CopyLegendToClipboard()
+{
+    const int factor = FactorOnMap();
+    QgsVectorLayer *value = ValueLayer();
+    if (!value || factor < 0 || !FHost.State)
+        return;
+    SaveLayerLegendBitmap(value, FHost.State->FEcoParams.Items(factor).Caption, QString());
+}
+
+void TMapPage::ZoomOut()
+{
+    FViewer->Canvas()->zoomByFactor(2.0);
+}
+
+void TMapPage::FullExtent()
+{
+    FViewer->Canvas()->zoomToFullExtent();
+}
+
+void TMapPage::FullExtentActiveLayer()
+{
+    QgsMapLayer *layer = ActiveLayer();
+    if (!layer)
+        return;
+    QgsMapCanvas *canvas = FViewer->Canvas();
+    const QgsRectangle extent = canvas->mapSettings().layerExtentToOutputExtent(layer, layer->extent());
+    if (extent.isNull())
+        return;
+    canvas->setExtent(extent);
+    canvas->refresh();
+}
+
+void TMapPage::AddBackgroundLayer(int kind)
+{
+    ::AddBackgroundLayer(*FViewer, kind, Services);
 }

@@ -6,10 +6,14 @@
 //
 // Every rebuild starts from an empty viewer, so layers the user added go with it. The view
 // stays where the user left it once a map has been shown for the project.
+//
+// Around the map: the tool bar (zoom, pan, information on a polygon, layers, attribute table,
+// map image, saving a layer, background maps), the legend's context menu and the wheel zoom.
 
 #include "KorvalenMaps.h"
 #include "KorvalenPolygonValues.h"
 #include "LegendRenderer.h"
+#include "MyGisFunctions.h"
 #include "ValueMap.h"
 
 #include <QPointer>
@@ -19,6 +23,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -26,9 +31,12 @@ class QListWidget;
 class QMenu;
 class QSlider;
 class QToolBar;
+class QToolButton;
 class QWidget;
 class QgsMapLayer;
+class QgsMapTool;
 class QgsVectorLayer;
+class TMapToolInfo;
 class TMapViewer;
 
 class TMapPage : public IMapPage
@@ -61,6 +69,29 @@ public:
     // Opens the attribute window for the layer selected in the legend (one window per page).
     void ShowAttributes();
 
+    // --- tools ----------------------------------------------------------------------------------
+    // The information popup for the value-layer polygon at (or within 5 pixels of) a pixel of
+    // the map; nothing when there is none (an open popup keeps its page).
+    void ShowMapElementInfo(int x, int y);
+    // "Kaart naar klembord kopiëren": the map as shown, with the value layer's legend in the
+    // corner that the user chooses and the four summary lines below it, or alone.
+    void CopyMapToClipboard();
+    // "Legenda naar klembord kopiëren": the value layer's legend image, whichever layer is selected.
+    void CopyLegendToClipboard();
+    // "Uitzoomen": twice as many map units per pixel, the centre kept.
+    void ZoomOut();
+    // "Volledige bereik" and "Volledig bereik actieve kaartlaag".
+    void FullExtent();
+    void FullExtentActiveLayer();
+    // A background map of the kind (TBackgroundKind) beneath the map's layers.
+    void AddBackgroundLayer(int kind);
+
+    // Where the background maps come from, and the internet check; read from the settings when
+    // the page is made.
+    TBackgroundServices Services;
+    // Asks where the legend goes (TLegendPosition); by default the dialog " Legendapositie".
+    std::function<int()> AskLegendPosition;
+
     // --- controls (names as the program's design has them) ----------------------------------
     QToolBar *ToolBar = nullptr;
     QCheckBox *chkContours = nullptr;
@@ -69,6 +100,20 @@ public:
     QButtonGroup *grpCalcModusButtons = nullptr;
     QListWidget *lstTypesWithoutEIV = nullptr;
     QMenu *PopupMenuMapLegend = nullptr;
+
+    // Tool bar: the three viewer modes exclude each other; "Inzoomen" at start.
+    QActionGroup *ToolGroup = nullptr;
+    QAction *actZoomIn = nullptr;            // RzToolButton1 "Inzoomen"
+    QAction *actZoomOut = nullptr;           // RzToolButton8 "Uitzoomen"
+    QAction *actPan = nullptr;               // RzToolButton3 "Verschuiven"
+    QAction *actFullExtent = nullptr;        // RzToolButton2 "Volledige bereik"
+    QAction *actFullExtentLayer = nullptr;   // RzToolButton6 "Volledig bereik actieve kaartlaag"
+    QAction *actInfo = nullptr;              // RzToolButton11 "Toon info geometrie"
+    QToolButton *RzToolButton5 = nullptr;    // the background maps
+    QMenu *PopupMenuOndergrond = nullptr;
+    QAction *MenuLuchtfotos = nullptr;
+    QAction *MenuAHN = nullptr;
+    QAction *menuTop25 = nullptr;
 
     QAction *actGISAddLayer = nullptr;
     QAction *actGISRemoveLayer = nullptr;
@@ -86,6 +131,9 @@ public:
 private:
     void BuildControls(QWidget *parent);
     void CreateActions();
+    void CreateTools();
+    QAction *ToolAction(const char *button, const QString &hint, int icon, bool checkable);
+    int FactorOnMap() const;
     // Removes every layer but keeps the remembered view (a rebuild of the same project's map).
     void ClearLayers();
     void ApplyValueLegend(QgsVectorLayer &layer, int factor);
@@ -98,8 +146,11 @@ private:
     QPointer<QWidget> FWidget;
     TMapViewer *FViewer = nullptr;
     QStringList FGISLayers;
-    TLegend FLegendToHide;
-    std::shared_ptr<TLabelTexts> FLabels; // for the label layers, until both are filled // the value layer's classes when they come from an ArcView legend
+    TLegend FLegendToHide;                 // the value layer's classes when they come from an ArcView legend
+    std::shared_ptr<TLabelTexts> FLabels; // for the label layers, until both are filled
     bool FMapShown = false; // a map has been shown for the open project
     QString FLastAddFolder;
+    QgsMapTool *FToolZoom = nullptr;
+    QgsMapTool *FToolPan = nullptr;
+    TMapToolInfo *FToolInfo = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "MapViewer.h"
 
+#include "MyGisFunctions.h"
+#include "UserInteraction.h"
 #include "VectorFile.h"
+
+#include <QWheelEvent>
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgslayertree.h>
@@ -39,10 +43,17 @@ TMapViewer::TMapViewer(QObject *parent)
 
     connect(FProject, qOverload<const QString &>(&QgsProject::layerWillBeRemoved), this,
             &TMapViewer::LayerWillBeRemoved);
+    connect(FProject, qOverload<const QString &>(&QgsProject::layerWillBeRemoved), this,
+            [this](const QString &id) { FFailedLayers.remove(id); });
+
+    FCanvas->viewport()->installEventFilter(this);
+    connect(FCanvas, &QgsMapCanvas::extentsChanged, this, [this] { ColourElevationLayer(*this); });
+    connect(FCanvas, &QgsMapCanvas::renderErrorOccurred, this, &TMapViewer::RenderError);
 }
 
 TMapViewer::~TMapViewer()
 {
+    FCanvas->viewport()->removeEventFilter(this);
     // Nothing may hear of the layers going now: its listeners are being destroyed as well.
     FProject->disconnect();
     FProject->layerTreeRoot()->disconnect();
@@ -135,4 +146,35 @@ void TMapViewer::SyncCanvasLayers()
 {
     // The bridge would only do it when the event loop next runs.
     FBridge->setCanvasLayers();
+}
+
+bool TMapViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel || watched != FCanvas->viewport())
+        return QObject::eventFilter(watched, event);
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    if (wheel->angleDelta().y() != 0 && (!WheelZoomEnabled || WheelZoomEnabled())) {
+        bool handled = false;
+        // Turned away from the user (a positive delta) the wheel zooms out.
+        FormMouseWheelUpDown(*this, wheel->globalPosition().toPoint(), wheel->angleDelta().y() > 0, handled);
+    }
+    return true;
+}
+
+void TMapViewer::ReportServiceFailure(const QString &layerName, const QString &detail)
+{
+    const QString text = QStringLiteral("Kaartlaag '%1' kan niet worden getoond: %2").arg(layerName, detail);
+    if (ShowMessage)
+        ShowMessage(text);
+    else
+        UI().setStatus(text);
+}
+
+void TMapViewer::RenderError(const QString &error, QgsMapLayer *layer)
+{
+    // A failing web service fails again at every redraw: one note per layer is enough.
+    if (!layer || FFailedLayers.contains(layer->id()))
+        return;
+    FFailedLayers.insert(layer->id());
+    ReportServiceFailure(layer->name(), error);
 }

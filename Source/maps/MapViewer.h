@@ -5,10 +5,16 @@
 //
 // Layers are held by their id: a name is for display only (a user may add a shapefile that
 // happens to be called like one of the program's layers).
+//
+// Every viewer zooms with the mouse wheel the program's way (FormMouseWheelUpDown, in place of
+// the canvas's own wheel zoom), colours a height grid of the background maps after each change
+// of the view, and reports a layer whose web service fails in the status bar, once per layer.
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 class QgsLayerTreeMapCanvasBridge;
@@ -56,14 +62,28 @@ public:
     // The canvas draws the legend's layers in the legend's order from now on.
     void SyncCanvasLayers();
 
+    // Whether a wheel turn over the map zooms it now; empty: always. A turn that does not zoom
+    // is still taken from the canvas, whose own wheel zoom the program does not use.
+    std::function<bool()> WheelZoomEnabled;
+    // Where notes on failing map services go; empty: the interaction's status text.
+    std::function<void(const QString &)> ShowMessage;
+    // "Kaartlaag '<name>' kan niet worden getoond: <detail>" as a note.
+    void ReportServiceFailure(const QString &layerName, const QString &detail);
+
 signals:
     // A layer is about to leave the viewer (removed by the program or the user).
     void LayerWillBeRemoved(const QString &id);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void RenderError(const QString &error, QgsMapLayer *layer);
+
     QgsProject *FProject = nullptr;
     QgsMapCanvas *FCanvas = nullptr;
     QgsLayerTreeView *FLegend = nullptr;
     QgsLayerTreeModel *FLegendModel = nullptr;
     QgsLayerTreeMapCanvasBridge *FBridge = nullptr;
+    QSet<QString> FFailedLayers; // ids of the layers whose failure has been reported
 };

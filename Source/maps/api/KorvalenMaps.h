@@ -26,6 +26,14 @@ struct TMapHost
     std::function<QString()> ProjectName;  // the open project's name
     std::function<QString()> ProjectsFolder; // where save dialogs start
     std::function<int()> SelectedMapTab;   // the site factor of the selected map tab, -1: none
+    // The map page is the window's active page (the wheel zooms the map only then); empty:
+    // always.
+    std::function<bool()> IsActivePage;
+    // The text of the status pane with the reference-database version ("databaseversie: ...").
+    std::function<QString()> DatabaseVersionText;
+    // A note in the status bar that holds up nothing (a background map service that fails);
+    // empty: the interaction's status text.
+    std::function<void(const QString &)> ShowMapMessage;
 };
 
 // The map page " Abiotiek-kaarten ": the viewer with its legend, tools and page controls.
