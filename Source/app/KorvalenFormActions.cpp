@@ -1,8 +1,8 @@
 // The main window's actions: captions, shortcuts, menus, enable rules and the handlers.
 //
-// Actions whose work belongs to parts of the program that are not there yet (the maps, the
-// comparison, the merge, the QVX-tool exports, the download) are created with their captions and
-// stay disabled; nothing pretends to do their work.
+// Actions whose work belongs to parts of the program that are not there yet (the merge, the
+// QVX-tool exports, the download) are created with their captions and stay disabled; nothing
+// pretends to do their work.
 
 #include "KorvalenForm.h"
 
@@ -118,8 +118,7 @@ void TformKorvalen::CreateActions()
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
     // Work of later parts of the program: there, but not offered.
-    for (QAction *later : {actExportRekentoolGPKG, actExportRekentoolSHP,
-                           actCompareMapsCalc, actCompareMapVisual, actMergeProjects, actDownLoadFromZORV})
+    for (QAction *later : {actExportRekentoolGPKG, actExportRekentoolSHP, actMergeProjects, actDownLoadFromZORV})
         later->setEnabled(false);
 
     connect(actOpenProject, &QAction::triggered, this, [this] { OpenProject(false, QString(), QString()); });
@@ -150,6 +149,8 @@ void TformKorvalen::CreateActions()
         if (actExportStatSpeciesPlots->isEnabled())
             Guarded([this] { ExportStatSpeciesTablePlots(); });
     });
+    connect(actCompareMapsCalc, &QAction::triggered, this, [this] { Guarded([this] { ShowCompareMapsCalc(); }); });
+    connect(actCompareMapVisual, &QAction::triggered, this, [this] { Guarded([this] { ShowCompareMapsVisual(); }); });
     connect(actProjectsPath, &QAction::triggered, this, [this] { Guarded([this] { actProjectsPathExecute(); }); });
     connect(actRemoveProject, &QAction::triggered, this, [this] { Guarded([this] { RemoveProject(); }); });
     connect(actBeheerDecryptDatabase, &QAction::triggered, this,
@@ -278,6 +279,8 @@ void TformKorvalen::updateActions()
     actExportStatVegMetadata->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportStatVegPlots->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportShapefile->setEnabled(idle && page == PageMap && rounds);
+    actCompareMapsCalc->setEnabled(idle && CompareMapsAllowed());
+    actCompareMapVisual->setEnabled(idle && CompareMapsAllowed());
     actGraph->setEnabled(GraphAllowed());
     actGrouping->setEnabled(GroupingAllowed());
     actProjectsPath->setEnabled(idle && !FDatabase->Connected());

@@ -1,5 +1,7 @@
 #include "KorvalenMapsImpl.h"
 
+#include "KorvalenCompareMapsCalc.h"
+#include "KorvalenCompareMapsVisual.h"
 #include "KorvalenMapPage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
@@ -13,6 +15,24 @@ public:
     {
         EnsureQgis();
         return std::make_unique<TMapPage>(host, parent);
+    }
+
+    QWidget *ShowCompareMaps(TCompareModes mode, const TCompareHost &host) override
+    {
+        const bool calc = mode == TCompareModes::cmCalculate;
+        const QString name = calc ? QStringLiteral("formKorvalenCompareMapsCalc")
+                                  : QStringLiteral("formKorvalenCompareMapsVisual");
+        // A window that was closed is on its way out: it does not count.
+        if (host.Window)
+            for (auto *open : host.Window->findChildren<TformKorvalenCompareMaps *>(name, Qt::FindDirectChildrenOnly))
+                if (open->isVisible())
+                    return open;
+        EnsureQgis();
+        TformKorvalenCompareMaps *form = calc ? static_cast<TformKorvalenCompareMaps *>(new TformKorvalenCompareMapsCalc(host))
+                                              : new TformKorvalenCompareMapsVisual(host);
+        form->SetMode(mode);
+        form->show();
+        return form;
     }
 
     std::unique_ptr<IVectorReader> OpenVector(const QString &path, const TVectorOpenOptions &options) override

@@ -8,9 +8,11 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
+#include "KorvalenConstantsAndTypes.h"
 #include "VectorFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,21 @@ struct TMapHost
     std::function<QString()> DatabaseVersionText;
     // A note in the status bar that holds up nothing (a background map service that fails);
     // empty: the interaction's status text.
+    std::function<void(const QString &)> ShowMapMessage;
+};
+
+// What the comparison windows read of the window that opens them.
+struct TCompareHost
+{
+    QWidget *Window = nullptr;  // the owner of the comparison windows (the main window)
+    QString ApplicationPath;    // the program folder, ending in "/"
+    // The two map files chosen last (left, right): shared by both windows and kept by the owner
+    // for the program's lifetime. Two entries.
+    QStringList *ShapefilesForComparison = nullptr;
+    // The text of the status pane with the reference-database version ("databaseversie: ...").
+    std::function<QString()> DatabaseVersionText;
+    // A note in the status bar (a background map service that fails); empty: the interaction's
+    // status text.
     std::function<void(const QString &)> ShowMapMessage;
 };
 
@@ -62,6 +79,10 @@ public:
     virtual ~IKorvalenMaps() = default;
 
     virtual std::unique_ptr<IMapPage> CreateMapPage(const TMapHost &host, QWidget *parent) = 0;
+
+    // " Karteringen vergelijken": the difference window (cmCalculate) or the side-by-side window
+    // (cmVisual) of host.Window, made and shown when it has none; an open one stays as it is.
+    virtual QWidget *ShowCompareMaps(TCompareModes mode, const TCompareHost &host) = 0;
 
     // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
