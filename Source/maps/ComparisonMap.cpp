@@ -7,14 +7,16 @@
 
 #include <QDir>
 
-#include <qgscurve.h>
-#include <qgscurvepolygon.h>
+#include <QtEndian>
+
+#include <qgsgeometry.h>
 #include <qgsgeometryengine.h>
 #include <qgspoint.h>
 #include <qgsspatialindex.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -42,40 +44,110 @@ double Number(const QVariant &value)
     }
 }
 
-void AddRing(TComparisonPolygon &polygon, const QgsCurve *ring)
+// Reads the rings of an ISO or extended WKB polygon or multipolygon (2D, Z, M or ZM) into the
+// polygon's coordinate lists. False for any other geometry, or bytes that are not one.
+class TWkbRings
 {
-    if (!ring)
-        return;
-    QgsPointSequence points;
-    ring->points(points);
-    if (points.size() < 3)
-        return;
-    polygon.RingStart.push_back(int(polygon.X.size()));
-    for (const QgsPoint &p : points) {
-        polygon.X.push_back(p.x());
-        polygon.Y.push_back(p.y());
+public:
+    TWkbRings(const QByteArray &wkb, TComparisonPolygon &polygon)
+        : FAt(reinterpret_cast<const uchar *>(wkb.constData()))
+        , FEnd(FAt + wkb.size())
+        , FPolygon(polygon)
+    {
     }
-    if (points.first() != points.last()) {
-        polygon.X.push_back(points.first().x());
-        polygon.Y.push_back(points.first().y());
-    }
-}
 
-// The rings of every part of a (multi)polygon; false for any other geometry.
+    bool Read()
+    {
+        int dims = 0;
+        const quint32 type = Header(dims);
+        if (type == 3)
+            return Polygon(dims);
+        if (type != 6)
+            return false;
+        const quint32 parts = U32();
+        for (quint32 i = 0; i < parts && FOk; ++i)
+            if (Header(dims) != 3 || !Polygon(dims))
+                return false;
+        return FOk;
+    }
+
+private:
+    // Byte order and type; dims: the coordinates per point.
+    quint32 Header(int &dims)
+    {
+        if (FEnd - FAt < 1) {
+            FOk = false;
+            return 0;
+        }
+        FLittle = *FAt++ == 1;
+        quint32 type = U32();
+        bool z = type & 0x80000000u, m = type & 0x40000000u;
+        type &= 0x0FFFFFFFu;
+        z = z || (type / 1000 == 1 || type / 1000 == 3);
+        m = m || (type / 1000 == 2 || type / 1000 == 3);
+        dims = 2 + (z ? 1 : 0) + (m ? 1 : 0);
+        return type % 1000;
+    }
+
+    bool Polygon(int dims)
+    {
+        const quint32 rings = U32();
+        for (quint32 r = 0; r < rings && FOk; ++r) {
+            const quint32 points = U32();
+            if (!FOk || quint64(FEnd - FAt) < quint64(points) * quint64(dims) * 8u)
+                return FOk = false;
+            if (points < 4)
+                continue; // no area
+            FPolygon.RingStart.push_back(int(FPolygon.X.size()));
+            for (quint32 k = 0; k < points; ++k) {
+                FPolygon.X.push_back(Double());
+                FPolygon.Y.push_back(Double());
+                FAt += 8 * (dims - 2);
+            }
+        }
+        return FOk;
+    }
+
+    quint32 U32()
+    {
+        if (FEnd - FAt < 4) {
+            FOk = false;
+            return 0;
+        }
+        quint32 v;
+        memcpy(&v, FAt, 4);
+        FAt += 4;
+        return FLittle ? qFromLittleEndian(v) : qFromBigEndian(v);
+    }
+
+    double Double()
+    {
+        quint64 v;
+        memcpy(&v, FAt, 8);
+        FAt += 8;
+        v = FLittle ? qFromLittleEndian(v) : qFromBigEndian(v);
+        double d;
+        memcpy(&d, &v, 8);
+        return d;
+    }
+
+    const uchar *FAt;
+    const uchar *FEnd;
+    TComparisonPolygon &FPolygon;
+    bool FLittle = true;
+    bool FOk = true;
+};
+
+// The outline of a polygon as coordinate lists and its box; false for a geometry without area.
 bool ReadRings(TComparisonPolygon &polygon)
 {
-    if (polygon.Geometry.type() != QgsWkbTypes::PolygonGeometry)
+    if (!TWkbRings(polygon.Wkb, polygon).Read() || polygon.RingStart.empty())
         return false;
-    for (auto part = polygon.Geometry.const_parts_begin(); part != polygon.Geometry.const_parts_end(); ++part) {
-        const auto *surface = dynamic_cast<const QgsCurvePolygon *>(*part);
-        if (!surface)
-            continue;
-        AddRing(polygon, surface->exteriorRing());
-        for (int i = 0; i < surface->numInteriorRings(); ++i)
-            AddRing(polygon, surface->interiorRing(i));
-    }
     polygon.RingStart.push_back(int(polygon.X.size()));
-    return polygon.RingStart.size() > 1;
+    const auto [xMin, xMax] = std::minmax_element(polygon.X.begin(), polygon.X.end());
+    const auto [yMin, yMax] = std::minmax_element(polygon.Y.begin(), polygon.Y.end());
+    polygon.Box = QgsRectangle(*xMin, *yMin, *xMax, *yMax, false);
+    return true;
 }
 
 } // namespace
@@ -108,10 +180,9 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
     while (reader->Next(feature)) {
         TComparisonPolygon polygon;
         polygon.Fid = feature.Fid;
-        polygon.Geometry.fromWkb(feature.Wkb);
+        polygon.Wkb = feature.Wkb;
         if (!ReadRings(polygon))
             continue; // no area: no point lies in it
-        polygon.Box = polygon.Geometry.boundingBox();
         polygon.LocType = Text(feature.Attributes, locType);
         polygon.LocTypeName = Text(feature.Attributes, locTypeName);
         polygon.LanType = Text(feature.Attributes, lanType);
@@ -136,6 +207,7 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
         else
             map->FExtent.combineExtentWith(polygon.Box);
     }
+    map->FGeometries.resize(map->FPolygons.size());
     map->FEngines.resize(map->FPolygons.size());
     return map;
 }
@@ -148,7 +220,10 @@ bool TComparisonMap::Contains(int i, double x, double y) const
         return false;
     std::unique_ptr<QgsGeometryEngine> &engine = FEngines[size_t(i)];
     if (!engine) {
-        engine.reset(QgsGeometry::createGeometryEngine(polygon.Geometry.constGet()));
+        // The engine refers to the geometry it was made from: both are kept.
+        QgsGeometry &geometry = FGeometries[size_t(i)];
+        geometry.fromWkb(polygon.Wkb);
+        engine.reset(QgsGeometry::createGeometryEngine(geometry.constGet()));
         engine->prepareGeometry();
     }
     const QgsPoint point(x, y);

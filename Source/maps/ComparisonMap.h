@@ -7,6 +7,7 @@
 // point on an outline is in no polygon, and overlapping polygons give the same answer whatever
 // order a library would enumerate them in.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ class QgsSpatialIndex;
 struct TComparisonPolygon
 {
     qint64 Fid = -1;
-    QgsGeometry Geometry;
+    QByteArray Wkb; // the geometry as read (ISO WKB)
     QgsRectangle Box;
     QString LocType;     // "LOCTYPE"
     QString LocTypeName; // "LOCTYPENAM"
@@ -75,6 +76,7 @@ private:
     std::vector<TComparisonPolygon> FPolygons;
     QgsRectangle FExtent;
     // Made on first use: most scans never need them.
+    mutable std::vector<QgsGeometry> FGeometries;
     mutable std::vector<std::unique_ptr<QgsGeometryEngine>> FEngines;
     mutable std::unique_ptr<QgsSpatialIndex> FIndex;
 };

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include <qgsfillsymbol.h>
 #include <qgsfillsymbollayer.h>
@@ -383,6 +384,10 @@ void TformKorvalenCompareMaps::FormShow()
 {
     const bool calc = FMode == TCompareModes::cmCalculate;
     PageControl->setCurrentIndex(calc ? 0 : 1);
+    // The viewers of the other page are never seen: they need not draw.
+    FGIS->Canvas()->setRenderFlag(calc);
+    FGIS1->Canvas()->setRenderFlag(!calc);
+    FGIS2->Canvas()->setRenderFlag(!calc);
     panelControls->setVisible(calc);
     for (QAction *button : {RzToolButton4, RzToolButton6, RzToolButton7, RzToolButton9, RzToolButton10})
         button->setVisible(calc);
@@ -627,9 +632,11 @@ void TformKorvalenCompareMaps::CalcDifference()
     FGIS->Canvas()->zoomToFullExtent();
     ApplyComparisonLegend(*DifferenceLayer(), cmxEIV->currentIndex());
 
+    // The two maps are read side by side; the second's failure counts only when the first read.
     const QStringList fields = FactorFields();
+    auto reading = std::async(std::launch::async, [rightFile, fields] { return TComparisonMap::Load(rightFile, fields); });
     const std::shared_ptr<const TComparisonMap> left = TComparisonMap::Load(leftFile, fields);
-    const std::shared_ptr<const TComparisonMap> right = TComparisonMap::Load(rightFile, fields);
+    const std::shared_ptr<const TComparisonMap> right = reading.get();
     TDifferenceScan scan(*left, *right, gridSize);
     scan.Tick = [this](int percent) {
         ProgressBar->setValue(percent);

@@ -4,15 +4,22 @@
 // viewers on one view; and the main window opens them without touching the open project's
 // site factors.
 
+#include "Avl.h"
 #include "DifferenceLayer.h"
 #include "KorvalenCompareMaps.h"
 #include "KorvalenWebForm.h"
+#include "LegendRenderer.h"
+#include "MapViewer.h"
 #include "OgrVectorFile.h"
 #include "QvxFixture.h"
 #include "RecordingInteraction.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QSlider>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -286,4 +293,101 @@ TEST_F(TCompareMapsTest, ChoosingTheMapsRemembersThemForBothWindows)
     TformKorvalenCompareMaps *calc = Show(TCompareModes::cmCalculate);
     EXPECT_NE(calc, form);
     EXPECT_EQ(calc->edtShapefile2->text(), Right);
+}
+
+TEST_F(TCompareMapsTest, ComparisonLegendOutlinesFollowTheModeAndTheContours)
+{
+    TAvl avl;
+    avl.Read(AppDir + QStringLiteral("legenda/ph_verschil.avl"));
+    const QColor grey = QColor::fromRgba(0xFFF0F0F0u);
+    const struct
+    {
+        TCompareModes Mode;
+        bool Contours;
+        bool ClassOutlineIsFill;
+        bool MissingOutlineIsFill;
+    } cases[] = {{TCompareModes::cmCalculate, false, true, true},
+                 {TCompareModes::cmVisual, false, true, false},
+                 {TCompareModes::cmVisual, true, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Mode) * 10 + c.Contours);
+        const TLegend legend = ComparisonLegend(avl, QStringLiteral("PH_DIV"), c.Mode, c.Contours);
+        ASSERT_EQ(legend.Sections.size(), 4); // three classes, "No Data" left out, "type zonder EIV"
+        EXPECT_EQ(legend.Default.Fill, grey);
+        EXPECT_EQ(legend.Default.OutlineVisible, c.Contours);
+        const TLegendSection &first = legend.Sections.first();
+        EXPECT_EQ(first.Filter, QStringLiteral("\"PH_DIV\" >= -100.0 AND \"PH_DIV\" < -0.5"));
+        EXPECT_TRUE(first.Filled);
+        EXPECT_EQ(first.OutlineVisible, c.Contours);
+        EXPECT_EQ(first.Outline == first.Fill, c.ClassOutlineIsFill);
+        const TLegendSection &missing = legend.Sections.last();
+        EXPECT_EQ(missing.Text, QStringLiteral("type zonder EIV"));
+        EXPECT_EQ(missing.Filter, QStringLiteral("\"PH_DIV\" = -9999"));
+        EXPECT_TRUE(missing.Filled);
+        EXPECT_EQ(missing.Fill, grey);
+        EXPECT_EQ(missing.Outline == missing.Fill, c.MissingOutlineIsFill);
+    }
+}
+
+TEST_F(TCompareMapsTest, DifferenceViewerShowsTheAttributesOfAClickedCell)
+{
+    Files = QStringList{Left, Right};
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->actBerekenVerschil->trigger();
+    form->RzToolButton11->trigger();
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 35));
+    ASSERT_EQ(form->GIS_ControlAttributes->rowCount(), 26);
+    EXPECT_EQ(form->GIS_ControlAttributes->verticalHeaderItem(2)->text(), QStringLiteral("ph_DIV"));
+    EXPECT_EQ(form->GIS_ControlAttributes->item(2, 0)->text(), QStringLiteral("-0.25"));
+    EXPECT_EQ(form->GIS_ControlAttributes->item(18, 0)->text(), QStringLiteral("B"));
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 5)); // below the grid
+    EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
+}
+
+TEST_F(TCompareMapsTest, TheSliderGovernsTheGridOrTheLayersOnTop)
+{
+    Files = QStringList{Left, Right};
+    TformKorvalenCompareMaps *calc = Show(TCompareModes::cmCalculate);
+    calc->actBerekenVerschil->trigger();
+    calc->Trackbar->setValue(40);
+    EXPECT_DOUBLE_EQ(calc->DifferenceLayer()->opacity(), 0.6);
+
+    TformKorvalenCompareMaps *visual = Show(TCompareModes::cmVisual);
+    visual->ShowPointComparison(Pixel(visual->Viewer1(), X0 + 25, Y0 + 30), visual->Viewer1());
+    visual->Trackbar->setValue(25);
+    for (TMapViewer *viewer : {&visual->Viewer1(), &visual->Viewer2()}) {
+        EXPECT_DOUBLE_EQ(visual->MarkerLayer(*viewer)->opacity(), 0.75);
+        EXPECT_DOUBLE_EQ(visual->MapLayer(*viewer)->opacity(), 1.0);
+    }
+}
+
+TEST_F(TCompareMapsTest, BackgroundMapsOfflineWarnOncePerViewer)
+{
+    Files = QStringList{Left, Right};
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmVisual);
+    form->Services.InternetConnected = [] { return false; };
+    const int layers = form->Viewer1().LayerCount() + form->Viewer2().LayerCount();
+    form->AHN1->trigger();
+    EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 2);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"),
+                       QStringLiteral("Er is geen internetconnectie; de kaartlaag kan niet worden getoond")));
+    EXPECT_EQ(form->Viewer1().LayerCount() + form->Viewer2().LayerCount(), layers);
+}
+
+TEST_F(TCompareMapsTest, CopyingTheDifferenceMapPastesItsLegendAndTheDatabaseLine)
+{
+    Files = QStringList{Left, Right};
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->actBerekenVerschil->trigger();
+    const QSize view = form->Viewer().Canvas()->viewport()->size();
+    for (int position : {0, 3}) {
+        form->AskLegendPosition = [position] { return position; };
+        QApplication::clipboard()->clear();
+        form->CopyComparisonMapToClipboard();
+        const QImage copied = QApplication::clipboard()->image();
+        ASSERT_FALSE(copied.isNull());
+        EXPECT_EQ(copied.width(), view.width());
+        // With a legend one summary line goes below the map: the database version.
+        EXPECT_EQ(copied.height(), view.height() + (position ? 15 : 0));
+    }
 }

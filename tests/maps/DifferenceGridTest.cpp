@@ -71,15 +71,15 @@ TEST_F(TDifferenceGridTest, EdgeCasesOfTheGrid)
          QgsRectangle(X0 + 100, Y0, X0 + 100, Y0 + 100)},
         {"the same square at 10 m", {Square(X0, Y0, 100, both)}, {Square(X0, Y0, 100, both)}, 10, 100, true,
          QgsRectangle(X0, Y0, X0 + 100, Y0 + 100)},
-        {"the same square at 5 m: four times the cells", {Square(X0, Y0, 100, both)}, {Square(X0, Y0, 100, both)}, 5, 400},
+        {"the same square at 5 m: four times the cells", {Square(X0, Y0, 100, both)}, {Square(X0, Y0, 100, both)}, 5, 400, false, {}},
         {"part overlap", {Square(X0, Y0, 100, both)}, {Square(X0 + 50, Y0 + 20, 100, both)}, 10, 40, true,
          QgsRectangle(X0 + 50, Y0 + 20, X0 + 100, Y0 + 100)},
-        {"a square off the grid lines", {Square(X0 + 3, Y0 + 7, 50, both)}, {Square(X0 + 3, Y0 + 7, 50, both)}, 10, 25},
+        {"a square off the grid lines", {Square(X0 + 3, Y0 + 7, 50, both)}, {Square(X0 + 3, Y0 + 7, 50, both)}, 10, 25, false, {}},
         {"no value of any factor in the first map", {Square(X0, Y0, 100, PhOnly(MissingValue))},
-         {Square(X0, Y0, 100, both)}, 10, 0},
+         {Square(X0, Y0, 100, both)}, 10, 0, false, {}},
         {"no value of any factor in the second map", {Square(X0, Y0, 100, both)},
-         {Square(X0, Y0, 100, PhOnly(MissingValue))}, 10, 0},
-        {"0 is a value", {Square(X0, Y0, 100, PhOnly(0))}, {Square(X0, Y0, 100, PhOnly(0))}, 10, 100},
+         {Square(X0, Y0, 100, PhOnly(MissingValue))}, 10, 0, false, {}},
+        {"0 is a value", {Square(X0, Y0, 100, PhOnly(0))}, {Square(X0, Y0, 100, PhOnly(0))}, 10, 100, false, {}},
         {"empty first map", {}, {Square(X0, Y0, 100, both)}, 10, 0, true, QgsRectangle(0, 0, 0, 0)},
     };
     for (const TCase &c : cases) {
@@ -89,8 +89,9 @@ TEST_F(TDifferenceGridTest, EdgeCasesOfTheGrid)
         TDifferenceScan scan(*left, *right, c.Grid);
         ASSERT_TRUE(scan.Run());
         EXPECT_EQ(scan.Cells.size(), c.Cells);
-        if (c.CheckCommon)
+        if (c.CheckCommon) {
             EXPECT_EQ(scan.Common.toString(), c.Common.toString());
+        }
         for (const TDifferenceCell &cell : scan.Cells) {
             EXPECT_EQ(cell.X % c.Grid, 0);
             EXPECT_EQ(cell.Y % c.Grid, 0);
