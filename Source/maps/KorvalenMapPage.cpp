@@ -42,6 +42,7 @@
 #include <qgsfeatureiterator.h>
 #include <qgsgeometry.h>
 #include <qgslayertree.h>
+#include <qgslayertreemodel.h>
 #include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptoolpan.h>
@@ -143,6 +144,7 @@ void TMapPage::CreateActions()
     // In this menu the save action speaks of a GIS file.
     auto *save = PopupMenuMapLegend->addAction(QStringLiteral("Kaartlaag opslaan als GIS-bestand"));
     save->setObjectName(QStringLiteral("mnuGISSaveToGisFile"));
+    save->setIcon(MapToolIcon(TMapToolIcon::Save));
     QObject::connect(save, &QAction::triggered, actGISSaveToShapefile, &QAction::trigger);
     QObject::connect(actGISSaveToShapefile, &QAction::changed, save,
                      [save, this] { save->setEnabled(actGISSaveToShapefile->isEnabled()); });
@@ -420,8 +422,13 @@ void TMapPage::ShowMap(bool keepExtent)
     QgsVectorLayer *value = layers.Value.release();
     FGISLayers << FViewer->AddLayer(value) << FViewer->AddLayer(layers.TypeLabels.release(), false)
                << FViewer->AddLayer(layers.ValueLabels.release(), false);
-    if (!FLegendToHide.Sections.isEmpty())
-        HideDefaultSectionInLegend(FViewer->Project()->layerTreeRoot()->findLayer(value), FLegendToHide);
+    if (!FLegendToHide.Sections.isEmpty()) {
+        QgsLayerTreeLayer *node = FViewer->Project()->layerTreeRoot()->findLayer(value);
+        HideDefaultSectionInLegend(node, FLegendToHide);
+        // The legend tree made the layer's entries when the layer came; it makes them again.
+        if (node)
+            FViewer->Legend()->layerTreeModel()->refreshLayerLegend(node);
+    }
 
     FViewer->SetExtent(restore ? keptExtent : value->extent());
     FMapShown = true;

@@ -18,23 +18,26 @@ TformKorvalenSelectionLegendPosition::TformKorvalenSelectionLegendPosition(QWidg
     setWindowTitle(QStringLiteral(" Legendapositie"));
     setFixedSize(250, 200);
 
+    // The buttons sit where their positions are: the corners, and "Geen legenda" in the middle.
     auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 12, 12, 12);
     struct TChoice
     {
         const char *Name;
         const char *Caption;
-        int Tag, Row, Col;
+        int Tag, Row, Col, Span;
+        Qt::Alignment Align;
     };
-    const TChoice choices[] = {{"rbTopLeft", "Links boven", lpTopLeft, 0, 0},
-                               {"rbTopRight", "Rechts boven", lpTopRight, 0, 2},
-                               {"rbNone", "Geen legenda", lpNone, 1, 1},
-                               {"rbBottomLeft", "Links onder", lpBottomLeft, 2, 0},
-                               {"rbBottomRight", "Rechts onder", lpBottomRight, 2, 2}};
+    const TChoice choices[] = {{"rbTopLeft", "Links boven", lpTopLeft, 0, 0, 1, Qt::AlignLeft | Qt::AlignTop},
+                               {"rbTopRight", "Rechts boven", lpTopRight, 0, 1, 1, Qt::AlignRight | Qt::AlignTop},
+                               {"rbNone", "Geen legenda", lpNone, 1, 0, 2, Qt::AlignCenter},
+                               {"rbBottomLeft", "Links onder", lpBottomLeft, 2, 0, 1, Qt::AlignLeft | Qt::AlignBottom},
+                               {"rbBottomRight", "Rechts onder", lpBottomRight, 2, 1, 1, Qt::AlignRight | Qt::AlignBottom}};
     for (const TChoice &choice : choices) {
         auto *button = new QRadioButton(QString::fromUtf8(choice.Caption), this);
         button->setObjectName(QString::fromLatin1(choice.Name));
         button->setProperty(TagProperty, choice.Tag);
-        grid->addWidget(button, choice.Row, choice.Col, Qt::AlignCenter);
+        grid->addWidget(button, choice.Row, choice.Col, 1, choice.Span, choice.Align);
         connect(button, &QRadioButton::clicked, this, [this, button] { RadioButtonClick(button); });
     }
 

@@ -6,12 +6,14 @@
 
 #include <QWheelEvent>
 
+#include <qgsapplication.h>
 #include <qgscoordinatereferencesystem.h>
 #include <qgslayertree.h>
 #include <qgslayertreemapcanvasbridge.h>
 #include <qgslayertreemodel.h>
 #include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
+#include <qgsmessagelog.h>
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
 
@@ -49,6 +51,21 @@ TMapViewer::TMapViewer(QObject *parent)
     FCanvas->viewport()->installEventFilter(this);
     connect(FCanvas, &QgsMapCanvas::extentsChanged, this, [this] { ColourElevationLayer(*this); });
     connect(FCanvas, &QgsMapCanvas::renderErrorOccurred, this, &TMapViewer::RenderError);
+    // The web-map components tell of a failing service only in the message log, from the
+    // threads that draw the map; the note is made here, on the window's thread.
+    connect(QgsApplication::messageLog(),
+            qOverload<const QString &, const QString &, Qgis::MessageLevel>(&QgsMessageLog::messageReceived), this,
+            [this](const QString &message, const QString &tag, Qgis::MessageLevel level) {
+                if (level != Qgis::Warning && level != Qgis::Critical)
+                    return;
+                if (tag != QLatin1String("WMS") && tag != QLatin1String("WCS"))
+                    return;
+                for (QgsMapLayer *layer : FProject->mapLayers()) {
+                    const QString service = WebServiceAddress(*layer);
+                    if (!service.isEmpty() && message.contains(service))
+                        RenderError(message, layer);
+                }
+            });
 }
 
 TMapViewer::~TMapViewer()
@@ -176,5 +193,10 @@ void TMapViewer::RenderError(const QString &error, QgsMapLayer *layer)
     if (!layer || FFailedLayers.contains(layer->id()))
         return;
     FFailedLayers.insert(layer->id());
-    ReportServiceFailure(layer->name(), error);
+    // The address of the failed request follows once more at the end; once is enough.
+    QString detail = error;
+    const int repeated = detail.lastIndexOf(QLatin1String(" url: "));
+    if (repeated > 0)
+        detail = detail.left(repeated) + QLatin1Char(']');
+    ReportServiceFailure(layer->name(), detail);
 }

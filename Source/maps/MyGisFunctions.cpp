@@ -154,6 +154,22 @@ QString TBackgroundServices::TopographyCapabilitiesUrl() const
 
 // --- layers ----------------------------------------------------------------------------------
 
+QString WebServiceAddress(const QgsMapLayer &layer)
+{
+    const QString provider = layer.providerType();
+    if (provider != QLatin1String("wms") && provider != QLatin1String("wcs"))
+        return QString();
+    QgsDataSourceUri uri;
+    uri.setEncodedUri(layer.source());
+    QString url = uri.param(QStringLiteral("url"));
+    url = url.left(url.indexOf(QLatin1Char('?')));
+    // A tile service's tiles lie beside its capabilities document, not below it.
+    const QString capabilities = QStringLiteral("1.0.0/WMTSCapabilities.xml");
+    if (url.endsWith(capabilities))
+        url.chop(capabilities.size());
+    return url;
+}
+
 void DeleteLayerIfPresent(TMapViewer &viewer, const QString &name)
 {
     if (viewer.Project()->mapLayersByName(name).isEmpty())

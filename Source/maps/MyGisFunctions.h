@@ -42,6 +42,10 @@ struct TBackgroundServices
     QString TopographyCapabilitiesUrl() const;
 };
 
+// The address by which the requests of a web-map layer begin (its service, without query); empty
+// for other layers.
+QString WebServiceAddress(const QgsMapLayer &layer);
+
 // Deletes the viewer's layers of that name, when there are any.
 void DeleteLayerIfPresent(TMapViewer &viewer, const QString &name);
 

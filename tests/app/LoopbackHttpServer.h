@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 
 class TLoopbackHttpServer : public QObject
 {
@@ -55,6 +56,10 @@ public:
         FResponses[path] = silent;
     }
 
+    // Answers the paths that have no canned response (a path with its query, without the
+    // leading "/"); returns false for a 404.
+    std::function<bool(const QString &path, TResponse &response)> Handler;
+
     // The paths asked for, in order.
     QStringList Requests;
 
@@ -70,9 +75,14 @@ private:
         const QString path = QString::fromLatin1(requestLine.value(1)).mid(1); // without the "/"
         Requests << path;
         const auto found = FResponses.constFind(path);
-        TResponse response = found != FResponses.constEnd()
-                                 ? *found
-                                 : TResponse{404, "Not Found", "<html>niet gevonden</html>", {}, false};
+        TResponse response{404, "Not Found", "<html>niet gevonden</html>", {}, false};
+        if (found != FResponses.constEnd()) {
+            response = *found;
+        } else if (Handler) {
+            TResponse handled;
+            if (Handler(path, handled))
+                response = handled;
+        }
         if (response.Silent)
             return;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + response.Reason

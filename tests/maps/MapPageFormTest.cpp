@@ -7,10 +7,12 @@
 #include "KorvalenMapPage.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenSettings.h"
+#include "MapViewer.h"
 #include "MapsFixture.h"
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -139,6 +141,16 @@ TEST_F(TMapForm, MapPageFollowsTheProject)
     Ui.FileAnswers = {saved};
     Form->actExportShapefile->trigger();
     EXPECT_EQ(KorvalenMaps().OpenVector(saved)->FeatureCount(), 3);
+
+    // The wheel zooms the map only while the map is the active page; a failing map service is a
+    // note in the status bar that does not hold up the execute button.
+    EXPECT_TRUE(Page()->Viewer().WheelZoomEnabled());
+    Page()->Viewer().ReportServiceFailure(QStringLiteral("Luchtfotos"), QStringLiteral("geen antwoord"));
+    EXPECT_EQ(Form->StatusMessage->text(), QStringLiteral("Kaartlaag 'Luchtfotos' kan niet worden getoond: geen antwoord"));
+    Form->updateActions();
+    EXPECT_TRUE(Form->actExecute->isEnabled());
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PagePlots);
+    EXPECT_FALSE(Page()->Viewer().WheelZoomEnabled());
 
     // Closing the project (a new one is opened): the map is emptied.
     Form->Session().ClearProjectData();

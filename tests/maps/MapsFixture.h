@@ -24,9 +24,16 @@
 #include <cmath>
 #include <vector>
 
+// The map code as the program runs it: installed as the map module, with QGIS brought up as the
+// module brings it up (its data providers of web maps and its coordinate systems need that). Made
+// before any layer of the test.
 struct TMapsFixture
 {
-    TMapsFixture() { SetKorvalenMaps(&KorvalenMapsImplementation()); }
+    TMapsFixture()
+    {
+        SetKorvalenMaps(&KorvalenMapsImplementation());
+        EnsureQgis();
+    }
 };
 
 namespace MapsFixture {
