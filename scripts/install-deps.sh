@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config git
   # Qt 5 widgets, SVG, charts, network
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5charts5-dev qttools5-dev-tools
+  # Qt's own dialogs and messages in Dutch (qtbase_nl.qm)
+  qttranslations5-l10n
   # GIS (gdal-bin: ogrinfo, for looking at written GIS files by hand)
   libqgis-dev qgis-providers libgdal-dev gdal-bin
   # Arial's metrics for the map labels and legend images

@@ -71,6 +71,14 @@ QByteArray TModHttpResponse::Get(const QString &url)
     // Any sign of life restarts the clock, so a large download on a slow line is not cut off.
     connect(reply, &QNetworkReply::metaDataChanged, &idle, QOverload<>::of(&QTimer::start));
     connect(reply, &QNetworkReply::downloadProgress, &idle, QOverload<>::of(&QTimer::start));
+    bool tooLarge = false;
+    if (FMaxBytes > 0)
+        connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+            if (!tooLarge && (received > FMaxBytes || total > FMaxBytes)) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start();
     if (!reply->isFinished())
@@ -89,6 +97,9 @@ QByteArray TModHttpResponse::Get(const QString &url)
     // loop that would free it later.
     delete reply;
 
+    if (tooLarge)
+        throw FetchError(address, QStringLiteral("het antwoord is groter dan %1 MB")
+                                      .arg(QString::number(double(FMaxBytes) / (1024 * 1024), 'g', 4)));
     if (timedOut) {
         const int seconds = (FTimeoutMs + 999) / 1000;
         throw FetchError(address, QStringLiteral("geen antwoord binnen %1 %2")

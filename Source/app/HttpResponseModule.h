@@ -28,6 +28,10 @@ public:
 
     int Timeout() const { return FTimeoutMs; }
     void SetTimeout(int milliseconds) { FTimeoutMs = milliseconds; }
+    // A reply larger than this many bytes is given up as soon as that shows (0: no limit), so a
+    // server cannot fill the memory with what it sends.
+    qint64 MaxBytes() const { return FMaxBytes; }
+    void SetMaxBytes(qint64 bytes) { FMaxBytes = bytes; }
 
     // GET _url and write the body to _memstr (opened for writing when it is closed). Does nothing
     // when _url is empty or _memstr is null. Throws EKorvalenError on any failure.
@@ -52,4 +56,5 @@ public:
 private:
     QNetworkAccessManager FClient;
     int FTimeoutMs = DefaultTimeoutMs;
+    qint64 FMaxBytes = 0;
 };

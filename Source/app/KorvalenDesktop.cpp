@@ -5,6 +5,7 @@
 #include "KorvalenCommandLine.h"
 #include "KorvalenForm.h"
 #include "KorvalenMaps.h"
+#include "QtTranslations.h"
 #include "UserInteraction.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ public:
 int RunDesktop(int argc, char **argv)
 {
     TKorvalenApplication app(argc, argv);
+    InstallQtTranslations(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Qt takes the process locale from the environment; numbers are always written with ".".
     std::setlocale(LC_NUMERIC, "C");

@@ -1,5 +1,6 @@
 #include "KorvalenExports.h"
 
+#include "KorvalenCoverCheck.h"
 #include "KorvalenError.h"
 #include "NumberFormat.h"
 #include "UserInteraction.h"
@@ -284,9 +285,26 @@ TKorvalenExports::TClassCounters TKorvalenExports::CountClasses(const TClassBoun
         if (!NumberFormat::ParseInt(FState.Vegtable.Cells(1, r), index) || index < 0
             || size_t(index) >= FState.FData.Species())
             continue;
+        // A cover that is no whole number ("r", "+") has no amount to add to a class: the
+        // shares would leave it out without a word, so the export stops at the first one in a
+        // plot that is classed.
+        int nonWhole = -1;
+        QString nonWholeText;
+        FState.Vegtable.ForEachWrittenCell(r, FState.PlotColumn(0), [&](int col, const QString &text) {
+            const uint32_t p = FState.ColToPlotIndex(col);
+            if (p < plots && hasValue[p] && TNonWholeCovers::IsNonWhole(text)
+                && (nonWhole < 0 || col < nonWhole)) {
+                nonWhole = col;
+                nonWholeText = text;
+            }
+        });
+        if (nonWhole >= 0)
+            throw EKorvalenError(
+                QStringLiteral("De bedekking '%1' van %2 in opname '%3' is geen geheel getal en kan in "
+                               "geen klasse worden geteld; '%4' is niet geschreven")
+                    .arg(nonWholeText, name, FState.Vegtable.Cells(nonWhole, 0), outputName));
+
         std::array<uint64_t, 10> sums{};
-        // The covers the computation used: a cover cell that is no whole number counted as
-        // absent there, and counts in no class here.
         const TCoverMatrix::TRow &row = FState.FData.Row(size_t(index));
         for (size_t n = 0; n < row.Plot.size(); ++n) {
             const uint32_t p = row.Plot[n];

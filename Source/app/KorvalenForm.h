@@ -102,6 +102,12 @@ public:
     bool OpenProject(bool aNew, const QString &aFileName, const QString &aVegtable);
     void ShowHelp();
     void ShowPdf(const QString &aFileName);
+    // "Invoerbestand QVX-tool (Shapefile)" and "(GeoPackage)": offered for a computed terrestrial
+    // project with a map.
+    void actExportRekentoolSHPExecute();
+    void actExportRekentoolGPKGExecute();
+    // "Projecten samenvoegen": the merge dialog, shown modally.
+    void ShowMergeProjects();
     // True while ExecuteRounds runs.
     bool Executing() const { return FExecuting; }
 
@@ -214,6 +220,7 @@ private:
     void actExecuteExecute();
     void actExportTablePlotsExecute();
     void extExportIndicatorValuesPerPlotExecute();
+    bool RekentoolAllowed() const;
     void ExportStatSpeciesTable();
     void ExportStatSpeciesTablePlots();
     void actProjectsPathExecute();

@@ -1,8 +1,7 @@
 // The main window's actions: captions, shortcuts, menus, enable rules and the handlers.
 //
-// Actions whose work belongs to parts of the program that are not there yet (the merge, the
-// QVX-tool exports, the download) are created with their captions and stay disabled; nothing
-// pretends to do their work.
+// Actions whose work belongs to parts of the program that are not there yet (the download) are
+// created with their captions and stay disabled; nothing pretends to do their work.
 
 #include "KorvalenForm.h"
 
@@ -12,8 +11,10 @@
 #include "KorvalenExports.h"
 #include "KorvalenGroupingPlots.h"
 #include "KorvalenGroupingSpecies.h"
+#include "KorvalenMergeProjectsForm.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenPdfViewerForm.h"
+#include "KorvalenRekentoolExport.h"
 #include "KorvalenWelcomePage.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
@@ -118,8 +119,7 @@ void TformKorvalen::CreateActions()
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
     // Work of later parts of the program: there, but not offered.
-    for (QAction *later : {actExportRekentoolGPKG, actExportRekentoolSHP, actMergeProjects, actDownLoadFromZORV})
-        later->setEnabled(false);
+    actDownLoadFromZORV->setEnabled(false);
 
     connect(actOpenProject, &QAction::triggered, this, [this] { OpenProject(false, QString(), QString()); });
     connect(actNewProject, &QAction::triggered, this, [this] { OpenProject(true, QString(), QString()); });
@@ -133,6 +133,11 @@ void TformKorvalen::CreateActions()
             [this] { Guarded([this] { extExportIndicatorValuesPerPlotExecute(); }); });
     connect(actExportShapefile, &QAction::triggered, this,
             [this] { Guarded([this] { actExportShapefileExecute(); }); });
+    connect(actExportRekentoolSHP, &QAction::triggered, this,
+            [this] { Guarded([this] { actExportRekentoolSHPExecute(); }); });
+    connect(actExportRekentoolGPKG, &QAction::triggered, this,
+            [this] { Guarded([this] { actExportRekentoolGPKGExecute(); }); });
+    connect(actMergeProjects, &QAction::triggered, this, [this] { Guarded([this] { ShowMergeProjects(); }); });
     connect(actExportStatSpeciesMetadata, &QAction::triggered, this, [this] {
         if (actExportStatSpeciesMetadata->isEnabled())
             Guarded([this] { ExportStatSpeciesTable(); });
@@ -255,7 +260,7 @@ bool TformKorvalen::RoundsDone() const
 
 bool TformKorvalen::ExecuteAllowed() const
 {
-    return !FExecuting && FStatusText.isEmpty() && FState->Vegtable.RowCount() >= 4
+    return !FExecuting && FProjectControlsShown && FStatusText.isEmpty() && FState->Vegtable.RowCount() >= 4
            && edtNumOfRounds->value() > 0 && FState->FPlots > 0;
 }
 
@@ -281,6 +286,9 @@ void TformKorvalen::updateActions()
     actExportShapefile->setEnabled(idle && page == PageMap && rounds);
     actCompareMapsCalc->setEnabled(idle && CompareMapsAllowed());
     actCompareMapVisual->setEnabled(idle && CompareMapsAllowed());
+    actExportRekentoolGPKG->setEnabled(RekentoolAllowed());
+    actExportRekentoolSHP->setEnabled(RekentoolAllowed());
+    actMergeProjects->setEnabled(idle);
     actGraph->setEnabled(GraphAllowed());
     actGrouping->setEnabled(GroupingAllowed());
     actProjectsPath->setEnabled(idle && !FDatabase->Connected());
@@ -381,6 +389,36 @@ void TformKorvalen::ExportStatSpeciesTablePlots()
         return;
     TKorvalenExports(*FState, ExportContext())
         .ExportTable(FState->StatSpeciesTablePlots, 1, QStringLiteral("StatSpeciesTablePlots"));
+}
+
+bool TformKorvalen::RekentoolAllowed() const
+{
+    return !FExecuting && PageControl->TabVisible(PageMap) && RoundsDone()
+           && FState->FEcoParams.EcoSystem() == TEcoSystem::esTerrestrisch;
+}
+
+void TformKorvalen::actExportRekentoolSHPExecute()
+{
+    if (!RekentoolAllowed())
+        return;
+    TKorvalenRekentoolExport(*FState, ExportContext()).ExportRekentoolShapefile();
+}
+
+void TformKorvalen::actExportRekentoolGPKGExecute()
+{
+    if (!RekentoolAllowed())
+        return;
+    TKorvalenRekentoolExport(*FState, ExportContext()).ExportRekentoolGeoPackage();
+}
+
+void TformKorvalen::ShowMergeProjects()
+{
+    if (FExecuting)
+        return;
+    // The open project's own files are never merged over.
+    const QString open = FState->FKorvalenVegTable.isEmpty() ? QString() : FSession->FProject;
+    TformKorvalenMergeProjects dialog(FSession->MyDocumentsPath(), open, this);
+    dialog.exec();
 }
 
 void TformKorvalen::actProjectsPathExecute()

@@ -658,6 +658,12 @@ void TformKorvalen::ConnectState()
     hooks.OpenSidePanel = [this] { OpenSidePanel(); };
     hooks.ShowCounts = [this](uint32_t plots, uint16_t species) { ShowCounts(plots, species); };
     hooks.ControlsChanged = [this] { ControlsChanged(); };
+    // Fixed values are drawn bold: a column wide enough for the bold text holds any of its texts.
+    hooks.TextWidth = [this](const QString &text) {
+        QFont bold = Vegtable->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(text);
+    };
 
     FDatabase->OnShowVersion = [this](const QString &text) { StatusVersion->setText(text); };
 }
@@ -791,6 +797,10 @@ void TformKorvalen::ResetMap()
         PageControl->SetTabVisible(i, false);
     FProjectControlsShown = false;
     NavBar->hide();
+    // The welcome page offers no work on a project: the rounds and the exports come back with
+    // the next project shown.
+    panelOptions->hide();
+    menuExport->menuAction()->setVisible(false);
     UI().processEvents();
 }
 

@@ -4,6 +4,7 @@
 #include "KorvalenDatabase.h"
 #include "KorvalenError.h"
 #include "KorvalenProjectFile.h"
+#include "KorvalenProjectState.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
 #include "UserInteraction.h"
@@ -564,10 +565,17 @@ void TformKorvalenOpenProject::SaveProject()
 
     const QString projectFile = QDir(folder).filePath(name + ProjectExtension);
     const QString workbook = TKorvalenProjectFile::WorkbookPath(projectFile);
-    // Either file of a project of that name is overwritten only when the user says so.
-    if ((QFileInfo::exists(projectFile) || QFileInfo::exists(workbook))
-        && !AskYesNo(QStringLiteral("Een project onder de naam '%1' bestaat al. Overschrijven?").arg(name)))
-        return;
+    // Either file of a project of that name is overwritten only when the user says so. The
+    // workbook is built anew from the sources, so what the user saved in it goes too: the
+    // question says so when there is any.
+    if (QFileInfo::exists(projectFile) || QFileInfo::exists(workbook)) {
+        QString question = QStringLiteral("Een project onder de naam '%1' bestaat al. Overschrijven?").arg(name);
+        if (TProjectState::HoldsSavedChanges(workbook))
+            question += QStringLiteral("\nDe opgeslagen aanpassingen van dit project (indicatiewaarden, waarden per "
+                                       "vegetatietype en verwijderde opnamen) gaan daarbij verloren.");
+        if (!AskYesNo(question))
+            return;
+    }
 
     bool saved = false;
     if (ProjectFormat() == 2)

@@ -190,20 +190,39 @@ bool TProjectSession::OpenProject(bool aNew, const QString &aFileName, const QSt
         FState.LoadProjectTable(FState.FKorvalenVegTable);
         FState.LoadSpeciesIndicators(true);
     } catch (const std::exception &e) {
-        // The project stays open with what was read, as after the loaders' own failures.
-        ShowError(ErrorText(e));
+        // Half a project would compute and save as if it were whole: nothing of it stays open.
+        const QString project = FProject;
+        CloseProject();
+        ShowError(QStringLiteral("Het project '%1' kan niet worden geladen en is gesloten.\n%2")
+                      .arg(project, ErrorText(e)));
+        return false;
     }
     FState.FRoundsDone = 0;
     return true;
 }
 
+void TProjectSession::CloseProject()
+{
+    ClearProjectData();
+    FState.FKorvalenVegTable.clear();
+    FProject.clear();
+    if (Hooks.UpdateCaption)
+        Hooks.UpdateCaption(QString());
+    if (Hooks.ResetMap)
+        Hooks.ResetMap();
+}
+
 bool TProjectSession::SaveChanges()
 {
-    if (!FState.FChanged || FState.FKorvalenVegTable.isEmpty() || FState.FBatch.Active
-        || !AskYesNo(QStringLiteral("Aanpassingen opslaan?"))) {
+    if (!FState.FChanged || FState.FKorvalenVegTable.isEmpty() || FState.FBatch.Active) {
         FState.FChanged = false;
         return true;
     }
+    // Not saved, but not thrown away either: the changes stay in memory, and marked, until
+    // another project replaces them. A project dialog cancelled after this question leaves the
+    // project as it was, and the question comes again.
+    if (!AskYesNo(QStringLiteral("Aanpassingen opslaan?")))
+        return true;
 
     const int P = FState.FParamCount;
     try {
@@ -336,6 +355,7 @@ void TProjectSession::ClearProjectData()
     s.FNationalTypes.clear();
     s.FLocalNatTypes.clear();
     s.Plot.Clear();
+    s.PlotCol = -1;
     s.Vegtable.Clear();
     s.StatSpeciesTable.Clear();
     s.StatSpeciesTablePlots.Clear();

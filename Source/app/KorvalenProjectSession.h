@@ -68,15 +68,19 @@ public:
 
     // Opens a project through the project dialog: aNew for a new project; otherwise aFileName
     // is the project file (empty: ask); aVegtable a downloaded package to start a new project
-    // with. True when a project was loaded.
+    // with. True when a project was loaded; a project that cannot be loaded whole is closed
+    // again and the user is told why.
     bool OpenProject(bool aNew, const QString &aFileName, const QString &aVegtable);
     // Offers to save the changes of the open project ("Aanpassingen opslaan?"). False when
     // saving was chosen and failed: the changes stay marked and the error has been shown.
+    // Answered No, the changes stay in memory and marked until another project replaces them.
     bool SaveChanges();
     // Lets the user pick another project of the projects folder and deletes its own files.
     void RemoveProject();
     // Empties the project state.
     void ClearProjectData();
+    // No project any more: the state emptied, no workbook to save to, the welcome page.
+    void CloseProject();
 
     QString FProject;       // name of the open project (file name without folder and extension)
     QString FProjectsPath;  // the user's choice of projects folder, empty for the default

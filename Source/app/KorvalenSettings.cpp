@@ -18,6 +18,8 @@ const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
 const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
 const QString KeyTegelUrl = QStringLiteral("Kaart/TegelUrl");
 const QString KeyTegelOrganisatie = QStringLiteral("Kaart/TegelOrganisatie");
+const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
+const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 
 QString ReadText(const QString &key)
 {
@@ -125,6 +127,12 @@ QString TKorvalenSettings::ZorvGebruikersnaam()
 void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 {
     WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+QString TKorvalenSettings::QvxTemplateUrl()
+{
+    const QString url = ReadText(KeyQvxTemplateUrl).trimmed();
+    return url.isEmpty() ? DefaultQvxTemplateUrl : url;
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)

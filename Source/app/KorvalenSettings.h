@@ -15,6 +15,8 @@
 //                                    the tile host of the historical topography
 //   Kaart/TegelOrganisatie           text     "nSZVuSZjHpEZZbRo"
 //                                    the tile service's organisation on that host
+//   Algemeen/QvxTemplateUrl          text     (the maker's site)  where the QVX template is
+//                                                    downloaded from
 //
 // The password of the mapping service is deliberately not among them: a password belongs in
 // the system's secret store, never in a readable INI file, so this class offers no way to write
@@ -58,6 +60,10 @@ public:
 
     static QString ZorvGebruikersnaam();
     static void SetZorvGebruikersnaam(const QString &userName);
+
+    // The address of the QVX-tool's GeoPackage template (a zip holding it). A fixed address on the
+    // maker's site unless the store names another; the "localhost" switch does not move it.
+    static QString QvxTemplateUrl();
 
     // What the program leaves behind when it ends, a batch run included: the number of rounds
     // (truncated to an integer) and, when a project is open, its name as the last opened

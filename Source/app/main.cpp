@@ -7,6 +7,7 @@
 #include "KorvalenBatchRun.h"
 #include "KorvalenCommandLine.h"
 #include "KorvalenDesktop.h"
+#include "QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     }
 
     QCoreApplication app(argc, argv);
+    InstallQtTranslations(app);
     // Qt sets the process locale from the environment; numbers are always written with ".".
     std::setlocale(LC_NUMERIC, "C");
     const QString applicationPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');

@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "SettingsStore.h"
+#include "SystemErrorText.h"
 #include "UserInteraction.h"
 
 #include <QDir>
@@ -23,9 +24,10 @@
 
 // --- Message boxes ---
 
-void ShowInfo(const QString &text) { UI().showInfo(text); }
-void ShowWarning(const QString &text) { UI().showWarning(text); }
-void ShowError(const QString &text) { UI().showError(text); }
+// The system's English error texts inside a message get their Dutch meaning.
+void ShowInfo(const QString &text) { UI().showInfo(WithDutchSystemErrors(text)); }
+void ShowWarning(const QString &text) { UI().showWarning(WithDutchSystemErrors(text)); }
+void ShowError(const QString &text) { UI().showError(WithDutchSystemErrors(text)); }
 bool AskYesNo(const QString &question) { return UI().askYesNo(question); }
 
 QString InputComboQuery(const QString &caption, const QString &prompt, const QStringList &choices,

@@ -424,6 +424,10 @@ void TProjectState::ShowPlotIndicators(bool aClear)
                 Vegtable.SetCells(col, row, FormatFactorValue(i, v));
         }
     }
+    // The side grid copies one plot's column, plot values included: it shows them as they are.
+    if (PlotCol >= first && PlotCol < Vegtable.ColCount())
+        ShowPlot(PlotCol);
+    FitValueColumns();
 }
 
 QString TProjectState::FormatFactorValue(int factor, double value)

@@ -14,6 +14,7 @@
 
 #include "KorvalenBatchTable.h"
 
+#include "KorvalenCoverCheck.h"
 #include "KorvalenCoverTexts.h"
 
 #include "KorvalenDatabase.h"
@@ -621,6 +622,29 @@ void ReadAdditionalTable(const QString &path, const QSet<QString> &excluded, TBa
     }
 }
 
+// The cover texts that are no whole number, each named by its plot (as the first header row or,
+// for the additional table, its line 1 with the "$" of its plots names it) and species.
+TNonWholeCovers NonWholeCovers(const TBatchTable &table)
+{
+    TNonWholeCovers covers;
+    for (const TSpeciesEntry &entry : table.Species) {
+        for (const auto &cell : entry.Texts) {
+            if (!TNonWholeCovers::IsNonWhole(cell.second))
+                continue;
+            const uint32_t plot = cell.first;
+            QString label;
+            if (plot < table.Plots)
+                label = table.Headers.empty() ? QString() : table.Headers[0][plot];
+            else if (plot - table.Plots < table.AddedLabels.size())
+                label = QStringLiteral("$") + table.AddedLabels[plot - table.Plots];
+            if (label.trimmed().isEmpty())
+                label = QString::number(qint64(plot) + 1);
+            covers.Add(label, entry.Name, cell.second);
+        }
+    }
+    return covers;
+}
+
 class TStatusText
 {
 public:
@@ -648,6 +672,8 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
     ReadMainTable(aTable, excluded, table);
     if (!aAddTable.isEmpty())
         ReadAdditionalTable(aAddTable, excluded, table);
+
+    const TNonWholeCovers covers = NonWholeCovers(table);
 
     // Both tables are read: from here on the state takes them.
     const int P = FParamCount;
@@ -713,4 +739,5 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
 
     if (Hooks.ShowCounts)
         Hooks.ShowCounts(FPlots, FSpecies);
+    covers.Report();
 }

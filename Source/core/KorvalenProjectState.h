@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class TAbsentCoverTexts;
 class TAveragingPlan;
+class TWorkbook;
 
 // What the state asks of the window around it. Every hook may stay empty (batch runs, tests).
 struct TStateHooks
@@ -25,6 +27,9 @@ struct TStateHooks
     std::function<void()> OpenSidePanel;     // open it (splitter at its width minus 250)
     std::function<void(uint32_t plots, uint16_t species)> ShowCounts; // "%u opnamen", "%u soorten"
     std::function<void()> ControlsChanged;   // check groups, tabs or pages changed: refresh them
+    // Width in pixels of a table text as the table draws it (bold, the widest way it is drawn);
+    // without it a width of 6 pixels per character is assumed.
+    std::function<int(const QString &text)> TextWidth;
 };
 
 // The on/off state of the site-factor check groups, the three tab controls that follow the site
@@ -125,6 +130,7 @@ public:
     bool FUpdateControls = false;
     bool EditMode = false;               // "Waarden aanpassen" checked
     TStringGrid Plot;                    // the side grid: one plot
+    int PlotCol = -1;                    // the table column the side grid shows; -1: none
     TReferenceDatabase *Database = nullptr; // not owned; set by the owner before loading
 
     // --- vegetation-table grid (layout, look, clicks) -------------------------------------
@@ -149,9 +155,14 @@ public:
     TVegtableCellLook PlotGetCellLook(int aCol, int aRow) const;
 
     // --- project workbook, species and vegetation-type values -----------------------------
-    // Reads sheets 1, 2 and 5 of the project workbook into the table and the state; failures
-    // are shown and what was read before them stays.
+    // Reads sheets 1, 2 and 5 of the project workbook into the table and the state. A workbook
+    // that cannot be read whole leaves nothing of itself behind and throws EKorvalenError with
+    // the reason for the user.
     void LoadProjectTable(const QString &aFileName);
+    // Whether the project workbook holds changes saved by the user (sheets 3 to 5: indicator
+    // values, values per vegetation type, deleted plots), which rebuilding it from its sources
+    // would throw away. False when it holds none or cannot be read.
+    static bool HoldsSavedChanges(const QString &aFileName);
     void LoadSpeciesIndicators(bool aUserValues);
     void ReadUserSpeciesIndicators();
     void EditIndicatorCell(uint16_t aRow, uint16_t aCol);
@@ -214,8 +225,23 @@ public:
     // Text of a value in a table cell: whole numbers for factors 2 and 3, one decimal otherwise.
     static QString FormatFactorValue(int factor, double value);
 
+    // The designed width of a plot column; the table widens a column whose texts need more.
+    static constexpr int PlotColWidth = 35;
+    // Widths of the value and weight columns of the shown site factors and of the plot columns:
+    // the designed widths, or wider where their values need it (aquatic values in µmol/l run to
+    // five digits and more).
+    void FitValueColumns();
+    // The width a value or weight column of a shown site factor needs for its species' values.
+    int ValueColumnWidth(int aCol) const;
+
 private:
     friend class TAveragingPlan;
 
     void RunRound(TAveragingPlan &plan, bool aLastRound);
+    // The sheets of the project workbook, each throwing at the first fault.
+    void ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absent);
+    void ReadMapElementsSheet(TWorkbook &workbook);
+    void ReadDeletedPlotsSheet(TWorkbook &workbook);
+    // A text's width in a table cell, room around it included.
+    int CellTextWidth(const QString &text) const;
 };

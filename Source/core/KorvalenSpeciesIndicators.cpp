@@ -120,6 +120,7 @@ void TProjectState::LoadSpeciesIndicators(bool aUserValues)
                                                      : NumberFormat::FormatFixed(w.Value, 1));
         }
     }
+    FitValueColumns();
 }
 
 void TProjectState::ReadUserSpeciesIndicators()

@@ -62,6 +62,7 @@ void TProjectState::BuildTableHeaders()
 
     if (Hooks.CloseSidePanel)
         Hooks.CloseSidePanel();
+    PlotCol = -1;
     {
         TGridUpdate plotUpdate(Plot);
         if (Plot.ColCount() < 2)
@@ -132,7 +133,7 @@ void TProjectState::ShowParameterColumns()
             // A grid not built yet has no columns to size.
             for (int c = 2 + 2 * i; c <= 3 + 2 * i; ++c)
                 if (c < Vegtable.ColCount())
-                    Vegtable.SetColWidth(c, selected ? ParamColWidth : 0);
+                    Vegtable.SetColWidth(c, selected ? ValueColumnWidth(c) : 0);
             if (H + i < Vegtable.RowCount())
                 Vegtable.SetRowHeight(H + i, selected ? ParamRowHeight : 0);
         }
@@ -244,6 +245,63 @@ uint32_t TProjectState::ColToPlotIndex(int col) const
     return uint32_t(col - first);
 }
 
+// --- column widths ---------------------------------------------------------------------------
+
+namespace {
+
+// Room around a text in a table cell.
+constexpr int CellPadding = 10;
+
+} // namespace
+
+int TProjectState::ValueColumnWidth(int aCol) const
+{
+    // Numbers are as wide as their characters: only the longest text of the column is measured.
+    QString longest;
+    for (int r = FTableHeaderRows; r < Vegtable.RowCount(); ++r) {
+        const QString text = Vegtable.Cells(aCol, r);
+        if (text.size() > longest.size())
+            longest = text;
+    }
+    return longest.isEmpty() ? ParamColWidth : std::max<int>(ParamColWidth, CellTextWidth(longest));
+}
+
+int TProjectState::CellTextWidth(const QString &text) const
+{
+    return (Hooks.TextWidth ? Hooks.TextWidth(text) : 6 * int(text.size())) + CellPadding;
+}
+
+void TProjectState::FitValueColumns()
+{
+    const int P = FParamCount;
+    const int H = FZQHeaderRows;
+    if (P == 0 || Vegtable.ColCount() < 2 * P + 4)
+        return;
+    TGridUpdate update(Vegtable);
+    for (int i = 0; i < P && i < FEcoParams.ItemCount(); ++i) {
+        if (!FEcoParams.Items(i).Selected)
+            continue;
+        for (int c = 2 + 2 * i; c <= 3 + 2 * i; ++c) {
+            const int width = ValueColumnWidth(c);
+            if (width != Vegtable.ColWidth(c))
+                Vegtable.SetColWidth(c, width);
+        }
+    }
+    for (int c = 2 * P + 4; c < Vegtable.ColCount(); ++c) {
+        QString longest;
+        for (int i = 0; i < P && i < FEcoParams.ItemCount() && H + i < Vegtable.RowCount(); ++i) {
+            if (!FEcoParams.Items(i).Selected)
+                continue;
+            const QString text = Vegtable.Cells(c, H + i);
+            if (text.size() > longest.size())
+                longest = text;
+        }
+        const int width = longest.isEmpty() ? PlotColWidth : std::max(PlotColWidth, CellTextWidth(longest));
+        if (width != Vegtable.ColWidth(c))
+            Vegtable.SetColWidth(c, width);
+    }
+}
+
 // --- the side grid ---------------------------------------------------------------------------
 
 void TProjectState::ShowPlot(int aCol)
@@ -252,6 +310,7 @@ void TProjectState::ShowPlot(int aCol)
     const int fixedRows = std::min(Vegtable.FixedRows, Vegtable.RowCount());
 
     TGridUpdate update(Plot);
+    PlotCol = aCol;
     if (Plot.ColCount() < 2)
         Plot.SetColCount(2);
     Plot.SetRowCount(0); // empties texts, heights and attributes, keeps the column widths
@@ -324,6 +383,7 @@ void TProjectState::VegtableCellValidate(int aCol, int aRow)
     EditIndicatorCell(uint16_t(aRow), uint16_t(aCol));
     // The editor's text is what the user sees afterwards, also over a reload of the values.
     Vegtable.SetCells(aCol, aRow, typed);
+    FitValueColumns();
 }
 
 TVegtableEditor TProjectState::VegtableGetEditorType(int aCol, int aRow) const

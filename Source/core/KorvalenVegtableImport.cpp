@@ -344,6 +344,30 @@ std::vector<TSpeciesRemark> TVegtableImport::CheckSpeciesAgainstReference(const 
     return remarks;
 }
 
+// --- covers that are no whole number -----------------------------------------------------------
+
+TNonWholeCovers TVegtableImport::NonWholeCovers(const TSheet &sheet)
+{
+    TNonWholeCovers covers;
+    const int first = FindRowBelowMarker(sheet);
+    if (first > sheet.RowCount())
+        return covers;
+    const int nrColumn = FindLastIntegerColumn(sheet, first);
+    const bool plotNumbers = first > 2; // row 1 is a header row, not the marker row
+    for (int row = first; row <= sheet.RowCount(); ++row) {
+        for (int col = 3; col < nrColumn; ++col) {
+            const QString text = sheet.CellText(row, col);
+            if (!TNonWholeCovers::IsNonWhole(text))
+                continue;
+            QString plot = plotNumbers ? sheet.CellText(1, col).trimmed() : QString();
+            if (plot.isEmpty())
+                plot = QString::number(col - 2);
+            covers.Add(plot, sheet.CellText(row, 1), text);
+        }
+    }
+    return covers;
+}
+
 // --- the whole workbook -------------------------------------------------------------------------
 
 void TVegtableImport::CheckWorkbookLimits(const TSheet &sheet)
@@ -398,10 +422,12 @@ TWorkbook TVegtableImport::Build(const TVegtableSources &sources)
         break;
     }
 
+    const TNonWholeCovers covers = NonWholeCovers(sheet);
     workbook.SetActiveSheet(1);
     AddNationalTypeRow(sheet, types);
     CheckWorkbookLimits(sheet);
     FRemarks = CheckSpeciesAgainstReference(sheet);
+    covers.Report();
     return workbook;
 }
 

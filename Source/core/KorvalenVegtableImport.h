@@ -9,6 +9,7 @@
 // the merge reports a failed additional table through the message boxes of the interaction seam,
 // and the remarks of the species check are handed back for the dialog's grid.
 
+#include "KorvalenCoverCheck.h"
 #include "Workbook.h"
 
 #include <QChar>
@@ -52,7 +53,8 @@ public:
     // Sheet 1 (and, once map sources are read, sheet 2) of the project workbook. Throws
     // EKorvalenError with the message for the user when the table cannot become a project:
     // no marker row, a file that cannot be read, too many plots or rows for a workbook, or a
-    // map source that this version cannot read yet. Remarks() holds the species check.
+    // map source that this version cannot read yet. Remarks() holds the species check. Cover
+    // cells that are no whole number are counted and reported in one warning.
     TWorkbook Build(const TVegtableSources &sources);
     const std::vector<TSpeciesRemark> &Remarks() const { return FRemarks; }
 
@@ -90,6 +92,10 @@ public:
     // Compares every species row with the reference species list ("uris_Floranld2017"). Opens
     // the reference database and closes it again, also after an error.
     std::vector<TSpeciesRemark> CheckSpeciesAgainstReference(const TSheet &sheet);
+
+    // The cover cells of the species rows that are no whole number, each named by its plot (the
+    // value of the first header row) and species.
+    static TNonWholeCovers NonWholeCovers(const TSheet &sheet);
 
     // Throws when the sheet does not fit an xlsx worksheet.
     static void CheckWorkbookLimits(const TSheet &sheet);

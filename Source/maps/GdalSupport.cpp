@@ -2,6 +2,8 @@
 
 #include "KorvalenError.h"
 
+#include <QDir>
+
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_geometry.h>
@@ -100,6 +102,15 @@ std::unique_ptr<OGRCoordinateTransformation> TransformationTo(const OGRSpatialRe
     if (!transform)
         throw EKorvalenError(QStringLiteral("Er is geen omzetting naar EPSG:%1 bekend.").arg(epsg));
     return transform;
+}
+
+std::unique_ptr<OGRGeometry> GeometryFromWkb(const QByteArray &wkb, const QString &path)
+{
+    OGRGeometry *geometry = nullptr;
+    if (OGRGeometryFactory::createFromWkb(wkb.constData(), nullptr, &geometry, wkb.size()) != OGRERR_NONE)
+        throw EKorvalenError(QStringLiteral("Een ongeldige geometrie kan niet naar '%1' worden geschreven.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    return std::unique_ptr<OGRGeometry>(geometry);
 }
 
 double AreaOf(const OGRGeometry &geometry)

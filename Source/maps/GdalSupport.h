@@ -2,6 +2,7 @@
 // Small pieces shared by everything that calls GDAL/OGR directly: registering the drivers once,
 // catching GDAL's error messages instead of letting them go to stderr, and coordinate systems.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -41,6 +42,9 @@ int EpsgCodeOf(const OGRSpatialReference &srs);
 // The transformation from srs to the EPSG code, or nullptr when srs already is that system.
 // Throws EKorvalenError when there is none.
 std::unique_ptr<OGRCoordinateTransformation> TransformationTo(const OGRSpatialReference &srs, int epsg);
+
+// The geometry of ISO WKB, to be written to path (named in the error when the WKB is invalid).
+std::unique_ptr<OGRGeometry> GeometryFromWkb(const QByteArray &wkb, const QString &path);
 
 // Area of a (multi)polygon in square map units; 0 for other geometries.
 double AreaOf(const OGRGeometry &geometry);

@@ -3,6 +3,7 @@
 #include "KorvalenCompareMapsCalc.h"
 #include "KorvalenCompareMapsVisual.h"
 #include "KorvalenMapPage.h"
+#include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
 
@@ -33,6 +34,12 @@ public:
         form->SetMode(mode);
         form->show();
         return form;
+    }
+
+    std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer, int sourceEpsg,
+                                                          const QStringList &requiredFields) override
+    {
+        return OpenOgrGeoPackageLayer(path, layer, sourceEpsg, requiredFields);
     }
 
     std::unique_ptr<IVectorReader> OpenVector(const QString &path, const TVectorOpenOptions &options) override

@@ -300,11 +300,7 @@ public:
         for (int i = 0; i < int(FOgrTypes.size()) && i < in.Attributes.size(); ++i)
             SetFieldValue(feature, i, FOgrTypes[size_t(i)], in.Attributes[i]);
         if (!in.Wkb.isEmpty()) {
-            OGRGeometry *geometry = nullptr;
-            if (OGRGeometryFactory::createFromWkb(in.Wkb.constData(), nullptr, &geometry, in.Wkb.size())
-                != OGRERR_NONE)
-                throw EKorvalenError(QStringLiteral("Een ongeldige geometrie kan niet naar '%1' worden geschreven.")
-                                         .arg(QDir::toNativeSeparators(FTarget.filePath())));
+            OGRGeometry *geometry = GeometryFromWkb(in.Wkb, FTarget.filePath()).release();
             if (FSpec.Geometry == TVectorGeometry::MultiPolygon)
                 geometry = OGRGeometryFactory::forceToMultiPolygon(geometry);
             feature.SetGeometryDirectly(geometry);

@@ -83,6 +83,20 @@ QString TStringGrid::Cells(int col, int row) const
     return QString();
 }
 
+void TStringGrid::ForEachWrittenCell(int row, int from,
+                                     const std::function<void(int col, const QString &text)> &fn) const
+{
+    if (row < 0 || row >= int(FRows.size()))
+        throw std::out_of_range("grid row " + std::to_string(row) + " outside " + std::to_string(FRows.size()));
+    const TRow &r = FRows[size_t(row)];
+    for (int col = std::max(from, 0); col < int(r.Dense.size()); ++col)
+        if (!r.Dense[size_t(col)].isEmpty())
+            fn(col, r.Dense[size_t(col)]);
+    for (const auto &[col, text] : r.Sparse)
+        if (col >= from && col >= int(r.Dense.size()) && !text.isEmpty())
+            fn(col, text);
+}
+
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
     CheckCell(col, row);

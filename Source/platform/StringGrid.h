@@ -61,6 +61,9 @@ public:
         FDenseFromRow = fromRow;
     }
     void SetCellProvider(CellProvider provider);
+    // Every non-empty text written into the row from column `from` on, in no particular order;
+    // not the texts the cell provider gives.
+    void ForEachWrittenCell(int row, int from, const std::function<void(int col, const QString &text)> &fn) const;
 
     // Attributes: nullptr when the cell has none.
     const TCellAttr *Attr(int col, int row) const;

@@ -1,6 +1,8 @@
 #include "XlsxWriter.h"
 
 #include "KorvalenError.h"
+#include "ReplaceFile.h"
+#include "XlsxNumberTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +128,9 @@ public:
         }
         const lxw_error error = workbook_close(FBook);
         FBook = nullptr;
-        return error == LXW_NO_ERROR ? QString() : ErrorText(error);
+        if (error != LXW_NO_ERROR)
+            return ErrorText(error);
+        return FNumberTexts.Apply(path);
     }
 
     ~TPackageBuilder()
@@ -147,7 +151,7 @@ private:
                 return QStringLiteral("werkblad '%1' kan niet worden toegevoegd").arg(sheet.Name());
             if (s == FWorkbook.ActiveSheetIndex())
                 worksheet_activate(ws);
-            const QString failure = WriteSheet(sheet, ws);
+            const QString failure = WriteSheet(sheet, s, ws);
             if (!failure.isEmpty())
                 return failure;
         }
@@ -182,7 +186,7 @@ private:
         return format;
     }
 
-    QString WriteSheet(const TSheet &sheet, lxw_worksheet *ws)
+    QString WriteSheet(const TSheet &sheet, int sheetNumber, lxw_worksheet *ws)
     {
         // Formatted empty cells are written too (a coloured blank is still coloured).
         const int lastRow = std::max(sheet.RowCount(), sheet.LastFormattedRow());
@@ -221,6 +225,7 @@ private:
                     const double v = cell.AsNumber();
                     if (std::isfinite(v)) {
                         error = worksheet_write_number(ws, row0, col0, v, FormatFor(sheet, formatId));
+                        FNumberTexts.Note(sheetNumber, row0, col0, v);
                     } else {
                         // An xlsx number cannot be NaN or infinite; keep what the sheet shows.
                         utf8 = sheet.DisplayText(cell).toUtf8();
@@ -248,6 +253,7 @@ private:
     const TXlsxWriteOptions &FOptions;
     lxw_workbook *FBook = nullptr;
     std::unordered_map<const TSheet *, std::unordered_map<int, lxw_format *>> FFormats;
+    TXlsxNumberTexts FNumberTexts;
 };
 
 QString CannotSave(const QString &path, const QString &reason)
@@ -280,10 +286,7 @@ void TXlsxWriter::WriteFile(const TWorkbook &workbook, const QString &path, cons
 
     // The temporary file was made private; the saved file gets the permissions of the one it
     // replaces, or the usual ones.
-    QFile::setPermissions(tempPath, target.exists() ? QFile::permissions(path)
-                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                          | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!ReplaceFile(tempPath, target.absoluteFilePath()))
         throw EKorvalenError(CannotSave(path, QString::fromLocal8Bit(std::strerror(errno))));
     temp.setAutoRemove(false);
 }

@@ -366,6 +366,8 @@ GROUPS = [
 ]
 
 INDICATOR_COLUMNS = ["nummer", "wet_naam", "ned_naam", "vast", "gewicht", "IN"]
+# "vast" of a fixed row, as the management import stores the workbooks' 1; 0 is not fixed.
+FIXED = -1
 
 
 class Species:
@@ -413,29 +415,50 @@ def read_communities(by_name):
     return result
 
 
-def weight_and_fixed(rng, base):
-    weight = int(clamp(base + rng.randint(-1, 1), (1, 9)))
-    fixed = 1 if rng.random() < 0.3 + 0.04 * weight else 0
-    return fixed, weight
+class Weights:
+    """Weights and fixed flags of the indicator rows.
+
+    A species first gets a grade from 1 (says little about the factor) to 9 (a sharp indicator),
+    from its amplitude with a random step; the grade decides whether the row is fixed. The weight
+    is the grade on the scale of the default weight that the program gives a species without a
+    row (33 terrestrial, 13 aquatic), so that an ordinary species weighs about as much as an
+    unknown one and a table full of unknown species cannot outweigh the known ones. The jitter
+    that keeps the weights from being multiples of the scale comes from a generator of its own,
+    so the values, flags and plots drawn from the main one stay as they were.
+    """
+
+    TERRESTRIAL = 7.0  # grades 1..9 give weights of about 4..66, grade 5 about 35
+    AQUATIC = 2.6      # grades 1..9 give weights of about 2..25, grade 5 about 13
+
+    def __init__(self, rng, jitter):
+        self.rng = rng
+        self.jitter = jitter
+
+    def draw(self, base, scale):
+        grade = int(clamp(base + self.rng.randint(-1, 1), (1, 9)))
+        fixed = FIXED if self.rng.random() < 0.3 + 0.04 * grade else 0
+        weight = int(round(grade * scale + self.jitter.uniform(-scale / 2, scale / 2)))
+        return fixed, max(1, weight)
 
 
 def indicator_row(sp, fixed, weight, value):
     return [str(sp.number), sp.name, sp.dutch, str(fixed), str(weight), value]
 
 
-def terrestrial_tables(rng, species):
+def terrestrial_tables(rng, weights, species):
     tables = {}
+    scale = Weights.TERRESTRIAL
 
     rows = []
     for sp in species:
-        fixed, weight = weight_and_fixed(rng, sp.base_weight)
+        fixed, weight = weights.draw(sp.base_weight, scale)
         rows.append(indicator_row(sp, fixed, weight,
                                   fmt1(clamp(sp.trofie + rng.uniform(-0.3, 0.3), TROFIE_RANGE))))
     tables["Trofie_Heel_Nederland"] = rows
 
     rows = []
     for sp in species:
-        fixed, weight = weight_and_fixed(rng, sp.base_weight)
+        fixed, weight = weights.draw(sp.base_weight, scale)
         value = int(clamp(round(sp.gvg + rng.uniform(-5, 5)), GVG_RANGE))
         rows.append(indicator_row(sp, fixed, weight, str(value)))
     tables["GVG_Heel_Nederland"] = rows
@@ -447,7 +470,7 @@ def terrestrial_tables(rng, species):
             continue
         if not (sp.ph <= 5.0 or (sp.gvg <= 60 and sp.ph <= 6.0)):
             continue
-        fixed, weight = weight_and_fixed(rng, sp.base_weight + (1 if sp.ph <= 4.3 else 0))
+        fixed, weight = weights.draw(sp.base_weight + (1 if sp.ph <= 4.3 else 0), scale)
         # The lowest level lies deeper, and the more so on dry ground.
         value = int(clamp(round(30 + 0.65 * sp.gvg + rng.uniform(-8, 8)), GLG_RANGE))
         rows.append(indicator_row(sp, fixed, weight, str(value)))
@@ -462,7 +485,7 @@ def terrestrial_tables(rng, species):
         else:
             value = sp.salt * rng.uniform(0.9, 1.1)
             base = 7 if sp.salt >= 5 else 3
-        fixed, weight = weight_and_fixed(rng, base)
+        fixed, weight = weights.draw(base, scale)
         rows.append(indicator_row(sp, fixed, weight, fmt1(clamp(value, ZOUT_RANGE))))
     tables["Zout_Wadden"] = rows
 
@@ -475,7 +498,7 @@ def terrestrial_tables(rng, species):
         base_rich = clamp((sp.ph - 4.0) / 3.5, (0.0, 1.0))
         wetness = clamp((120 - sp.gvg) / 120.0, (0.15, 1.0))
         value = clamp(1 + 7 * base_rich * wetness + rng.uniform(-0.3, 0.3), KWEL_RANGE)
-        fixed, weight = weight_and_fixed(rng, sp.base_weight + (1 if wetness > 0.8 else -1))
+        fixed, weight = weights.draw(sp.base_weight + (1 if wetness > 0.8 else -1), scale)
         rows.append(indicator_row(sp, fixed, weight, fmt1(value)))
     tables["Kwel_hogere_zandgronden"] = rows
 
@@ -484,14 +507,14 @@ def terrestrial_tables(rng, species):
         for sp in species:
             if table in INLAND and sp.salt is not None and sp.salt >= 5:
                 continue
-            fixed, weight = weight_and_fixed(rng, sp.base_weight)
+            fixed, weight = weights.draw(sp.base_weight, scale)
             value = clamp(sp.ph + shift + rng.uniform(-0.15, 0.15), PH_RANGE)
             rows.append(indicator_row(sp, fixed, weight, fmt1(value)))
         tables[table] = rows
     return tables
 
 
-def aquatic_tables(rng, species):
+def aquatic_tables(rng, weights, species):
     """The eight aquatic tables, for water plants and the plants of banks and marshes."""
     names = ["Aqua_Cl_W_indics_R2", "Aqua_CO2_Indics_R2", "Aqua_HCO3_Indics_R2",
              "Aqua_S_W_indics_R2", "Aqua_TP_W_indics_R2", "Aqua_TN_W_Indics_R2",
@@ -516,7 +539,7 @@ def aquatic_tables(rng, species):
                   str(int(round(so4, -1))), fmt1(tp_w), str(int(round(tn_w))), fmt1(ph),
                   fmt1(tp_p)]
         for table, value in zip(names, values):
-            fixed, weight = weight_and_fixed(rng, sp.base_weight)
+            fixed, weight = weights.draw(sp.base_weight, Weights.AQUATIC)
             tables[table].append(indicator_row(sp, fixed, weight, value))
     return tables
 
@@ -542,6 +565,7 @@ def write_tsv(name, header, rows):
 
 
 def write_reference(rng, species, by_name):
+    weights = Weights(rng, random.Random(SEED + 1))
     os.makedirs(REFERENCE, exist_ok=True)
     for old in os.listdir(REFERENCE):
         if old.endswith(".tsv"):
@@ -573,8 +597,8 @@ def write_reference(rng, species, by_name):
               [[species_code(sp, taken), sp.name, sp.dutch, str(sp.number)] for sp in species])
     write_tsv("covercodes", ["covercode", "bedekking"], [[c, str(p)] for c, p in COVER_CODES])
 
-    tables = terrestrial_tables(rng, species)
-    tables.update(aquatic_tables(rng, species))
+    tables = terrestrial_tables(rng, weights, species)
+    tables.update(aquatic_tables(rng, weights, species))
     for name, rows in tables.items():
         assert rows, name
         write_tsv(name, INDICATOR_COLUMNS, rows)

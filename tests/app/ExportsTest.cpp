@@ -10,6 +10,7 @@
 #include "RecordingInteraction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -465,6 +466,29 @@ TEST_F(ExportsClassesTest, ValueOutsideTheClassesIsNamedAndNothingIsWritten)
     } catch (const EKorvalenError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("4.5"))) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(groepen)) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(FileNames(FData).isEmpty());
+}
+
+// A cover that is no whole number has no amount to count in a class: the export stops and names
+// it, in a plot that is classed; the same cover in a plot without a value is not read.
+TEST_F(ExportsClassesTest, CoverThatIsNoWholeNumberStopsTheClassesNamingItAndNothingIsWritten)
+{
+    WriteGroepen(FApp + "Groepen.xlsx", {"pH - H2O"}, {Bounds(0, 1)});
+    const int molinia = St.SpeciesRow(2);
+    St.Vegtable.SetCells(St.PlotColumn(2), molinia, QStringLiteral("r"));
+    EXPECT_NO_THROW(TKorvalenExports(St, Context(QStringLiteral("pH - H2O"))).ExportTable(Grid, 2));
+    QFile::remove(FData + "tabel_Stats_pH - H2O.xlsx");
+
+    St.Vegtable.SetCells(St.PlotColumn(1), molinia, QStringLiteral("2a"));
+    try {
+        TKorvalenExports(St, Context(QStringLiteral("pH - H2O"))).ExportTable(Grid, 2);
+        FAIL() << "no error";
+    } catch (const EKorvalenError &e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "De bedekking '2a' van Molinia caerulea in opname '2' is geen geheel getal en kan in geen "
+                  "klasse worden geteld; '" + (FData + "tabel_Stats_pH - H2O.xlsx").toStdString()
+                      + "' is niet geschreven");
     }
     EXPECT_TRUE(FileNames(FData).isEmpty());
 }

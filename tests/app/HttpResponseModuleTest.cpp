@@ -153,6 +153,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailureCase{"NeverAnswers", -1, "geen antwoord binnen 1 seconde"}),
     [](const ::testing::TestParamInfo<TFailureCase> &info) { return std::string(info.param.Name); });
 
+TEST_F(HttpResponseTest, ATooLargeReplyIsGivenUp)
+{
+    FServer.Ok(QStringLiteral("groot.zip"), QByteArray(200000, 'x'));
+    FModule.SetMaxBytes(100000);
+    const QString target = FDir.filePath(QStringLiteral("groot.zip"));
+    EXPECT_FALSE(FModule.DownloadFile(FServer.Url(QStringLiteral("groot.zip")), target));
+    ASSERT_EQ(FUi.Count(QStringLiteral("error")), 1);
+    EXPECT_TRUE(FUi.Calls.back().Text.contains(QStringLiteral("groter dan"))) << FUi.Calls.back().Text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // Within the limit, all of it.
+    FModule.SetMaxBytes(200000);
+    EXPECT_TRUE(FModule.DownloadFile(FServer.Url(QStringLiteral("groot.zip")), target));
+    EXPECT_EQ(QFileInfo(target).size(), 200000);
+}
+
 TEST_F(HttpResponseTest, OnlyWebAddressesAreFetched)
 {
     const QString local = FDir.filePath(QStringLiteral("geheim.txt"));

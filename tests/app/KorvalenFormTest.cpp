@@ -317,13 +317,14 @@ TEST_F(KorvalenFormActions, EnableRulesFollowTheStateOfTheWindow)
         EXPECT_EQ(w.actBeheerBrowseTables->isEnabled(), e.ManagementActions);
         EXPECT_EQ(w.chkNoFixedValueLastRound->isVisibleTo(w.panelOptions), c.Management);
 
-        // In every state: what is always there, and the work of later parts, which is never offered.
+        // In every state: what is always there; the map exports, which a project without a map never
+        // offers; and the work of later parts, which is never offered.
         for (QAction *a : {w.actOpenProject, w.actNewProject, w.actClose, w.actRemoveProject, w.actHelpIndex,
-                           w.actAbout})
+                           w.actAbout, w.actMergeProjects})
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
         for (QAction *a : {w.actExportShapefile,
                            w.actExportRekentoolGPKG, w.actExportRekentoolSHP, w.actCompareMapsCalc,
-                           w.actCompareMapVisual, w.actMergeProjects, w.actDownLoadFromZORV})
+                           w.actCompareMapVisual, w.actDownLoadFromZORV})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         f.TearDown();
     }
@@ -515,6 +516,32 @@ TEST_F(KorvalenFormPages, TabsAndPanelsFollowTheProjectLifeCycle)
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
     EXPECT_EQ(w.ActivePage(), TformKorvalen::PageWelcome);
     EXPECT_FALSE(w.NavBar->isVisibleTo(&w));
+    // The project stays in memory, but the welcome page offers no rounds on it.
+    EXPECT_EQ(w.State().FPlots, 6u);
+    EXPECT_FALSE(w.panelOptions->isVisibleTo(&w));
+    EXPECT_FALSE(w.menuExport->menuAction()->isVisible());
+    w.updateActions();
+    EXPECT_FALSE(w.actExecute->isEnabled());
+
+    // A workbook that cannot be read whole: the project is closed, the caption says so, and
+    // nothing can be run.
+    OpenProject();
+    const QString broken = MakeProject(QStringLiteral("kapot"));
+    {
+        QFile file(TKorvalenProjectFile::WorkbookPath(broken));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    Ui.Clear();
+    EXPECT_FALSE(w.OpenProject(false, broken, QString()));
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 1);
+    EXPECT_EQ(tabs(), std::vector<bool>(5, false));
+    EXPECT_EQ(w.ActivePage(), TformKorvalen::PageWelcome);
+    EXPECT_FALSE(w.panelOptions->isVisibleTo(&w));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Korvalen 1.0.0 (x86) "));
+    EXPECT_EQ(w.State().FPlots, 0u);
+    w.updateActions();
+    EXPECT_FALSE(w.actExecute->isEnabled());
 }
 
 TEST_F(KorvalenFormPages, TurningToThePageComputesItAndClosesThePopups)

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace VegtableFixture;
 
 namespace {
@@ -547,6 +549,60 @@ TEST(OpenProjectFormSave, AnExistingProjectIsOverwrittenOnlyWhenTheUserSaysSo)
             EXPECT_EQ(FileBytes(workbook), c.Workbook ? QByteArray("oude werkmap") : QByteArray());
             EXPECT_EQ(project.Files().size(), int(c.ProjectFile) + int(c.Workbook));
         }
+    }
+}
+
+// Herladen builds the workbook anew from the sources: changes the user saved in it (sheets 3 to
+// 5) go with the old one, and the question says so in a second line when there are any.
+TEST(OpenProjectFormSave, ReloadingAWorkbookWithSavedChangesSaysTheyWillBeLost)
+{
+    const QString question = QStringLiteral("Een project onder de naam 'Heide' bestaat al. Overschrijven?");
+    const QString lost = QStringLiteral("\nDe opgeslagen aanpassingen van dit project (indicatiewaarden, waarden per "
+                                        "vegetatietype en verwijderde opnamen) gaan daarbij verloren.");
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TWorkbook &)> Change; // nullptr: the workbook as the dialog built it
+        bool Answer;
+        bool Warned;
+    };
+    const TCase cases[] = {
+        {"as built", nullptr, true, false},
+        {"empty sheets 3 to 5", [](TWorkbook &w) { while (w.SheetCount() < 5) w.AddSheet(); }, true, false},
+        {"a deleted plot, No", [](TWorkbook &w) { while (w.SheetCount() < 5) w.AddSheet(); w.Sheet(5).SetNumber(2, 1, 1); },
+         false, true},
+        {"indicator values, Yes",
+         [](TWorkbook &w) {
+             while (w.SheetCount() < 3)
+                 w.AddSheet();
+             w.Sheet(3).SetNumber(1, 1, 0);
+         },
+         true, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialogProject project;
+        auto form = project.MakeForm();
+        project.Fill(*form);
+        form->SaveProject();
+        const QString workbook = project.InFolder(QStringLiteral("Heide.xlsx"));
+        if (c.Change) {
+            TWorkbook saved = LoadWorkbook(workbook, WorkbookPassword());
+            c.Change(saved);
+            SaveWorkbook(saved, workbook, WorkbookPassword());
+        }
+        const QByteArray before = FileBytes(workbook);
+        project.Ui.Clear();
+
+        auto reopened = project.MakeForm(false, project.InFolder(QStringLiteral("Heide.korvalen")));
+        ASSERT_TRUE(reopened->actReload->isEnabled());
+        project.Ui.YesNoAnswers = {c.Answer};
+        reopened->actReload->trigger();
+        EXPECT_EQ(Str(project.Calls(QStringLiteral("ask"))), Str(QStringList{question + (c.Warned ? lost : QString())}));
+        if (c.Answer)
+            EXPECT_EQ(LoadWorkbook(workbook, WorkbookPassword()).SheetCount(), 1);
+        else
+            EXPECT_EQ(FileBytes(workbook), before);
     }
 }
 

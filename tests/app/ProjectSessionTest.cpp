@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 
@@ -308,21 +309,54 @@ TEST(ProjectSessionSave, TypeValuesSavedBeforeAreKeptWhenNotInMemory)
     EXPECT_EQ(LoadWorkbook(project.Workbook(), WorkbookPassword()).Sheet(4).RowCount(), 3);
 }
 
-TEST(ProjectSessionSave, NoDiscardsTheMarkAndLeavesTheWorkbook)
+// "No" saves nothing, but throws nothing away either: a project dialog cancelled after the
+// question leaves the changes in memory and marked, so they are offered again; only a project
+// that is actually opened replaces them.
+TEST(ProjectSessionSave, NoKeepsTheChangesUntilAnotherProjectReplacesThem)
 {
     TSessionProject project;
     project.OpenAndEdit();
     const QByteArray before = FileBytes(project.Workbook());
     project.Ui.YesNoAnswers = {false};
     EXPECT_TRUE(project.Session.SaveChanges());
-    EXPECT_FALSE(project.State.FChanged);
+    EXPECT_TRUE(project.State.FChanged);
     EXPECT_EQ(FileBytes(project.Workbook()), before);
     EXPECT_EQ(project.Ui.Count(QStringLiteral("status")), 0);
 
-    // Closing afterwards asks nothing.
+    // "Nieuw project", No, and the dialog closed; "Bestaand project", No, and the file choice
+    // cancelled: the edits are all still there.
+    project.Ui.YesNoAnswers = {false, false};
+    EXPECT_FALSE(project.Session.OpenProject(true, QString(), QString()));
+    EXPECT_FALSE(project.Session.OpenProject(false, QString(), QString()));
+    EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 3);
+    EXPECT_TRUE(project.State.FChanged);
+    EXPECT_EQ(project.Work(0, 0).Value, 6.5f);
+    EXPECT_EQ(project.Work(1, 1).Weight, 12.0f);
+    EXPECT_EQ(project.State.FDeletedPlots, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(project.State.FVegtypeIndicatorsUdf.count(QStringLiteral("T1")), 1u);
+    EXPECT_EQ(FileBytes(project.Workbook()), before);
+
+    // Asked once more, they can still be saved.
     project.Ui.YesNoAnswers = {true};
     EXPECT_TRUE(project.Session.SaveChanges());
-    EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 1);
+    EXPECT_FALSE(project.State.FChanged);
+    EXPECT_EQ(LoadWorkbook(project.Workbook(), WorkbookPassword()).SheetCount(), 5);
+}
+
+TEST(ProjectSessionSave, NoAndAnotherProjectOpenedDropsTheChanges)
+{
+    TSessionProject project;
+    project.OpenAndEdit();
+    const QString other = project.MakeProject(QStringLiteral("b"));
+    project.Ui.YesNoAnswers = {false};
+    ASSERT_TRUE(project.Session.OpenProject(false, other, QString()));
+    EXPECT_FALSE(project.State.FChanged);
+    EXPECT_EQ(project.Session.FProject, QStringLiteral("b"));
+    EXPECT_EQ(project.Work(0, 0).Value, Missing);
+    // Closing afterwards asks nothing.
+    project.Ui.Clear();
+    EXPECT_TRUE(project.Session.SaveChanges());
+    EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 0);
 }
 
 TEST(ProjectSessionSave, AFailedSaveKeepsTheChangesAndSaysWhy)
@@ -393,6 +427,70 @@ TEST(ProjectSessionOpen, ChangesAreSavedBeforeTheFileDialogEvenWhenItIsCancelled
     // The cancelled choice leaves the project in memory.
     EXPECT_EQ(project.Session.FProject, QStringLiteral("a"));
     EXPECT_EQ(project.State.FPlots, 3u);
+}
+
+// A workbook that cannot be loaded whole closes the project: nothing half-read stays to be
+// computed or saved, the window returns to its welcome page, and one message says which project
+// and why, naming a faulty cover by species and plot.
+TEST(ProjectSessionOpen, AProjectThatCannotBeLoadedWholeIsClosedWithOneMessage)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(const QString &workbook)> Damage;
+        QString Reason; // empty: any
+    };
+    const TCase cases[] = {
+        {"cover out of range",
+         [](const QString &workbook) {
+             TWorkbook table;
+             FillSheet1(table.AddSheet(), {{"Releve nr", "11", "12", "13"}, {"* Loc_type", "T1", "T1", "T2"}},
+                        {{"A", {"5", "5", "5"}, "100", "a"}, {"B", {"3", "300", "0"}, "200", "b"},
+                         {"C", {"0", "0", "4"}, "300", "c"}},
+                        3);
+             SaveWorkbook(table, workbook, WorkbookPassword());
+         },
+         QStringLiteral("De bedekking 300 van B in opname 12 ligt niet tussen 0 en 255.")},
+        {"truncated workbook",
+         [](const QString &workbook) {
+             QFile file(workbook);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         },
+         QString()},
+        {"another password",
+         [](const QString &workbook) { SaveWorkbook(Table(), workbook, QStringLiteral("ander-wachtwoord")); },
+         QString()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSessionProject project;
+        ASSERT_TRUE(project.Session.OpenProject(false, project.MakeProject(QStringLiteral("a")), QString()));
+        const QString other = project.MakeProject(QStringLiteral("b"));
+        c.Damage(project.PathOf(QStringLiteral("b.xlsx")));
+        project.Ui.Clear();
+        project.Events.clear();
+
+        EXPECT_FALSE(project.Session.OpenProject(false, other, QString()));
+        const std::vector<QString> errors = project.Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Het project 'b' kan niet worden geladen en is gesloten.\n")))
+            << errors[0].toStdString();
+        if (!c.Reason.isEmpty()) {
+            EXPECT_TRUE(errors[0].endsWith(c.Reason)) << errors[0].toStdString();
+        }
+        EXPECT_EQ(project.Events.last(), QStringLiteral("reset"));
+        EXPECT_TRUE(project.Events.contains(QStringLiteral("caption ")));
+        EXPECT_TRUE(project.Session.FProject.isEmpty());
+        EXPECT_TRUE(project.State.FKorvalenVegTable.isEmpty());
+        EXPECT_EQ(project.State.FPlots, 0u);
+        EXPECT_EQ(project.State.Vegtable.RowCount(), 0);
+        EXPECT_TRUE(project.State.FSpeciesIndicatorsUDF.empty());
+        // Nothing is left to save.
+        project.State.FChanged = true;
+        EXPECT_TRUE(project.Session.SaveChanges());
+        EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 0);
+    }
 }
 
 TEST(ProjectSessionOpen, RefusedOpeningsChangeNothingButTheReset)

@@ -90,3 +90,17 @@ TEST_F(SettingsTest, EndOfRunLeavesRoundsAndTheProjectWhenOneIsOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsTest, QvxTemplateAddressIsTheMakersUnlessTheStoreNamesAnother)
+{
+    EXPECT_EQ(TKorvalenSettings::QvxTemplateUrl(),
+              QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip"));
+    OpenSettings()->setValue(QStringLiteral("Algemeen/QvxTemplateUrl"), QStringLiteral(" http://127.0.0.1:8080/t.zip "));
+    EXPECT_EQ(TKorvalenSettings::QvxTemplateUrl(), QStringLiteral("http://127.0.0.1:8080/t.zip"));
+    OpenSettings()->setValue(QStringLiteral("Algemeen/QvxTemplateUrl"), QString());
+    EXPECT_TRUE(TKorvalenSettings::QvxTemplateUrl().startsWith(QStringLiteral("https://")));
+}
+
+} // namespace

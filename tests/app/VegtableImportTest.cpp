@@ -188,6 +188,59 @@ TEST(VegtableImportOrder, FreeFormatUpperCasesTheLocalTypesUnlessAWorkbookLiesBe
 
 // --- tables that cannot become a project ----------------------------------------------------
 
+// A Braun-Blanquet table: covers such as "r", "+", "2a" and "5%" count as absent, so the import
+// says so once, with their number and the first few by plot and species; whole numbers (also
+// "03" and " 4") and empty cells are no such covers.
+TEST(VegtableImportRead, CoversThatAreNoWholeNumbersAreCountedInOneWarning)
+{
+    struct TCase
+    {
+        const char *Name;
+        QStringList Covers[3]; // of three species in four plots
+        QString Warning;       // empty: none
+    };
+    const QString advice = QStringLiteral(" (zoals r, +, 2a of 5%). Zulke bedekkingen tellen in de berekening als "
+                                          "afwezig; zet ze om in getallen om ze mee te laten tellen.");
+    const TCase cases[] = {
+        {"whole numbers only", {{"03", "", "1", ""}, {"", " 4", "", "0"}, {"2", "2", "", ""}}, QString()},
+        {"one code",
+         {{"5", "", "r", ""}, {"", "1", "", ""}, {"", "", "", "2"}},
+         QStringLiteral("1 bedekking in de vegetatietabel is geen geheel getal") + advice
+             + QStringLiteral("\nopname 13, Calluna vulgaris: 'r'")},
+        {"more codes than are quoted",
+         {{"r", "+", "2a", "5%"}, {"2m", "1", "", "+"}, {"", "", "", "2.5"}},
+         QStringLiteral("7 bedekkingen in de vegetatietabel zijn geen geheel getal") + advice
+             + QStringLiteral("\nopname 11, Calluna vulgaris: 'r'\nopname 12, Calluna vulgaris: '+'"
+                              "\nopname 13, Calluna vulgaris: '2a'\nopname 14, Calluna vulgaris: '5%'"
+                              "\nopname 11, Erica tetralix: '2m'\nen nog 2 andere")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportProject project;
+        const QString path = project.PathOf(QStringLiteral("bb.csv"));
+        const TTable table = {
+            {"Releve nr", "", "11", "12", "13", "14"},
+            {"_KORVALEN2_"},
+            QStringList({"Calluna vulgaris", ""}) + c.Covers[0] + QStringList({"1001", "Struikhei"}),
+            QStringList({"Erica tetralix", ""}) + c.Covers[1] + QStringList({"1002", "Gewone dophei"}),
+            QStringList({"Succisa pratensis", ""}) + c.Covers[2] + QStringList({"1003", "Blauwe knoop"}),
+        };
+        WriteText(path, table, QLatin1Char(';'));
+        TVegtableImport import(*project.Db);
+        const TWorkbook workbook = import.Build(Sources(path));
+        QStringList warnings;
+        for (const auto &call : project.Ui.Calls)
+            if (call.Kind == QLatin1String("warning"))
+                warnings << call.Text;
+        if (c.Warning.isEmpty())
+            EXPECT_TRUE(warnings.isEmpty()) << Str(warnings.join(QLatin1Char('\n')));
+        else
+            EXPECT_EQ(Str(warnings), std::vector<std::string>{Str(c.Warning)});
+        // The table itself is kept as it was written.
+        EXPECT_EQ(workbook.Sheet(1).CellText(4, 3), c.Covers[0].at(0));
+    }
+}
+
 TEST(VegtableImportRead, TablesThatCannotBecomeAProjectSayWhy)
 {
     struct TCase

@@ -539,6 +539,33 @@ TEST_F(BatchTableTest, AdditionalTableAppendsPlotsAndMergesSpeciesByNumber)
     EXPECT_EQ(icon->ImageIndex, TProjectState::ImagePlotInUse);
 }
 
+// Covers such as "r", "+" or "1.5" count as absent: the run says so once, counting them in both
+// tables and naming the first few by plot (as the table shows it) and species. Whole numbers
+// written otherwise ("03", " 7") are no such covers.
+TEST_F(BatchTableTest, CoversThatAreNoWholeNumbersAreCountedInOneWarning)
+{
+    QStringList first = FirstTable();
+    first[2] = SpeciesLine(QStringLiteral("Achillea millefolium"), {"1", "+", "03", " 7", "", "", "", "", "1.5", "2"},
+                           QStringLiteral("1"), QStringLiteral("Duizendblad"));
+    const QString table = Write(QStringLiteral("tabel.csv"), first);
+    const QString add = Write(QStringLiteral("extra.csv"), AdditionalTable());
+    State.ImportVegetationTable(table, add);
+
+    ASSERT_EQ(Ui.Count(QStringLiteral("warning")), 1);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"),
+                       QStringLiteral("3 bedekkingen in de vegetatietabel zijn geen geheel getal (zoals r, +, 2a of "
+                                      "5%). Zulke bedekkingen tellen in de berekening als afwezig; zet ze om in "
+                                      "getallen om ze mee te laten tellen.\nopname 2, Achillea millefolium: '+'"
+                                      "\nopname 9, Achillea millefolium: '1.5'\nopname $205, Bellis perennis: 'r'")));
+    EXPECT_EQ(State.FData.Get(0, 2), 3);
+    EXPECT_EQ(Cover(0, 1), "+");
+
+    // A table without them says nothing.
+    Ui.Clear();
+    State.ImportVegetationTable(Write(QStringLiteral("heel.csv"), FirstTable()), QString());
+    EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 0);
+}
+
 TEST_F(BatchTableTest, LaterLineOfTheSameSpeciesReplacesItsCoversInTheAdditionalPlots)
 {
     QStringList add = AdditionalTable();

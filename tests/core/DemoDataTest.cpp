@@ -9,6 +9,7 @@
 #include "KorvalenDatabase.h"
 #include "KorvalenProjectState.h"
 #include "NumberFormat.h"
+#include "RecordingInteraction.h"
 #include "SqlCipher.h"
 #include "Workbook.h"
 #include "WorkbookFile.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -153,6 +155,8 @@ protected:
 
 TEST_F(DemoDataDatabase, EveryIndicatorTableHoldsValuesOfListedSpeciesWithBothKindsOfFlag)
 {
+    // The weights of all terrestrial and of all aquatic tables together.
+    std::vector<int> weights[2];
     for (const QString &table : IndicatorTableNames()) {
         SCOPED_TRACE(table.toStdString());
         const QString t = TSqlCipherDatabase::QuoteIdentifier(table);
@@ -167,12 +171,30 @@ TEST_F(DemoDataDatabase, EveryIndicatorTableHoldsValuesOfListedSpeciesWithBothKi
                                   .arg(t)));
         EXPECT_EQ(0, QueryInt(QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(\"IN\") NOT IN"
                                              " ('real', 'integer') OR typeof(gewicht) <> 'integer'"
-                                             " OR gewicht NOT BETWEEN 1 AND 9 OR ned_naam = ''")
+                                             " OR gewicht < 1 OR ned_naam = ''")
                                   .arg(t)));
+        // Fixed as the management import stores it: -1, and 0 for not fixed; the table
+        // browser ticks -1.
+        EXPECT_EQ(0, QueryInt(QStringLiteral("SELECT count(*) FROM %1 WHERE vast NOT IN (0, -1)").arg(t)));
         const int fixed =
             QueryInt(QStringLiteral("SELECT count(*) FROM %1 WHERE vast <> 0").arg(t));
         EXPECT_GT(fixed, 0);
         EXPECT_LT(fixed, rows);
+        TSqlStatement q = FDb.Prepare(QStringLiteral("SELECT gewicht FROM %1").arg(t));
+        while (q.Step())
+            weights[table.startsWith(QLatin1String("Aqua_")) ? 1 : 0].push_back(q.ColumnInt(0));
+    }
+
+    // The weights are on the scale of the default weight of a species without a row (33
+    // terrestrial, 13 aquatic): the default lies between the quartiles, an ordinary weight.
+    const int defaults[2] = {33, 13};
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "terrestrial" : "aquatic");
+        std::vector<int> &w = weights[kind];
+        ASSERT_FALSE(w.empty());
+        std::sort(w.begin(), w.end());
+        EXPECT_LE(w[w.size() / 4], defaults[kind]);
+        EXPECT_GE(w[w.size() * 3 / 4], defaults[kind]);
     }
 }
 
@@ -262,6 +284,122 @@ TEST_F(DemoDataDatabase, DemoTableSpeciesAreListedAndTheExclusionLeavesSomeOut)
         EXPECT_GT(left, 0) << "the exclusion of '" << DemoExclusion.toStdString()
                            << "' has nothing to do";
         EXPECT_GT(kept, 0);
+    }
+}
+
+// A survey list as users bring it: the demo table with more species that the reference
+// database does not know (invented names and numbers) than species it knows. Like real species,
+// each invented one keeps to the plots of one vegetation type and strays now and then, with
+// covers like the known ones. They get the default weight; on the scale of the demo weights that
+// is an ordinary weight, so the plot values must still follow the known species: the same order
+// of the plots and nearly the same spread as the table without the unknown species.
+TEST_F(DemoDataDatabase, PlotValuesFollowTheKnownSpeciesAmongUnknownOnes)
+{
+    FDb.Close();
+    const TTextTable demo = ReadTextTable(DemoFile(DemoTable));
+    ASSERT_TRUE(demo.Error.isEmpty()) << demo.Error.toStdString();
+    const int plots = LastNonEmptyField(demo.Lines[0]) - 2;
+    ASSERT_GT(plots, 100);
+    QStringList types; // the local type of each plot
+    for (int k = 0; k < plots; ++k)
+        types << demo.Lines[1].value(k + 2);
+    const QStringList distinct = QStringList(QSet<QString>(types.begin(), types.end()).values());
+
+    // Per type 15 invented species, each in half of that type's plots and in one plot in a
+    // hundred elsewhere: some 10 unknown species per plot beside the 5 to 15 known ones.
+    const int perType = 15;
+    const auto mix = [](uint32_t a, uint32_t b) {
+        uint32_t h = a * 2654435761u ^ (b + 0x9E3779B9u) * 40503u;
+        h ^= h >> 13;
+        h *= 0x5BD1E995u;
+        return h ^ (h >> 15);
+    };
+    QStringList known, mixed;
+    for (const QStringList &line : demo.Lines)
+        known << line.join(QLatin1Char('\t'));
+    mixed = known;
+    int u = 0;
+    for (const QString &type : distinct) {
+        for (int n = 0; n < perType; ++n, ++u) {
+            QStringList fields = {QStringLiteral("Planta ignota %1").arg(u + 1), QString()};
+            for (int k = 0; k < plots; ++k) {
+                const uint32_t h = mix(uint32_t(u), uint32_t(k));
+                const bool present = types[k] == type ? h % 2 == 0 : h % 100 == 0;
+                fields << (present ? QString::number(1 + (h >> 8) % 30) : QString());
+            }
+            fields << QString::number(990001 + u) << QStringLiteral("Onbekende soort %1").arg(u + 1);
+            mixed << fields.join(QLatin1Char('\t'));
+        }
+    }
+    const auto write = [this](const QString &name, const QStringList &lines) {
+        QFile file(FDir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QTextCodec::codecForName("Windows-1252")->fromUnicode(lines.join(QStringLiteral("\r\n")) + "\r\n"));
+        return file.fileName();
+    };
+    const QString knownTable = write(QStringLiteral("bekend.csv"), known);
+    const QString mixedTable = write(QStringLiteral("gemengd.csv"), mixed);
+
+    TRecordingInteraction ui;
+    TScopedInteraction scope(ui);
+    TReferenceDatabase db(FDir.path());
+    db.OnShowVersion = [](const QString &) {};
+    db.OnTerminate = [] { FAIL() << "the program would end: database missing"; };
+    // The batch run's own steps: landscape 2 (the higher sandy soils), 25 rounds.
+    const auto run = [&db](const QString &table) {
+        TProjectState state;
+        state.FBatch.Active = true;
+        state.FBatch.Vegtable = table;
+        state.FBatch.LandscapeIdx = 2;
+        state.FEcoParams.Load(TEcoSystem::esTerrestrisch);
+        state.FParamCount = state.FEcoParams.Count();
+        state.FLandscapeIdx = 1;
+        state.Database = &db;
+        state.ImportVegetationTable(table, QString());
+        state.LoadSpeciesIndicators(true);
+        state.NumOfRounds = 25;
+        state.ExecuteRounds();
+        return state.FPlotIndicators;
+    };
+    const std::vector<TIndicators> alone = run(knownTable);
+    const std::vector<TIndicators> among = run(mixedTable);
+    ASSERT_EQ(size_t(plots), alone.size());
+    ASSERT_EQ(size_t(plots), among.size());
+
+    // pH, trophic level and spring groundwater level: every demo species has a value there.
+    for (int factor = 0; factor < 3; ++factor) {
+        SCOPED_TRACE("site factor " + std::to_string(factor));
+        std::vector<double> x, y;
+        for (int p = 0; p < plots; ++p) {
+            const float a = alone[size_t(p)].ValueAvg[size_t(factor)];
+            const float b = among[size_t(p)].ValueAvg[size_t(factor)];
+            ASSERT_FALSE(IsMissing(a));
+            ASSERT_FALSE(IsMissing(b));
+            x.push_back(a);
+            y.push_back(b);
+        }
+        const auto mean = [](const std::vector<double> &v) {
+            double sum = 0;
+            for (double d : v)
+                sum += d;
+            return sum / double(v.size());
+        };
+        const double mx = mean(x), my = mean(y);
+        double sxy = 0, sxx = 0, syy = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            sxy += (x[i] - mx) * (y[i] - my);
+            sxx += (x[i] - mx) * (x[i] - mx);
+            syy += (y[i] - my) * (y[i] - my);
+        }
+        const double correlation = sxy / std::sqrt(sxx * syy);
+        const double spread = std::sqrt(syy / sxx);
+        // An unknown species weighs as much as an ordinary known one, so it dilutes the plot
+        // values somewhat; with the weights of the known species far below the default it
+        // pulled every plot to nearly the same value (correlation about 0.8, a tenth of the
+        // spread).
+        EXPECT_GT(correlation, 0.9);
+        EXPECT_GT(spread, 0.33) << "the unknown species pull every plot to the same value";
+        EXPECT_LT(spread, 1.2);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "GeneralFunctions.h"
 #include "KorvalenDatabase.h"
+#include "KorvalenError.h"
 #include "KorvalenProjectState.h"
 #include "RecordingInteraction.h"
 #include "SqlCipher.h"
@@ -122,12 +123,19 @@ public:
         return path;
     }
 
-    // LoadProjectTable as the opening calls it: with the workbook's path in the state.
+    // LoadProjectTable as the opening calls it: with the workbook's path in the state. A
+    // workbook that cannot be loaded leaves its reason in LoadFailure.
     void Open(const QString &path)
     {
         State.FKorvalenVegTable = path;
-        State.LoadProjectTable(path);
+        LoadFailure.clear();
+        try {
+            State.LoadProjectTable(path);
+        } catch (const EKorvalenError &e) {
+            LoadFailure = e.Message();
+        }
     }
+    QString LoadFailure;
 
     std::vector<QString> Errors() const
     {

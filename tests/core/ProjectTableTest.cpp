@@ -171,28 +171,31 @@ TEST(ProjectTableCovers, AbsentCoversKeepTheirOwnText)
     EXPECT_EQ(project.State.Plot.RowCount(), project.R() + 1);
 }
 
-TEST(ProjectTableCovers, CoverAboveTwoHundredFiftyFiveFailsAfterTheRowsBefore)
+// A cover out of range fails the whole table: the covers of the rows before it would count and
+// those from it down would be missing. The message names the species and the plot, not the row
+// of the project workbook, which the user's table was sorted into.
+TEST(ProjectTableCovers, CoverAboveTwoHundredFiftyFiveFailsTheWholeTableNamingSpeciesAndPlot)
 {
     TProject project;
     TWorkbook workbook;
-    FillSheet1(workbook.AddSheet(), {{"Releve nr", "1", "2"}},
+    FillSheet1(workbook.AddSheet(), {{"Releve nr", "31", "32"}},
                {{"A", {"4", "5"}, "12", "a"}, {"B", {"6", "300"}, "13", "b"}, {"C", {"1", "1"}, "14", "c"}}, 2);
     project.Open(project.Save(workbook));
     const TProjectState &s = project.State;
 
-    ASSERT_EQ(project.Errors().size(), 1u);
-    EXPECT_TRUE(project.Errors()[0].contains("300")) << project.Errors()[0].toStdString();
-    // The table is built and sized; what was read before the faulty cell stays.
-    EXPECT_EQ(s.FPlots, 2u);
-    EXPECT_EQ(s.FSpecies, 3);
-    EXPECT_EQ(s.FData.Get(0, 1), 5);
-    EXPECT_EQ(s.FData.Get(1, 0), 6);
-    EXPECT_EQ(s.FData.Get(2, 0), 0);
-    EXPECT_EQ(s.Vegtable.Cells(0, project.R() + 2), "14");
-    EXPECT_TRUE(ShowedCounts(project, 2, 3));
-    // Every species row has its number: the indicator values load.
-    EXPECT_NO_THROW(project.State.LoadSpeciesIndicators(true));
-    EXPECT_EQ(s.FSpeciesIndicatorsOrig.size(), 3u);
+    EXPECT_EQ(project.LoadFailure, "De bedekking 300 van B in opname 32 ligt niet tussen 0 en 255.");
+    EXPECT_TRUE(project.Errors().empty()) << "the caller shows the message, once";
+    EXPECT_EQ(s.FPlots, 0u);
+    EXPECT_EQ(s.FSpecies, 0);
+    EXPECT_EQ(s.FData.Species(), 0u);
+    EXPECT_EQ(s.Vegtable.RowCount(), 0);
+    EXPECT_TRUE(ShowedCounts(project, 0, 0));
+
+    // Without plot numbers the plot is named by its position.
+    TWorkbook bare;
+    FillSheet1(bare.AddSheet(), {}, {{"A", {"4", "-1"}, "12", "a"}}, 2);
+    project.Open(project.Save(bare, "kaal.xlsx"));
+    EXPECT_EQ(project.LoadFailure, "De bedekking -1 van A in opname 2 ligt niet tussen 0 en 255.");
 }
 
 TEST(ProjectTableCovers, NumericDutchNameOfTheFirstSpeciesCountsAsItsNumber)
@@ -301,11 +304,7 @@ struct TFailureCase
     QString Shapefile;
     // Builds the workbook; empty path: none is saved and the path names a missing file.
     std::function<TWorkbook()> Make;
-    QString Message; // exact; empty: only that one error is shown
-    bool TableLoaded;
-    size_t MapElements;
-    size_t LocalTypes;
-    std::vector<bool> Deleted;
+    QString Message; // exact; empty: any message
 };
 
 void PrintTo(const TFailureCase &c, std::ostream *os)
@@ -317,7 +316,9 @@ class ProjectTableFailures : public ::testing::TestWithParam<TFailureCase>
 {
 };
 
-TEST_P(ProjectTableFailures, ShowsTheMessageAndKeepsWhatWasRead)
+// Whatever fails, in whichever sheet, nothing of the workbook stays: a table without its map
+// elements or with some of its deleted plots forgotten would compute as if it were whole.
+TEST_P(ProjectTableFailures, NothingOfTheWorkbookStaysAndTheReasonIsGiven)
 {
     const TFailureCase &c = GetParam();
     TProject project(TEcoSystem::esTerrestrisch, QString(), c.Shapefile);
@@ -325,41 +326,24 @@ TEST_P(ProjectTableFailures, ShowsTheMessageAndKeepsWhatWasRead)
     project.Open(path);
     TProjectState &s = project.State;
 
-    // The opening goes on: national types read, status cleared.
-    EXPECT_EQ(s.FNationalTypes.size(), 1u);
+    if (!c.Message.isEmpty())
+        EXPECT_EQ(project.LoadFailure, c.Message);
+    else
+        EXPECT_FALSE(project.LoadFailure.isEmpty());
+    EXPECT_TRUE(project.Errors().empty()) << "the caller shows the message, once";
+    // The status is cleared however the loading ends.
     EXPECT_EQ(project.Ui.Calls.back().Kind, "status");
     EXPECT_EQ(project.Ui.Calls.back().Text, "");
 
-    const std::vector<QString> errors = project.Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    if (!c.Message.isEmpty())
-        EXPECT_EQ(errors[0], c.Message);
-    else
-        EXPECT_FALSE(errors[0].isEmpty());
-
-    if (c.TableLoaded) {
-        EXPECT_EQ(s.FPlots, 4u);
-        EXPECT_EQ(s.FSpecies, 2);
-        EXPECT_TRUE(ShowedCounts(project, 4, 2));
-        // The state row shows the flags, whatever happened to the other sheets.
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(s.Vegtable.Attr(project.PlotCol(k), project.R() - 1)->ImageIndex,
-                      c.Deleted[size_t(k)] ? TProjectState::ImagePlotDeleted : TProjectState::ImagePlotInUse);
-    } else {
-        // Nothing of the table: no dimensions, no grid, no matrix that the next steps could trip on.
-        EXPECT_EQ(s.FPlots, 0u);
-        EXPECT_EQ(s.FSpecies, 0);
-        EXPECT_TRUE(s.FZQHeaders.isEmpty());
-        EXPECT_EQ(s.Vegtable.RowCount(), 0);
-        EXPECT_EQ(s.FData.Species(), 0u);
-        EXPECT_TRUE(ShowedCounts(project, 0, 0));
-        // (Without a readable workbook the user values cannot be asked for.)
-        EXPECT_NO_THROW(s.LoadSpeciesIndicators(bool(c.Make)));
-        EXPECT_TRUE(s.FSpeciesIndicatorsOrig.empty());
-    }
-    EXPECT_EQ(s.FDeletedPlots, c.Deleted);
-    EXPECT_EQ(s.FMapElements.size(), c.MapElements);
-    EXPECT_EQ(s.FLocalTypes.size(), c.LocalTypes);
+    EXPECT_EQ(s.FPlots, 0u);
+    EXPECT_EQ(s.FSpecies, 0);
+    EXPECT_TRUE(s.FZQHeaders.isEmpty());
+    EXPECT_EQ(s.Vegtable.RowCount(), 0);
+    EXPECT_EQ(s.FData.Species(), 0u);
+    EXPECT_TRUE(s.FDeletedPlots.empty());
+    EXPECT_TRUE(s.FMapElements.empty());
+    EXPECT_TRUE(s.FLocalTypes.empty());
+    EXPECT_TRUE(ShowedCounts(project, 0, 0));
 }
 
 namespace {
@@ -375,9 +359,6 @@ TWorkbook WithSheets(const std::vector<QStringList> &sheet2, bool withSheet5 = t
     return workbook;
 }
 
-const std::vector<bool> NoneDeleted(4, false);
-const std::vector<bool> PlotTwoDeleted = {false, false, true, false};
-
 std::vector<TFailureCase> FailureCases()
 {
     const QString map = QStringLiteral("kaart.shp");
@@ -388,15 +369,15 @@ std::vector<TFailureCase> FailureCases()
              w.AddSheet().SetText(1, 1, "Geen tabel");
              return w;
          },
-         "Geen correcte vegetatietabel voor KORVALEN v2!", false, 0, 0, {}},
-        {"MissingWorkbook", QString(), nullptr, QString(), false, 0, 0, {}},
+         "Geen correcte vegetatietabel voor KORVALEN v2!"},
+        {"MissingWorkbook", QString(), nullptr, QString()},
         {"FirstSpeciesRowWithoutNumber", QString(),
          [] {
              TWorkbook w;
              FillSheet1(w.AddSheet(), {{"Releve nr", "1"}}, {{"A", {"r"}, "geen", "a"}}, 1);
              return w;
          },
-         QString(), false, 0, 0, {}},
+         "De eerste soort ('A') heeft geen soortnummer."},
         {"MoreThan255FixedRows", QString(),
          [] {
              // 250 header rows and six site factors: 257 fixed rows.
@@ -405,19 +386,16 @@ std::vector<TFailureCase> FailureCases()
              FillSheet1(w.AddSheet(), headers, {{"A", {"1"}, "12", "a"}}, 1);
              return w;
          },
-         QString(), false, 0, 0, {}},
-        {"MapProjectWithOneSheet", map, [] { return Table(4, 2, 1); },
-         "De interne tabel bevat maar één sheet!", true, 0, 0, NoneDeleted},
-        // Sheet 2 fails; sheet 5 is read all the same.
+         QString()},
+        {"MapProjectWithOneSheet", map, [] { return Table(4, 2, 1); }, "De interne tabel bevat maar één sheet!"},
         {"NoElementIds", map, [] { return WithSheets({{"x", "A", "50", "Naam A"}, {"", "B", "50", "Naam B"}}); },
-         "De interne tabel bevat geen informatie over de elementID's.", true, 0, 2, PlotTwoDeleted},
+         "De interne tabel bevat geen informatie over de elementID's."},
         {"SheetTwoCoverNoNumber", map,
          [] { return WithSheets({{"7", "A", "50", "Naam A"}, {"8", "B", "veel", "Naam B"}, {"9", "C", "5", "Naam C"}}); },
-         "Sheet 2, rij 3: 'veel' is geen geldig getal", true, 1, 1, PlotTwoDeleted},
+         "Sheet 2, rij 3: 'veel' is geen geldig getal"},
         {"SheetTwoEmptyCover", map, [] { return WithSheets({{"7", "A", "", "Naam A"}}); },
-         "Sheet 2, rij 2: '' is geen geldig getal", true, 0, 0, PlotTwoDeleted},
-        {"ElementCoverAbove255", map, [] { return WithSheets({{"7", "A", "255.5", "Naam A"}}); }, QString(), true,
-         0, 0, PlotTwoDeleted},
+         "Sheet 2, rij 2: '' is geen geldig getal"},
+        {"ElementCoverAbove255", map, [] { return WithSheets({{"7", "A", "255.5", "Naam A"}}); }, QString()},
         {"DeletedPlotThatIsNoPlot", QString(),
          [] {
              TWorkbook w = WithSheets({});
@@ -425,7 +403,7 @@ std::vector<TFailureCase> FailureCases()
              w.Sheet(5).SetNumber(5, 1, 1);
              return w;
          },
-         QString(), true, 0, 0, PlotTwoDeleted},
+         "Sheet 5, rij 4: opname 4 bestaat niet (4 opnamen)"},
     };
 }
 
@@ -440,7 +418,7 @@ TEST(ProjectTableOpening, WorkbookWithAnotherPasswordIsNotOpened)
     const QString path = project.Dir.filePath("ander.xlsx");
     SaveWorkbook(Table(4, 2), path, QStringLiteral("123456-ander"));
     project.Open(path);
-    ASSERT_EQ(project.Errors().size(), 1u);
+    EXPECT_FALSE(project.LoadFailure.isEmpty());
     EXPECT_EQ(project.State.FPlots, 0u);
     EXPECT_EQ(project.State.Vegtable.RowCount(), 0);
 }
@@ -451,13 +429,13 @@ TEST(ProjectTableOpening, NextLoadStartsClean)
     TProject project(TEcoSystem::esTerrestrisch, QString(), QStringLiteral("kaart.shp"));
     TWorkbook good = WithSheets({{"7", "A", "50", "Naam A"}});
     project.Open(project.Save(good, "goed.xlsx"));
-    ASSERT_TRUE(project.Errors().empty());
+    ASSERT_TRUE(project.LoadFailure.isEmpty());
     ASSERT_EQ(project.State.FMapElements.size(), 1u);
 
     TWorkbook bad;
     bad.AddSheet().SetText(1, 1, "Geen tabel");
     project.Open(project.Save(bad, "fout.xlsx"));
-    EXPECT_EQ(project.Errors().size(), 1u);
+    EXPECT_FALSE(project.LoadFailure.isEmpty());
     EXPECT_EQ(project.State.FPlots, 0u);
     EXPECT_EQ(project.State.Vegtable.RowCount(), 0);
     EXPECT_TRUE(project.State.FMapElements.empty());

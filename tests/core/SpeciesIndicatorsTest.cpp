@@ -139,6 +139,35 @@ TEST(SpeciesIndicatorsReference, AquaticDefaultWeightIsThirteen)
     EXPECT_EQ(project.Cell(2, 1), "120.0");
 }
 
+// Values of five digits and more (aquatic values in µmol/l) get the room they need in the value
+// columns and in the plot columns; short values leave the designed widths; hidden factors stay
+// hidden.
+TEST(SpeciesIndicatorsReference, ColumnsWidenToTheirValues)
+{
+    for (const TEcoSystem eco : {TEcoSystem::esAquatisch, TEcoSystem::esTerrestrisch}) {
+        const bool aquatic = eco == TEcoSystem::esAquatisch;
+        SCOPED_TRACE(aquatic ? "aquatic" : "terrestrial");
+        TSpeciesProject project(eco);
+        TProjectState &s = project.State;
+        s.Hooks.TextWidth = [](const QString &text) { return 8 * int(text.size()); };
+        project.Load(Table());
+        // Chloride of species 200: "120.0", 40 + 10 pixels; pH 5.4: "5.4", designed 40.
+        EXPECT_EQ(s.Vegtable.ColWidth(2), aquatic ? 50 : ParamColWidth);
+        EXPECT_EQ(s.Vegtable.ColWidth(3), ParamColWidth);
+        EXPECT_EQ(s.Vegtable.ColWidth(2 + 2 * 3), 0) << "a hidden factor";
+
+        s.NumOfRounds = 3;
+        s.ExecuteRounds();
+        EXPECT_EQ(s.Vegtable.ColWidth(project.PlotCol(0)), aquatic ? 50 : TProjectState::PlotColWidth);
+
+        // A long value typed in: the column follows.
+        s.EditMode = true;
+        s.Vegtable.SetCells(2, project.R(), QStringLiteral("123456.5"));
+        s.VegtableCellValidate(2, project.R());
+        EXPECT_EQ(s.Vegtable.ColWidth(2), 8 * 8 + 10);
+    }
+}
+
 TEST(SpeciesIndicatorsReference, EmptySpeciesNumberFailsTheAssertion)
 {
     TSpeciesProject project;
@@ -322,6 +351,9 @@ TEST(SpeciesIndicatorsEdit, FirstEditAfterARunStartsAfresh)
     ASSERT_NE(project.Work(0, 0).Value, Missing); // species 100 took a pH from its plots
     ASSERT_NE(project.Work(2, 0).Value, Missing);
     ASSERT_EQ(s.Vegtable.Cells(project.PlotCol(0), s.FZQHeaderRows), "5.4");
+    // The side grid shows plot 1, its pH among its values.
+    s.ShowPlot(project.PlotCol(0));
+    ASSERT_EQ(s.Plot.Cells(1, s.FZQHeaderRows), "5.4");
 
     s.Vegtable.SetCells(2, project.R(), QStringLiteral("4.5"));
     s.VegtableCellValidate(2, project.R());
@@ -337,6 +369,15 @@ TEST(SpeciesIndicatorsEdit, FirstEditAfterARunStartsAfresh)
             EXPECT_EQ(s.Vegtable.Cells(project.PlotCol(k), s.FZQHeaderRows + i), "");
     EXPECT_EQ(project.Cell(2, 0), "4.5");
     EXPECT_TRUE(s.FChanged);
+    // The side grid follows: no plot values any more, its species as they were.
+    for (int i = 0; i < project.P(); ++i)
+        EXPECT_EQ(s.Plot.Cells(1, s.FZQHeaderRows + i), "") << "site factor " << i;
+    EXPECT_EQ(s.Plot.Cells(0, s.FTableHeaderRows), s.Vegtable.Cells(2 * project.P() + 2, project.R()));
+
+    // The next run fills it again.
+    s.ExecuteRounds();
+    EXPECT_EQ(s.Plot.Cells(1, s.FZQHeaderRows), s.Vegtable.Cells(project.PlotCol(0), s.FZQHeaderRows));
+    EXPECT_FALSE(s.Plot.Cells(1, s.FZQHeaderRows).isEmpty());
 }
 
 struct TEditCase

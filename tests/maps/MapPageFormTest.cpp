@@ -2,12 +2,12 @@
 // would, the map made when its page is chosen, following the map tabs, the export of a layer
 // offered only there after a computation, and the map emptied when the project is closed.
 
-#include "../app/FormProjectFixture.h"
 #include "KorvalenForm.h"
 #include "KorvalenMapPage.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenSettings.h"
 #include "MapViewer.h"
+#include "MapProjectFixture.h"
 #include "MapsFixture.h"
 #include "SettingsStore.h"
 
@@ -25,42 +25,6 @@
 using namespace MapsFixture;
 
 namespace {
-
-// The fixture project (plots of types A, A, B, B, C, C) with a map of three squares: polygon 1
-// of type A, polygon 2 of B and C, polygon 3 of C.
-QString MakeMapProject(const QString &projectsDir)
-{
-    const QString projectFile = FormProjectFixture::MakeProject(projectsDir, QStringLiteral("kaart"));
-    const QString workbookPath = TKorvalenProjectFile::WorkbookPath(projectFile);
-    TWorkbook workbook = LoadWorkbook(workbookPath, WorkbookPassword());
-    TSheet &sheet = workbook.AddSheet();
-    const QStringList header = {"ElmID", "Vegetatietype", "Bedekking_num", "Gemeenschap", "Syntaxon",
-                                "LandTypeNed", "LandTypeWet", "VeldSituatieDatum", "Oppervlakte (ha)"};
-    for (int c = 0; c < header.size(); ++c)
-        sheet.SetText(1, c + 1, header[c]);
-    const std::vector<std::tuple<int, const char *, int>> rows = {{1, "A", 100}, {2, "B", 60}, {2, "C", 40}, {3, "C", 100}};
-    int r = 2;
-    for (const auto &[id, type, cover] : rows) {
-        sheet.SetNumber(r, 1, id);
-        sheet.SetText(r, 2, QString::fromLatin1(type));
-        sheet.SetNumber(r, 3, cover);
-        sheet.SetText(r, 4, QStringLiteral("Type ") + QString::fromLatin1(type));
-        sheet.SetNumber(r, 9, 1.0);
-        ++r;
-    }
-    SaveWorkbook(workbook, workbookPath, WorkbookPassword());
-
-    const QString shapefile = QDir(projectsDir).filePath(QStringLiteral("kaart.shp"));
-    WriteSquares(shapefile, {{QStringLiteral("1"), 150000, 450000, 100},
-                             {QStringLiteral("2"), 150200, 450000, 100},
-                             {QStringLiteral("3"), 150400, 450000, 100}});
-    TKorvalenProjectFile definition;
-    definition.Read(projectFile);
-    definition.Project = TKorvalenProjectFile::VrijFormaat;
-    definition.Shapefile = shapefile;
-    definition.Write(projectFile);
-    return projectFile;
-}
 
 class TMapForm : public ::testing::Test
 {
@@ -112,7 +76,7 @@ public:
 
 TEST_F(TMapForm, MapPageFollowsTheProject)
 {
-    ASSERT_TRUE(Form->OpenProject(false, MakeMapProject(ProjectsDir), QString()));
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
     ASSERT_TRUE(Form->PageControl->TabVisible(TformKorvalen::PageMap));
     // Nothing of the map is made before its page is wanted.
     EXPECT_FALSE(Form->MapPage(false));
@@ -155,4 +119,32 @@ TEST_F(TMapForm, MapPageFollowsTheProject)
     // Closing the project (a new one is opened): the map is emptied.
     Form->Session().ClearProjectData();
     EXPECT_FALSE(Page()->HasLayers());
+}
+
+TEST_F(TMapForm, QvxToolExportsAreOfferedAfterARunOfATerrestrialProjectWithAMap)
+{
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportRekentoolSHP->isEnabled()) << "not before a run";
+    EXPECT_FALSE(Form->actExportRekentoolGPKG->isEnabled());
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    Form->updateActions();
+    // On any page: the table page is the active one.
+    EXPECT_TRUE(Form->actExportRekentoolSHP->isEnabled());
+    EXPECT_TRUE(Form->actExportRekentoolGPKG->isEnabled());
+
+    const QString saved = Dir.filePath(QStringLiteral("qvx.shp"));
+    Ui.FileAnswers = {saved};
+    Ui.YesNoAnswers = {false};
+    Form->actExportRekentoolSHP->trigger();
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+    EXPECT_EQ(KorvalenMaps().OpenVector(saved)->FeatureCount(), 3);
+
+    // Only the six terrestrial site factors are the QVX-tool's.
+    Form->State().FEcoParams.SetEcoSystem(TEcoSystem::esAquatisch);
+    Form->updateActions();
+    EXPECT_FALSE(Form->actExportRekentoolSHP->isEnabled());
+    EXPECT_FALSE(Form->actExportRekentoolGPKG->isEnabled());
 }

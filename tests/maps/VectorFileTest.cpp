@@ -119,8 +119,9 @@ TEST(VectorFile, WritesAreAllOrNothing)
         auto reader = KorvalenMaps().OpenVector(spec.Path);
         TVectorFeature f;
         ASSERT_TRUE(reader->Next(f)) << name;
-        if (spec.Driver == QLatin1String("GPKG"))
+        if (spec.Driver == QLatin1String("GPKG")) {
             EXPECT_EQ(f.Attributes.value(reader->FieldIndex(QStringLiteral("NAAM"))).toString(), QStringLiteral("Grünland"));
+        }
         EXPECT_NEAR(BoxOf(f).xMinimum(), 155000, 1) << name;
     }
 }

@@ -1,9 +1,13 @@
-// Number formatting, the string grid and the worker pool.
+// Number formatting, the string grid, the worker pool and the Dutch meaning of system errors.
 #include "NumberFormat.h"
 #include "StringGrid.h"
+#include "SystemErrorText.h"
 #include "WorkerPool.h"
 
 #include <atomic>
+#include <map>
+#include <stdexcept>
+#include <string>
 #include <gtest/gtest.h>
 
 TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
@@ -149,6 +153,54 @@ TEST(StringGrid, BatchUpdateSendsOneNotification)
     EXPECT_EQ(seen[0], std::make_pair(-1, -1));
     g.EndUpdate(); // unbalanced: ignored
     EXPECT_EQ(g.UpdateCount(), 0);
+}
+
+TEST(StringGrid, WrittenCellsOfARowAreVisitedWithoutTheProvidersOnes)
+{
+    TStringGrid grid;
+    grid.SetColCount(200);
+    grid.SetRowCount(2);
+    grid.SetDenseColumnLimit(4);
+    grid.SetCellProvider([](int, int, QString &text) {
+        text = QStringLiteral("p");
+        return true;
+    });
+    grid.SetCells(1, 1, QStringLiteral("a"));
+    grid.SetCells(2, 1, QString());
+    grid.SetCells(3, 1, QStringLiteral("b"));
+    grid.SetCells(150, 1, QStringLiteral("r"));
+    grid.SetCells(120, 1, QString()); // written empty: nothing to visit
+    std::map<int, QString> seen;
+    grid.ForEachWrittenCell(1, 2, [&seen](int col, const QString &text) { seen[col] = text; });
+    EXPECT_EQ(seen, (std::map<int, QString>{{3, QStringLiteral("b")}, {150, QStringLiteral("r")}}));
+    seen.clear();
+    grid.ForEachWrittenCell(0, 0, [&seen](int col, const QString &text) { seen[col] = text; });
+    EXPECT_TRUE(seen.empty());
+    EXPECT_THROW(grid.ForEachWrittenCell(2, 0, [](int, const QString &) {}), std::out_of_range);
+}
+
+TEST(SystemErrorText, TheUsualSystemErrorsGetTheirDutchMeaning)
+{
+    const struct
+    {
+        const char *Message;
+        const char *Shown;
+    } cases[] = {
+        {"Bestand 'a.xlsx' kan niet worden opgeslagen: Permission denied",
+         "Bestand 'a.xlsx' kan niet worden opgeslagen: geen toegang (Permission denied)"},
+        {"kan niet worden gelezen (No such file or directory)",
+         "kan niet worden gelezen (bestand of map bestaat niet (No such file or directory))"},
+        {"No space left on device; No space left on device",
+         "de schijf is vol (No space left on device); de schijf is vol (No space left on device)"},
+        {"std::bad_alloc", "onvoldoende geheugen (std::bad_alloc)"},
+        // Said once only, and the program's own words are left alone.
+        {"geen toegang (Permission denied)", "geen toegang (Permission denied)"},
+        {"De bedekking 300 van B in opname 12 ligt niet tussen 0 en 255.",
+         "De bedekking 300 van B in opname 12 ligt niet tussen 0 en 255."},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WithDutchSystemErrors(QString::fromUtf8(c.Message)).toStdString(), std::string(c.Shown));
 }
 
 TEST(WorkerPool, EveryPartRunsOnceAndFailuresReachTheCaller)

@@ -13,7 +13,9 @@
 #include <zip.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +141,79 @@ INSTANTIATE_TEST_SUITE_P(Workbook, WorkbookXlsxRoundTrip, ::testing::Values(qint
                          [](const ::testing::TestParamInfo<qint64> &info) {
                              return info.param == 0 ? std::string("Streamed") : std::string("InMemory");
                          });
+
+// The texts of the <v> elements of a sheet of a package, by cell reference.
+std::map<std::string, std::string> NumberTexts(const QString &path, int sheet)
+{
+    std::map<std::string, std::string> texts;
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(zip, nullptr);
+    if (!zip)
+        return texts;
+    const std::string name = "xl/worksheets/sheet" + std::to_string(sheet) + ".xml";
+    zip_stat_t stat;
+    EXPECT_EQ(zip_stat(zip, name.c_str(), 0, &stat), 0);
+    zip_file_t *file = zip_fopen(zip, name.c_str(), 0);
+    std::string xml(stat.size, '\0');
+    EXPECT_EQ(zip_fread(file, xml.data(), stat.size), zip_int64_t(stat.size));
+    zip_fclose(file);
+    zip_discard(zip);
+    for (size_t at = xml.find("<c r=\""); at != std::string::npos; at = xml.find("<c r=\"", at + 1)) {
+        const size_t ref = at + 6;
+        const size_t end = xml.find('"', ref);
+        const size_t close = xml.find("</c>", end);
+        const size_t v = xml.find("<v>", end);
+        if (v != std::string::npos && v < close)
+            texts[xml.substr(ref, end - ref)] = xml.substr(v + 3, xml.find("</v>", v) - v - 3);
+    }
+    return texts;
+}
+
+// Every number is written as the shortest text that reads back as the same double, in both ways
+// of building the package and on any sheet: no 0.9399999999999999 for 0.94.
+TEST_P(WorkbookXlsxRoundTrip, NumbersAreWrittenAsTheirShortestText)
+{
+    const struct
+    {
+        double Value;
+        const char *Text;
+    } cases[] = {
+        {0.94, "0.94"},           {-0.94, "-0.94"},        {0.1 + 0.2, "0.30000000000000004"},
+        {2.675, "2.675"},         {5.12, "5.12"},          {1e-05, "1E-05"},
+        {123456.789, "123456.789"}, {1e20, "1E+20"},       {42, "42"},
+        {-9999, "-9999"},         {4.9e-324, "5E-324"},    {1.7976931348623157e308, "1.7976931348623157E+308"},
+        {double(6.3f), "6.300000190734863"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("getallen.xlsx"));
+    TXlsxWriteOptions options;
+    options.ConstantMemoryFromCells = GetParam();
+    TWorkbook workbook;
+    workbook.AddSheet(QStringLiteral("eerste")).SetText(1, 1, QStringLiteral("0.94"));
+    TSheet &sheet = workbook.AddSheet(QStringLiteral("getallen"));
+    TCellFormat centred;
+    centred.Alignment = THorizontalAlignment::Center;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        sheet.SetNumber(int(k) + 1, 2, cases[k].Value);
+        if (k % 2)
+            sheet.SetFormat(int(k) + 1, 2, centred);
+    }
+    TXlsxWriter::WriteFile(workbook, path, options);
+
+    const std::map<std::string, std::string> texts = NumberTexts(path, 2);
+    const TWorkbook read = TXlsxReader::ReadFile(path);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string ref = "B" + std::to_string(k + 1);
+        EXPECT_EQ(texts.count(ref) ? texts.at(ref) : std::string("<none>"), std::string(cases[k].Text)) << ref;
+        EXPECT_EQ(read.Sheet(2).Number(int(k) + 1, 2), cases[k].Value) << ref;
+    }
+    EXPECT_EQ(read.Sheet(1).Text(1, 1), QStringLiteral("0.94"));
+    EXPECT_EQ(read.Sheet(2).Format(2, 2).Alignment, THorizontalAlignment::Center);
+
+    // Through the buffer of a protected workbook as well.
+    EXPECT_EQ(TXlsxReader::ReadBuffer(TXlsxWriter::WriteBuffer(workbook, options)).Sheet(2).Number(1, 2), 0.94);
+}
 
 TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAcceptable)
 {

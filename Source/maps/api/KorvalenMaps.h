@@ -8,6 +8,7 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
+#include "GeoPackageLayer.h"
 #include "KorvalenConstantsAndTypes.h"
 #include "VectorFile.h"
 
@@ -83,6 +84,12 @@ public:
     // " Karteringen vergelijken": the difference window (cmCalculate) or the side-by-side window
     // (cmVisual) of host.Window, made and shown when it has none; an open one stays as it is.
     virtual QWidget *ShowCompareMaps(TCompareModes mode, const TCompareHost &host) = 0;
+    // Opens the layer of an existing GeoPackage for adding features whose geometries are in
+    // EPSG sourceEpsg. Throws EKorvalenError naming the file when it cannot be opened for
+    // writing, lacks the layer, or the layer lacks one of requiredFields.
+    virtual std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer,
+                                                                  int sourceEpsg,
+                                                                  const QStringList &requiredFields) = 0;
 
     // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
