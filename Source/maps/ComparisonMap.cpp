@@ -7,16 +7,15 @@
 
 #include <QDir>
 
-#include <QtEndian>
-
 #include <qgsgeometry.h>
 #include <qgsgeometryengine.h>
 #include <qgspoint.h>
 #include <qgsspatialindex.h>
 
+#include <ogr_geometry.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -44,104 +43,41 @@ double Number(const QVariant &value)
     }
 }
 
-// Reads the rings of an ISO or extended WKB polygon or multipolygon (2D, Z, M or ZM) into the
-// polygon's coordinate lists. False for any other geometry, or bytes that are not one.
-class TWkbRings
+void AddRings(TComparisonPolygon &polygon, const OGRPolygon &surface)
 {
-public:
-    TWkbRings(const QByteArray &wkb, TComparisonPolygon &polygon)
-        : FAt(reinterpret_cast<const uchar *>(wkb.constData()))
-        , FEnd(FAt + wkb.size())
-        , FPolygon(polygon)
-    {
-    }
-
-    bool Read()
-    {
-        int dims = 0;
-        const quint32 type = Header(dims);
-        if (type == 3)
-            return Polygon(dims);
-        if (type != 6)
-            return false;
-        const quint32 parts = U32();
-        for (quint32 i = 0; i < parts && FOk; ++i)
-            if (Header(dims) != 3 || !Polygon(dims))
-                return false;
-        return FOk;
-    }
-
-private:
-    // Byte order and type; dims: the coordinates per point.
-    quint32 Header(int &dims)
-    {
-        if (FEnd - FAt < 1) {
-            FOk = false;
-            return 0;
+    for (const OGRLinearRing *ring : surface) {
+        if (ring->getNumPoints() < 4)
+            continue; // no area
+        polygon.RingStart.push_back(int(polygon.X.size()));
+        for (int k = 0; k < ring->getNumPoints(); ++k) {
+            polygon.X.push_back(ring->getX(k));
+            polygon.Y.push_back(ring->getY(k));
         }
-        FLittle = *FAt++ == 1;
-        quint32 type = U32();
-        bool z = type & 0x80000000u, m = type & 0x40000000u;
-        type &= 0x0FFFFFFFu;
-        z = z || (type / 1000 == 1 || type / 1000 == 3);
-        m = m || (type / 1000 == 2 || type / 1000 == 3);
-        dims = 2 + (z ? 1 : 0) + (m ? 1 : 0);
-        return type % 1000;
     }
+}
 
-    bool Polygon(int dims)
-    {
-        const quint32 rings = U32();
-        for (quint32 r = 0; r < rings && FOk; ++r) {
-            const quint32 points = U32();
-            if (!FOk || quint64(FEnd - FAt) < quint64(points) * quint64(dims) * 8u)
-                return FOk = false;
-            if (points < 4)
-                continue; // no area
-            FPolygon.RingStart.push_back(int(FPolygon.X.size()));
-            for (quint32 k = 0; k < points; ++k) {
-                FPolygon.X.push_back(Double());
-                FPolygon.Y.push_back(Double());
-                FAt += 8 * (dims - 2);
-            }
-        }
-        return FOk;
-    }
-
-    quint32 U32()
-    {
-        if (FEnd - FAt < 4) {
-            FOk = false;
-            return 0;
-        }
-        quint32 v;
-        memcpy(&v, FAt, 4);
-        FAt += 4;
-        return FLittle ? qFromLittleEndian(v) : qFromBigEndian(v);
-    }
-
-    double Double()
-    {
-        quint64 v;
-        memcpy(&v, FAt, 8);
-        FAt += 8;
-        v = FLittle ? qFromLittleEndian(v) : qFromBigEndian(v);
-        double d;
-        memcpy(&d, &v, 8);
-        return d;
-    }
-
-    const uchar *FAt;
-    const uchar *FEnd;
-    TComparisonPolygon &FPolygon;
-    bool FLittle = true;
-    bool FOk = true;
-};
-
-// The outline of a polygon as coordinate lists and its box; false for a geometry without area.
+// The outline of a (multi)polygon as coordinate lists and its box; false for a geometry without
+// area.
 bool ReadRings(TComparisonPolygon &polygon)
 {
-    if (!TWkbRings(polygon.Wkb, polygon).Read() || polygon.RingStart.empty())
+    OGRGeometry *read = nullptr;
+    if (OGRGeometryFactory::createFromWkb(polygon.Wkb.constData(), nullptr, &read, polygon.Wkb.size()) != OGRERR_NONE)
+        return false;
+    std::unique_ptr<OGRGeometry> geometry(read);
+    if (geometry->hasCurveGeometry())
+        geometry.reset(geometry->getLinearGeometry());
+    switch (wkbFlatten(geometry->getGeometryType())) {
+    case wkbPolygon:
+        AddRings(polygon, *geometry->toPolygon());
+        break;
+    case wkbMultiPolygon:
+        for (const OGRPolygon *part : *geometry->toMultiPolygon())
+            AddRings(polygon, *part);
+        break;
+    default:
+        return false;
+    }
+    if (polygon.RingStart.empty())
         return false;
     polygon.RingStart.push_back(int(polygon.X.size()));
     const auto [xMin, xMax] = std::minmax_element(polygon.X.begin(), polygon.X.end());
