@@ -92,6 +92,7 @@ void TformKorvalen::ShowCompareMaps(TCompareModes aMode)
     host.Window = this;
     host.ApplicationPath = FApplicationPath;
     host.ShapefilesForComparison = &FShapefilesForComparison;
+    host.ProjectsFolder = [this] { return FSession->MyDocumentsPath(); };
     host.DatabaseVersionText = [this] { return StatusVersion->text(); };
     host.ShowMapMessage = [this](const QString &text) { ShowMapMessage(text); };
     KorvalenMaps().ShowCompareMaps(aMode, host);

@@ -296,6 +296,7 @@ void TformKorvalenCompareMaps::BuildControls()
     GIS_ControlAttributes->horizontalHeader()->hide();
     GIS_ControlAttributes->horizontalHeader()->setStretchLastSection(true);
     GIS_ControlAttributes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GIS_ControlAttributes->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     auto *calcSplitter = new QSplitter(Qt::Horizontal, calcPage);
     calcSplitter->addWidget(FGIS->Legend());
     calcSplitter->addWidget(mapPanel);
@@ -429,6 +430,16 @@ void TformKorvalenCompareMaps::RememberFile(int side, const QString &fileName)
     files[side] = fileName;
 }
 
+QString TformKorvalenCompareMaps::StartFolder() const
+{
+    if (!FLastFolder.isEmpty())
+        return FLastFolder;
+    for (int side : {0, 1})
+        if (!RememberedFile(side).isEmpty())
+            return QFileInfo(RememberedFile(side)).absolutePath();
+    return FHost.ProjectsFolder ? FHost.ProjectsFolder() : QString();
+}
+
 void TformKorvalenCompareMaps::actBerekenVerschilUpdate()
 {
     actBerekenVerschil->setEnabled(!FScanning && !edtShapefile1->text().isEmpty()
@@ -439,7 +450,7 @@ void TformKorvalenCompareMaps::actBerekenVerschilUpdate()
 void TformKorvalenCompareMaps::edtShapefile1ButtonClick()
 {
     FOpenFilter = QStringLiteral("Shapefile (*.shp)");
-    const QString file = UI().chooseOpenFile(QStringLiteral("Kaart 1"), FLastFolder, FOpenFilter);
+    const QString file = UI().chooseOpenFile(QStringLiteral("Kaart 1"), StartFolder(), FOpenFilter);
     if (file.isEmpty())
         return;
     FLastFolder = QFileInfo(file).absolutePath();
@@ -451,7 +462,7 @@ void TformKorvalenCompareMaps::edtShapefile1ButtonClick()
 void TformKorvalenCompareMaps::edtShapefile2ButtonClick()
 {
     // This button keeps the filter the dialog had last.
-    const QString file = UI().chooseOpenFile(QStringLiteral("Kaart 2"), FLastFolder, FOpenFilter);
+    const QString file = UI().chooseOpenFile(QStringLiteral("Kaart 2"), StartFolder(), FOpenFilter);
     if (file.isEmpty())
         return;
     FLastFolder = QFileInfo(file).absolutePath();
@@ -705,7 +716,7 @@ void TformKorvalenCompareMaps::FullExtentActiveLayer()
 void TformKorvalenCompareMaps::AddLayerFromFile()
 {
     FOpenFilter = QStringLiteral("Shapefile (*.shp)");
-    const QString file = UI().chooseOpenFile(QStringLiteral("Kaartlaag toevoegen"), FLastFolder, FOpenFilter);
+    const QString file = UI().chooseOpenFile(QStringLiteral("Kaartlaag toevoegen"), StartFolder(), FOpenFilter);
     if (file.isEmpty())
         return;
     FLastFolder = QFileInfo(file).absolutePath();

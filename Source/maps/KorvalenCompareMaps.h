@@ -161,6 +161,9 @@ private:
     QString LayerId(const TMapViewer &viewer, bool marker) const;
     QStringList FactorFields() const;
     QString RememberedFile(int side) const;
+    // Where a file dialog starts: the folder last chosen, else that of a remembered map, else the
+    // projects folder.
+    QString StartFolder() const;
     void RememberFile(int side, const QString &fileName);
 
     TCompareHost FHost;

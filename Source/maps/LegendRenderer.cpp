@@ -98,17 +98,19 @@ TLegend UnclassedComparisonLegend(bool contours)
 
 TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mode, bool contours)
 {
+    // A class outline in its own fill colour is invisible, yet it closes the hairline gaps that
+    // smoothed drawing leaves between neighbouring polygons (the cells of the grid above all).
+    const bool calc = mode == TCompareModes::cmCalculate;
     TLegend legend = UnclassedComparisonLegend(contours);
-    TLegendSection start;
-    start.OutlineVisible = contours;
-    legend.Sections = AvlSections(avl, field, start);
-    const bool fillOutline = mode == TCompareModes::cmCalculate || !contours;
-    if (fillOutline)
+    legend.Sections = AvlSections(avl, field, TLegendSection());
+    if (calc || !contours)
         for (TLegendSection &section : legend.Sections)
             section.Outline = section.Fill;
-    TLegendSection missing = MissingSection(field, start);
-    if (mode == TCompareModes::cmCalculate)
+    TLegendSection missing = MissingSection(field, TLegendSection());
+    if (calc)
         missing.Outline = missing.Fill;
+    else
+        missing.OutlineVisible = contours;
     legend.Sections << missing;
     return legend;
 }

@@ -41,10 +41,11 @@ QColor DefaultOutlineColor();
 TLegend AvlLegend(const TAvl &avl, const QString &field, bool contours);
 
 // The classes of an ArcView legend on a layer of the map comparison, for a value field (the
-// side-by-side viewers, cmVisual) or a difference field (cmCalculate). Every class is filled and
-// shows its outline only with contours; an outline takes the fill colour of its class in the
-// difference window always, in the side-by-side window when contours are off. Polygons no class
-// takes are light grey (F0F0F0), and so is the last class "type zonder EIV" (field = -9999).
+// side-by-side viewers, cmVisual) or a difference field (cmCalculate). Every class is filled; its
+// outline takes its fill colour in the difference window always, in the side-by-side window when
+// contours are off, and otherwise the default outline. Polygons no class takes are light grey
+// (F0F0F0) with an outline only with contours, and so is the last class "type zonder EIV"
+// (field = -9999), outlined in its fill colour in the difference window.
 TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mode, bool contours);
 
 // The comparison layer's look without classes: light grey, outlines only with contours.

@@ -318,7 +318,7 @@ TEST_F(TCompareMapsTest, ComparisonLegendOutlinesFollowTheModeAndTheContours)
         const TLegendSection &first = legend.Sections.first();
         EXPECT_EQ(first.Filter, QStringLiteral("\"PH_DIV\" >= -100.0 AND \"PH_DIV\" < -0.5"));
         EXPECT_TRUE(first.Filled);
-        EXPECT_EQ(first.OutlineVisible, c.Contours);
+        EXPECT_TRUE(first.OutlineVisible);
         EXPECT_EQ(first.Outline == first.Fill, c.ClassOutlineIsFill);
         const TLegendSection &missing = legend.Sections.last();
         EXPECT_EQ(missing.Text, QStringLiteral("type zonder EIV"));
@@ -326,6 +326,7 @@ TEST_F(TCompareMapsTest, ComparisonLegendOutlinesFollowTheModeAndTheContours)
         EXPECT_TRUE(missing.Filled);
         EXPECT_EQ(missing.Fill, grey);
         EXPECT_EQ(missing.Outline == missing.Fill, c.MissingOutlineIsFill);
+        EXPECT_EQ(missing.OutlineVisible, c.MissingOutlineIsFill || c.Contours);
     }
 }
 
@@ -390,4 +391,24 @@ TEST_F(TCompareMapsTest, CopyingTheDifferenceMapPastesItsLegendAndTheDatabaseLin
         // With a legend one summary line goes below the map: the database version.
         EXPECT_EQ(copied.height(), view.height() + (position ? 15 : 0));
     }
+}
+
+TEST_F(TCompareMapsTest, WithoutItsGridTheDifferenceWindowSavesNothingAndCopiesTheMapAlone)
+{
+    Files = QStringList{Left, Right};
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->actBerekenVerschil->trigger();
+    form->Viewer().SetActiveLayer(form->DifferenceLayer());
+    form->RemoveActiveLayer();
+    ASSERT_FALSE(form->DifferenceLayer());
+    ASSERT_FALSE(form->Viewer().IsEmpty()); // "Kaart1" and "Kaart2" stay
+    Ui.Clear();
+    form->SaveDifferenceLayer();
+    EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
+    form->AskLegendPosition = [] { return 3; };
+    form->CopyComparisonMapToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->image().height(), form->Viewer().Canvas()->viewport()->height());
+    form->cmxEIV->setCurrentIndex(1);
+    form->cmxEIVChange(); // no grid to recolour
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
 }

@@ -47,6 +47,7 @@ struct TCompareHost
     // The two map files chosen last (left, right): shared by both windows and kept by the owner
     // for the program's lifetime. Two entries.
     QStringList *ShapefilesForComparison = nullptr;
+    std::function<QString()> ProjectsFolder; // where the file dialogs start at first
     // The text of the status pane with the reference-database version ("databaseversie: ...").
     std::function<QString()> DatabaseVersionText;
     // A note in the status bar (a background map service that fails); empty: the interaction's
