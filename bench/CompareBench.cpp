@@ -20,6 +20,7 @@
 #include "KorvalenMapsImpl.h"
 #include "QvxFixture.h"
 #include "RecordingInteraction.h"
+#include "WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +31,6 @@
 
 #include <qgsvectorlayer.h>
 
-#include <clocale>
 #include <memory>
 #include <random>
 
@@ -139,11 +139,11 @@ void CalcDifference_5km_5m(benchmark::State &state)
 }
 BENCHMARK(CalcDifference_5km_5m)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void Scan_5km_5m(benchmark::State &state)
+// The scan alone on two maps already read.
+void ScanOnly(benchmark::State &state, const QString &leftFile, const QString &rightFile)
 {
-    TMaps &maps = Maps();
-    const auto left = TComparisonMap::Load(maps.Left, FactorFields);
-    const auto right = TComparisonMap::Load(maps.Right, FactorFields);
+    const auto left = TComparisonMap::Load(leftFile, FactorFields);
+    const auto right = TComparisonMap::Load(rightFile, FactorFields);
     size_t cells = 0;
     for (auto _ : state) {
         TDifferenceScan scan(*left, *right, 5);
@@ -152,6 +152,11 @@ void Scan_5km_5m(benchmark::State &state)
     }
     state.counters["cells"] = double(cells);
     BenchSupport::PeakMemory(state);
+}
+
+void Scan_5km_5m(benchmark::State &state)
+{
+    ScanOnly(state, Maps().Left, Maps().Right);
 }
 BENCHMARK(Scan_5km_5m)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -167,16 +172,7 @@ BENCHMARK(Load_5km)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
 
 void Piece_500m_Candidates(benchmark::State &state)
 {
-    TMaps &maps = Maps();
-    const auto left = TComparisonMap::Load(maps.PieceLeft, FactorFields);
-    const auto right = TComparisonMap::Load(maps.PieceRight, FactorFields);
-    size_t cells = 0;
-    for (auto _ : state) {
-        TDifferenceScan scan(*left, *right, 5);
-        scan.Run();
-        cells = scan.Cells.size();
-    }
-    state.counters["cells"] = double(cells);
+    ScanOnly(state, Maps().PieceLeft, Maps().PieceRight);
 }
 BENCHMARK(Piece_500m_Candidates)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -207,16 +203,5 @@ BENCHMARK(Piece_500m_EveryMetre)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    TheMaps.reset();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWidgetBenchmarks(argc, argv, [] { TheMaps.reset(); });
 }

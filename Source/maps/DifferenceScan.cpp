@@ -178,20 +178,17 @@ bool TDifferenceScan::Run()
         const double cx = x + half;
         left.Column(cx, leftIds);
         right.Column(cx, rightIds);
+        // The second map is looked at only where the first has a value.
+        auto valued = [](const TComparisonMap &map, int32_t polygon) {
+            if (polygon < 0)
+                return false;
+            map.CheckNumbers(polygon);
+            return map.Polygon(polygon).HasValue;
+        };
         for (int row = 0; row < rows; ++row) {
-            const int32_t l = leftIds[size_t(row)];
-            if (l < 0)
-                continue;
-            FLeft.CheckNumbers(l);
-            if (!FLeft.Polygon(l).HasValue)
-                continue;
-            const int32_t r = rightIds[size_t(row)];
-            if (r < 0)
-                continue;
-            FRight.CheckNumbers(r);
-            if (!FRight.Polygon(r).HasValue)
-                continue;
-            Cells.push_back({x, firstY + row * g, l, r});
+            const int32_t l = leftIds[size_t(row)], r = rightIds[size_t(row)];
+            if (valued(FLeft, l) && valued(FRight, r))
+                Cells.push_back({x, firstY + row * g, l, r});
         }
         if (Tick && (first || sinceTick.elapsed() >= TickMs)) {
             first = false;

@@ -447,13 +447,21 @@ void TformKorvalenCompareMaps::actBerekenVerschilUpdate()
     btnCalcDifference->setEnabled(actBerekenVerschil->isEnabled());
 }
 
+QString TformKorvalenCompareMaps::ChooseShapefile(const QString &caption, bool setFilter)
+{
+    if (setFilter)
+        FOpenFilter = QStringLiteral("Shapefile (*.shp)");
+    const QString file = UI().chooseOpenFile(caption, StartFolder(), FOpenFilter);
+    if (!file.isEmpty())
+        FLastFolder = QFileInfo(file).absolutePath();
+    return file;
+}
+
 void TformKorvalenCompareMaps::edtShapefile1ButtonClick()
 {
-    FOpenFilter = QStringLiteral("Shapefile (*.shp)");
-    const QString file = UI().chooseOpenFile(QStringLiteral("Kaart 1"), StartFolder(), FOpenFilter);
+    const QString file = ChooseShapefile(QStringLiteral("Kaart 1"), true);
     if (file.isEmpty())
         return;
-    FLastFolder = QFileInfo(file).absolutePath();
     edtShapefile1->setText(file);
     RememberFile(0, file);
     LoadComparisonShapefile(file, *FGIS1);
@@ -462,10 +470,9 @@ void TformKorvalenCompareMaps::edtShapefile1ButtonClick()
 void TformKorvalenCompareMaps::edtShapefile2ButtonClick()
 {
     // This button keeps the filter the dialog had last.
-    const QString file = UI().chooseOpenFile(QStringLiteral("Kaart 2"), StartFolder(), FOpenFilter);
+    const QString file = ChooseShapefile(QStringLiteral("Kaart 2"), false);
     if (file.isEmpty())
         return;
-    FLastFolder = QFileInfo(file).absolutePath();
     edtShapefile2->setText(file);
     RememberFile(1, file);
     LoadComparisonShapefile(file, *FGIS2);
@@ -473,11 +480,7 @@ void TformKorvalenCompareMaps::edtShapefile2ButtonClick()
 
 QgsVectorLayer *TformKorvalenCompareMaps::OpenMapLayer(const QString &fileName, const QString &name) const
 {
-    auto *layer = new QgsVectorLayer(fileName, name, QStringLiteral("ogr"));
-    if (!layer->isValid()) {
-        delete layer;
-        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden geopend.").arg(fileName));
-    }
+    QgsVectorLayer *layer = OpenShapefileLayer(fileName, name);
     DrawOutlinesOnly(*layer);
     return layer;
 }
@@ -715,17 +718,10 @@ void TformKorvalenCompareMaps::FullExtentActiveLayer()
 
 void TformKorvalenCompareMaps::AddLayerFromFile()
 {
-    FOpenFilter = QStringLiteral("Shapefile (*.shp)");
-    const QString file = UI().chooseOpenFile(QStringLiteral("Kaartlaag toevoegen"), StartFolder(), FOpenFilter);
+    const QString file = ChooseShapefile(QStringLiteral("Kaartlaag toevoegen"), true);
     if (file.isEmpty())
         return;
-    FLastFolder = QFileInfo(file).absolutePath();
-    auto *layer = new QgsVectorLayer(file, QFileInfo(file).completeBaseName(), QStringLiteral("ogr"));
-    if (!layer->isValid()) {
-        delete layer;
-        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden geopend.").arg(file));
-    }
-    FGIS->AddLayer(layer);
+    FGIS->AddLayer(OpenShapefileLayer(file, QFileInfo(file).completeBaseName()));
     FGIS->Redraw();
 }
 

@@ -164,6 +164,9 @@ private:
     // Where a file dialog starts: the folder last chosen, else that of a remembered map, else the
     // projects folder.
     QString StartFolder() const;
+    // The open dialog for a shapefile; empty when cancelled. With setFilter the dialog gets the
+    // filter "Shapefile (*.shp)", otherwise it keeps the one it had.
+    QString ChooseShapefile(const QString &caption, bool setFilter);
     void RememberFile(int side, const QString &fileName);
 
     TCompareHost FHost;

@@ -3,6 +3,7 @@
 #include "GeneralFunctions.h"
 #include "GraphicFunctions.h"
 #include "HttpResponseModule.h"
+#include "KorvalenError.h"
 #include "KorvalenSettings.h"
 #include "LegendRenderer.h"
 #include "MapViewer.h"
@@ -168,6 +169,16 @@ QString WebServiceAddress(const QgsMapLayer &layer)
     if (url.endsWith(capabilities))
         url.chop(capabilities.size());
     return url;
+}
+
+QgsVectorLayer *OpenShapefileLayer(const QString &file, const QString &name)
+{
+    auto *layer = new QgsVectorLayer(file, name, QStringLiteral("ogr"));
+    if (!layer->isValid()) {
+        delete layer;
+        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden geopend.").arg(file));
+    }
+    return layer;
 }
 
 void DeleteLayerIfPresent(TMapViewer &viewer, const QString &name)
