@@ -5,8 +5,14 @@
 //
 // Tables: 20,000 plots x 2,000 species at 1 % filled (400,000 covers) and 700,000 x 4,000 with
 // 14 million covers, 6 site factors. The plain loops are timed on the smaller table only.
+//
+// On the big table: building the run's plan, one round that skips nothing (as before a run
+// converges) on 1 and 8 threads, whole runs of one and of 200 rounds (plan, rounds, and the plot
+// values written into the table), and the memory: the cover matrix and the plan in bytes per
+// cover, and the process's peak (run one case with a filter to see that case's own peak).
 
 #include "BenchSupport.h"
+#include "KorvalenAveragingPlan.h"
 #include "KorvalenProjectState.h"
 #include "PlainAveraging.h"
 
@@ -109,6 +115,63 @@ TProjectState &Big()
     return st;
 }
 
+// Bytes the cover matrix holds per cover: a plot number and a cover.
+double MatrixBytesPerCover(const TProjectState &st)
+{
+    uint64_t bytes = 0;
+    for (size_t s = 0; s < st.FData.Species(); ++s) {
+        const TCoverMatrix::TRow &row = st.FData.Row(s);
+        bytes += row.Plot.capacity() * sizeof(uint32_t) + row.Cover.capacity();
+    }
+    return double(bytes) / double(st.FData.CoverCount());
+}
+
+void BigPlanBuild(benchmark::State &state)
+{
+    TProjectState &st = Big();
+    st.Threads = int(state.range(0));
+    st.InitPlotIndicators();
+    double planBytes = 0;
+    for (auto _ : state) {
+        TAveragingPlan plan(st);
+        planBytes = double(plan.Bytes());
+        benchmark::DoNotOptimize(plan.Covers());
+    }
+    const double covers = double(st.FData.CoverCount());
+    state.counters["covers_M"] = covers / 1e6;
+    state.counters["plan_B_per_cover"] = planBytes / covers;
+    state.counters["matrix_B_per_cover"] = MatrixBytesPerCover(st);
+    PeakMemory(state);
+}
+BENCHMARK(BigPlanBuild)->Arg(8)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One round in which every plot and species is computed, as in the rounds before a run settles.
+void RoundNoSkipping(benchmark::State &state, TProjectState &st)
+{
+    st.Threads = int(state.range(0));
+    st.InitPlotIndicators();
+    TAveragingPlan plan(st);
+    plan.Skipping = false;
+    plan.Round(false); // the species values of a run under way
+    for (auto _ : state)
+        plan.Round(false);
+    state.counters["threads"] = plan.Threads();
+    state.counters["ns_per_cover"] =
+        benchmark::Counter(double(plan.Covers()) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PeakMemory(state);
+}
+void SmallRoundNoSkipping(benchmark::State &state)
+{
+    RoundNoSkipping(state, Small());
+}
+BENCHMARK(SmallRoundNoSkipping)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BigRoundNoSkipping(benchmark::State &state)
+{
+    RoundNoSkipping(state, Big());
+}
+BENCHMARK(BigRoundNoSkipping)->Arg(8)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BigTwoHundredRounds(benchmark::State &state)
 {
     TProjectState &st = Big();
@@ -129,9 +192,9 @@ void BigOneRound(benchmark::State &state)
         st.ExecuteRounds();
     PeakMemory(state);
 }
-BENCHMARK(BigOneRound)->Arg(8)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BigOneRound)->Arg(8)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(BigTwoHundredRounds)->Arg(8)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BigTwoHundredRounds)->Arg(8)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

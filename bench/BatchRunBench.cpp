@@ -1,18 +1,20 @@
-// The whole batch run on a big table: reading the table and the indicator values, 25 rounds, the
-// species statistics and every output file.
+// The whole batch run on a generated table: reading the table, the reference values, 25 rounds,
+// the species statistics and every output file.
 //
-//   build/bench/bench_batchrun                                  both cases
-//   build/bench/bench_batchrun --benchmark_filter=Groepen       six workbooks with class columns
+//   build/bench/bench_batchrun                                    every case
+//   build/bench/bench_batchrun --benchmark_filter=/20000/         the 20,000 x 2,000 table
 //
-// The table: 50,000 plots x 3,000 species, about 1 % of the covers present (1.5 million), two
-// plot header rows, TAB-separated, about 150 MB; a reference database with a row in every
-// terrestrial indicator table for every species, 40 % of them fixed. Both are generated once per
-// process into a temporary folder. The counters split the run into reading (database, table,
-// indicator values), computing (the 25 rounds, and the species statistics of each exported tab)
-// and writing (the output files), give the table's size and the reading speed, and the process's
-// peak memory (a high-water mark of the whole process: run one case with a filter to see that
-// case's own peak).
+// Tables (BatchInputs.h, also written by build/bench/make_batch_inputs): 20,000 plots x 2,000
+// species and 50,000 x 3,000, about 1 % of the covers present, absent covers written "0"; a
+// reference database with a row in every terrestrial indicator table for every species, 40 % of
+// them fixed, encrypted by a first opening before the timing starts (as after a program's first
+// run). They are generated once per process into a temporary folder. The counters give the time
+// of each step (reading the table, the reference values with the opening of the database, the
+// rounds, the species statistics of the exported tabs, writing the outputs), the table's size,
+// and the process's peak memory (a high-water mark of the whole process: run one case with a
+// filter to see that case's own peak).
 
+#include "BatchInputs.h"
 #include "BenchSupport.h"
 #include "BatchInteraction.h"
 #include "GeneralFunctions.h"
@@ -36,26 +38,19 @@
 
 #include <clocale>
 #include <cstdio>
-#include <random>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
-constexpr uint32_t Plots = 50000;
-constexpr int Species = 3000;
-constexpr double Fill = 0.01;
-
-// Status lines of a run would only clutter the benchmark's report; errors still show.
 class TQuietInteraction : public TBatchInteraction
 {
 public:
     void setStatus(const QString &) override {}
 };
 
-const char *const Tables[6] = {"pH_H2O_Hogere_zandgronden", "Trofie_Heel_Nederland", "GVG_Heel_Nederland",
-                               "GLG_Hoogveen", "Zout_Wadden", "Kwel_hogere_zandgronden"};
-// Value ranges per site factor, wide enough for the class bounds below.
-const double Low[6] = {3.5, 1, 0, 10, 0, 0};
+// Value ranges per site factor, for the class bounds of Groepen.xlsx.
 const double High[6] = {8.0, 9, 150, 200, 3, 3};
 
 struct TInputs
@@ -66,78 +61,24 @@ struct TInputs
     uint64_t Covers = 0;
 };
 
-void WriteTable(TInputs &in)
+TInputs &Inputs(uint32_t plots, int species)
 {
-    std::FILE *f = std::fopen(QFile::encodeName(in.Table).constData(), "wb");
-    if (!f)
-        std::abort();
-    std::string line = BenchSupport::BatchTableHeader(Plots);
-    std::fwrite(line.data(), 1, line.size(), f);
-
-    std::mt19937_64 random(20240601);
-    std::geometric_distribution<uint32_t> gap(Fill);
-    std::uniform_int_distribution<int> cover(1, 9);
-    for (int s = 1; s <= Species; ++s) {
-        line = "Species " + std::to_string(s) + "\t";
-        uint32_t next = gap(random);
-        for (uint32_t p = 0; p < Plots; ++p) {
-            line += '\t';
-            if (p == next) {
-                line += char('0' + cover(random));
-                ++in.Covers;
-                next = p + 1 + gap(random);
-            }
-        }
-        line += "\t" + std::to_string(s) + "\tSoort " + std::to_string(s) + "\r\n";
-        std::fwrite(line.data(), 1, line.size(), f);
+    static std::map<std::pair<uint32_t, int>, std::unique_ptr<TInputs>> made;
+    std::unique_ptr<TInputs> &in = made[{plots, species}];
+    if (!in) {
+        in = std::make_unique<TInputs>();
+        QDir(in->Dir.path()).mkpath(QStringLiteral("app"));
+        QDir(in->Dir.path()).mkpath(QStringLiteral("data"));
+        in->App = in->Dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+        in->Data = in->Dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
+        in->Table = in->Data + QStringLiteral("groot.csv");
+        in->Covers = BatchInputs::WriteTable(in->Table, plots, species, 0.01);
+        in->TableBytes = QFileInfo(in->Table).size();
+        BatchInputs::WriteReferenceDatabase(in->App, species);
+        TReferenceDatabase encrypt(in->App);
+        encrypt.OpenDatabase(false);
     }
-    std::fclose(f);
-    in.TableBytes = QFileInfo(in.Table).size();
-}
-
-void WriteDatabase(const QString &folder)
-{
-    InitKorvalenResources();
-    TSqlCipherDatabase db;
-    db.Open(QDir(folder).filePath(DatabaseFileName), QString(), true);
-    db.Exec(LoadResourceText(QStringLiteral("schema.sql")));
-    db.Exec(QStringLiteral("INSERT INTO versie VALUES ('bench')"));
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    db.BeginTransaction();
-    for (int i = 0; i < 6; ++i) {
-        TSqlStatement row = db.Prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)")
-                                           .arg(TSqlCipherDatabase::QuoteIdentifier(QString::fromLatin1(Tables[i]))));
-        for (int s = 1; s <= Species; ++s) {
-            row.BindInt(1, s);
-            row.BindText(2, QStringLiteral("Species %1").arg(s));
-            row.BindText(3, QStringLiteral("Soort %1").arg(s));
-            row.BindInt(4, unit(random) < 0.4 ? -1 : 0);
-            row.BindInt(5, 1 + int(unit(random) * 30));
-            row.BindDouble(6, Low[i] + unit(random) * (High[i] - Low[i]));
-            row.Step();
-            row.Reset();
-        }
-    }
-    db.Commit();
-    db.Close();
-}
-
-TInputs &Inputs()
-{
-    static TInputs in;
-    static bool made = false;
-    if (!made) {
-        QDir(in.Dir.path()).mkpath(QStringLiteral("app"));
-        QDir(in.Dir.path()).mkpath(QStringLiteral("data"));
-        in.App = in.Dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
-        in.Data = in.Dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
-        in.Table = in.Data + QStringLiteral("groot.csv");
-        WriteTable(in);
-        WriteDatabase(in.App);
-        made = true;
-    }
-    return in;
+    return *in;
 }
 
 void RemoveOutputs(const TInputs &in)
@@ -149,8 +90,8 @@ void RemoveOutputs(const TInputs &in)
 
 void BatchRun(benchmark::State &state)
 {
-    TInputs &in = Inputs();
-    const bool groepen = state.range(0) != 0;
+    TInputs &in = Inputs(uint32_t(state.range(0)), int(state.range(1)));
+    const bool groepen = state.range(2) != 0;
     const QString groepenFile = in.App + QStringLiteral("Groepen.xlsx");
     QFile::remove(groepenFile);
     if (groepen) {
@@ -179,12 +120,14 @@ void BatchRun(benchmark::State &state)
         if (code != 0)
             state.SkipWithError("the batch run failed");
         sum.Reading += t.Reading;
+        sum.Reference += t.Reference;
         sum.Computing += t.Computing;
         sum.Statistics += t.Statistics;
         sum.Writing += t.Writing;
     }
     const double n = double(state.iterations());
     state.counters["read_s"] = sum.Reading / n;
+    state.counters["reference_s"] = sum.Reference / n;
     state.counters["rounds_s"] = sum.Computing / n;
     state.counters["stats_s"] = sum.Statistics / n;
     state.counters["write_s"] = sum.Writing / n;
@@ -194,7 +137,14 @@ void BatchRun(benchmark::State &state)
     state.counters["outputs"] = double(QDir(in.Data).entryList(QDir::Files).size() - 1);
     BenchSupport::PeakMemory(state);
 }
-BENCHMARK(BatchRun)->ArgName("Groepen")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BatchRun)
+    ->ArgNames({"plots", "species", "Groepen"})
+    ->Args({20000, 2000, 0})
+    ->Args({20000, 2000, 1})
+    ->Args({50000, 3000, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

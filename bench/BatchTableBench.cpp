@@ -10,6 +10,7 @@
 // reading speed and the peak memory of the process (a high-water mark: filter on one case to see
 // that case's own peak).
 
+#include "BatchInputs.h"
 #include "BenchSupport.h"
 #include "KorvalenBatchTable.h"
 #include "KorvalenProjectState.h"
@@ -46,7 +47,7 @@ QString WriteTable(bool zeros)
     std::FILE *f = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!f)
         std::abort();
-    std::string line = BenchSupport::BatchTableHeader(Plots);
+    std::string line = BatchInputs::TableHeader(Plots);
     std::fwrite(line.data(), 1, line.size(), f);
 
     std::mt19937 random(20261214);

@@ -1,10 +1,8 @@
 #pragma once
-// What the benchmarks share: the peak memory of the process and the header of a generated batch
-// table.
+// What the benchmarks share: the peak memory of the process.
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <string>
 #include <sys/resource.h>
 
 namespace BenchSupport {
@@ -20,20 +18,6 @@ inline double PeakMB()
 inline void PeakMemory(benchmark::State &state)
 {
     state.counters["peak_MB"] = PeakMB();
-}
-
-// The two header lines of a generated batch table: plot numbers, then the marker line with 40
-// local types.
-inline std::string BatchTableHeader(uint32_t plots)
-{
-    std::string line = "Opnamenummer\t";
-    for (uint32_t p = 1; p <= plots; ++p)
-        line += "\t" + std::to_string(p);
-    line += "\r\n_KORVALEN2_\t";
-    for (uint32_t p = 1; p <= plots; ++p)
-        line += "\tT" + std::to_string(p % 40);
-    line += "\r\n";
-    return line;
 }
 
 } // namespace BenchSupport

@@ -23,8 +23,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-msoffcrypto-tool sqlite3 sqlcipher
-  # an X server for looking at the windows by hand
-  xvfb xauth
+  # an X server for looking at the windows by hand, with input and screenshots
+  xvfb xauth xdotool x11-apps
 )
 
 SUDO=""

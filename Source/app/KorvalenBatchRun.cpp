@@ -79,7 +79,6 @@ void OpenAndCompute(TProjectState &state, TReferenceDatabase &database, const TB
     state.FParamCount = state.FEcoParams.Count();
 
     {
-        TPhase phase(timings, &TBatchTimings::Reading);
         // A missing table is reported before anything else is touched (the database is
         // encrypted on its first opening).
         if (!QFileInfo(batch.Vegtable).isFile()) {
@@ -90,9 +89,16 @@ void OpenAndCompute(TProjectState &state, TReferenceDatabase &database, const TB
             ShowError(QStringLiteral("Bestand '%1' niet aangetroffen!").arg(batch.AddVegtable));
             throw TBatchAborted();
         }
-        database.OpenDatabase(false);
+        {
+            TPhase phase(timings, &TBatchTimings::Reference);
+            database.OpenDatabase(false);
+        }
         TGridUpdate update(state.Vegtable);
-        state.ImportVegetationTable(batch.Vegtable, batch.AddVegtable);
+        {
+            TPhase phase(timings, &TBatchTimings::Reading);
+            state.ImportVegetationTable(batch.Vegtable, batch.AddVegtable);
+        }
+        TPhase phase(timings, &TBatchTimings::Reference);
         state.LoadSpeciesIndicators(true);
     }
 

@@ -27,7 +27,8 @@ constexpr int BatchRounds = 25;
 // Wall time of the phases of one run, in seconds.
 struct TBatchTimings
 {
-    double Reading = 0;   // reference database, vegetation table, indicator values
+    double Reading = 0;    // the vegetation table (and the growth form's species list)
+    double Reference = 0;  // opening the reference database, the species' indicator values
     double Computing = 0;  // averaging rounds
     double Statistics = 0; // species statistics of the exported tabs
     double Writing = 0;    // the output files

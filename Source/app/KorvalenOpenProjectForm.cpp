@@ -3,8 +3,10 @@
 #include "GeneralFunctions.h"
 #include "KorvalenDatabase.h"
 #include "KorvalenError.h"
+#include "KorvalenMaps.h"
 #include "KorvalenProjectFile.h"
 #include "KorvalenProjectState.h"
+#include "KorvalenZorvImport.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
 #include "UserInteraction.h"
@@ -330,9 +332,11 @@ bool TformKorvalenOpenProject::eventFilter(QObject *watched, QEvent *event)
 
 void TformKorvalenOpenProject::SizeRemarkColumns()
 {
-    const int width = std::max(0, gridOpmerkingen->viewport()->width() / 2 - 5);
-    FRemarks.SetColWidth(0, width);
-    FRemarks.SetColWidth(1, width);
+    // The package's remarks fill one column; the species check's two, side by side.
+    const int full = gridOpmerkingen->viewport()->width();
+    const int width = std::max(0, full / 2 - 5);
+    FRemarks.SetColWidth(0, FOneRemarkColumn ? std::max(0, full - 16) : width);
+    FRemarks.SetColWidth(1, FOneRemarkColumn ? 0 : width);
 }
 
 // --- enable rules --------------------------------------------------------------------------------
@@ -577,11 +581,8 @@ void TformKorvalenOpenProject::SaveProject()
             return;
     }
 
-    bool saved = false;
-    if (ProjectFormat() == 2)
-        ImportZorvGeoPackage(workbook);
-    else
-        saved = SaveProjectDS(workbook, projectFile);
+    const bool saved = ProjectFormat() == 2 ? ImportZorvGeoPackage(workbook, projectFile)
+                                            : SaveProjectDS(workbook, projectFile);
     // A save that failed leaves the definition unsaved, so Uitvoeren cannot open a workbook built
     // from anything else than what the controls show.
     if (saved)
@@ -589,10 +590,92 @@ void TformKorvalenOpenProject::SaveProject()
     UpdateActions();
 }
 
-void TformKorvalenOpenProject::ImportZorvGeoPackage(const QString &_excelfile)
+// While a workbook is built: the message shows, the actions are off and the cursor is busy,
+// however the building ends.
+class TformKorvalenOpenProject::TSaving
 {
-    Q_UNUSED(_excelfile)
-    ShowError(QStringLiteral("Het inlezen van een ZORV-GeoPackage is in deze versie nog niet beschikbaar."));
+public:
+    explicit TSaving(TformKorvalenOpenProject &form) : FForm(form)
+    {
+        FForm.FSaving = true;
+        FForm.lblMessage->setText(SavingMessage);
+        FForm.UpdateActions();
+        UI().setBusyCursor(true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~TSaving()
+    {
+        UI().setBusyCursor(false);
+        FForm.lblMessage->clear();
+        FForm.FSaving = false;
+        FForm.UpdateActions();
+    }
+    TSaving(const TSaving &) = delete;
+    TSaving &operator=(const TSaving &) = delete;
+
+private:
+    TformKorvalenOpenProject &FForm;
+};
+
+namespace {
+
+// A file as it was before a save, to be put back when a later step of the save fails: its
+// bytes, or that there was none.
+class TFileBefore
+{
+public:
+    explicit TFileBefore(const QString &path) : FPath(path)
+    {
+        QFile file(path);
+        if (!file.exists())
+            return;
+        if (!file.open(QIODevice::ReadOnly))
+            throw EKorvalenError(QStringLiteral("Bestand '%1' kan niet worden gelezen: %2")
+                                     .arg(NativePath(path), file.errorString()));
+        FBytes = file.readAll();
+        FExisted = true;
+    }
+
+    void Restore() const
+    {
+        if (!FExisted) {
+            QFile::remove(FPath);
+            return;
+        }
+        QSaveFile restore(FPath);
+        if (restore.open(QIODevice::WriteOnly)) {
+            restore.write(FBytes);
+            restore.commit();
+        }
+    }
+
+private:
+    QString FPath;
+    QByteArray FBytes;
+    bool FExisted = false;
+};
+
+} // namespace
+
+bool TformKorvalenOpenProject::ImportZorvGeoPackage(const QString &_excelfile)
+{
+    return ImportZorvGeoPackage(_excelfile, QString());
+}
+
+bool TformKorvalenOpenProject::ImportZorvGeoPackage(const QString &_excelfile, const QString &projectFile)
+{
+    const TSaving saving(*this);
+    ClearRemarks(true);
+    TZorvImport import(FDatabase);
+    try {
+        import.Build(edtVegTable->text().trimmed(), edtAddVegTable->text(), _excelfile);
+    } catch (const std::exception &e) {
+        ShowPackageRemarks(import.Remarks());
+        ShowError(ErrorText(e));
+        return false;
+    }
+    ShowPackageRemarks(import.Remarks());
+    return SaveProjectFiles(import.Workbook(), _excelfile, projectFile, [&import] { import.CommitShapefile(); });
 }
 
 bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile)
@@ -602,34 +685,17 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile)
 
 bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QString &projectFile)
 {
-    // The message shows while the workbook is built, and goes however that ends.
-    struct TSaving
-    {
-        TformKorvalenOpenProject &Form;
-        explicit TSaving(TformKorvalenOpenProject &form) : Form(form)
-        {
-            Form.FSaving = true;
-            Form.lblMessage->setText(SavingMessage);
-            Form.UpdateActions();
-            UI().setBusyCursor(true);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        ~TSaving()
-        {
-            UI().setBusyCursor(false);
-            Form.lblMessage->clear();
-            Form.FSaving = false;
-            Form.UpdateActions();
-        }
-    } saving(*this);
-
-    ClearRemarks();
+    const TSaving saving(*this);
+    ClearRemarks(false);
     TVegtableImport import(FDatabase);
+    import.OpenVector = [](const QString &path) { return KorvalenMaps().OpenVector(path); };
     TVegtableSources sources;
     sources.VegTable = edtVegTable->text().trimmed();
     sources.AddVegTables = edtAddVegTable->text();
     sources.ProjectFormat = ProjectFormat();
     sources.Shapefile = edtShapefile->text().trimmed();
+    sources.AccessDatabase = edtAccessDb->text().trimmed();
+    sources.ProjectWorkbook = _excelfile;
     TWorkbook workbook;
     try {
         workbook = import.Build(sources);
@@ -639,43 +705,39 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QS
         return false;
     }
     ShowRemarks(import.Remarks());
+    return SaveProjectFiles(workbook, _excelfile, projectFile, nullptr);
+}
 
-    // The project file goes first; should the workbook then fail, the project file is taken back
-    // to what it was, so no project is left without its workbook.
-    bool hadProjectFile = false;
-    QByteArray previousProjectFile;
-    if (!projectFile.isEmpty()) {
-        QFile previous(projectFile);
-        if (previous.exists()) {
-            if (!previous.open(QIODevice::ReadOnly)) {
-                ShowError(QStringLiteral("Bestand '%1' kan niet worden gelezen: %2")
-                              .arg(NativePath(projectFile), previous.errorString()));
-                return false;
-            }
-            previousProjectFile = previous.readAll();
-            hadProjectFile = true;
-        }
-        try {
+bool TformKorvalenOpenProject::SaveProjectFiles(const TWorkbook &workbook, const QString &_excelfile,
+                                                const QString &projectFile, const std::function<void()> &afterWorkbook)
+{
+    // The project file goes first; should a later step fail, what was written is taken back, so
+    // no project is left without its workbook or its shapefile.
+    std::unique_ptr<TFileBefore> projectBefore;
+    std::unique_ptr<TFileBefore> workbookBefore;
+    try {
+        if (!projectFile.isEmpty())
+            projectBefore = std::make_unique<TFileBefore>(projectFile);
+        if (afterWorkbook)
+            workbookBefore = std::make_unique<TFileBefore>(_excelfile);
+        if (!projectFile.isEmpty())
             WriteProjectFile(projectFile);
-        } catch (const std::exception &e) {
-            ShowError(ErrorText(e));
-            return false;
-        }
+    } catch (const std::exception &e) {
+        ShowError(ErrorText(e));
+        return false;
     }
     try {
         TVegtableImport::Save(workbook, _excelfile);
-    } catch (const std::exception &e) {
-        if (!projectFile.isEmpty()) {
-            if (hadProjectFile) {
-                QSaveFile restore(projectFile);
-                if (restore.open(QIODevice::WriteOnly)) {
-                    restore.write(previousProjectFile);
-                    restore.commit();
-                }
-            } else {
-                QFile::remove(projectFile);
-            }
+        try {
+            if (afterWorkbook)
+                afterWorkbook();
+        } catch (...) {
+            workbookBefore->Restore();
+            throw;
         }
+    } catch (const std::exception &e) {
+        if (projectBefore)
+            projectBefore->Restore();
         ShowError(ErrorText(e));
         return false;
     }
@@ -683,14 +745,16 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QS
     return true;
 }
 
-void TformKorvalenOpenProject::ClearRemarks()
+void TformKorvalenOpenProject::ClearRemarks(bool oneColumn)
 {
+    FOneRemarkColumn = oneColumn;
+    SizeRemarkColumns();
     FRemarks.BeginUpdate();
     FRemarks.SetRowCount(1);
     FRemarks.EndUpdate();
 }
 
-void TformKorvalenOpenProject::ShowRemarks(const std::vector<TSpeciesRemark> &remarks)
+void TformKorvalenOpenProject::ShowRemarks(const std::vector<TSpeciesRemark> &remarks, bool showPage)
 {
     FRemarks.BeginUpdate();
     FRemarks.SetRowCount(1);
@@ -706,8 +770,17 @@ void TformKorvalenOpenProject::ShowRemarks(const std::vector<TSpeciesRemark> &re
             FRemarks.EditAttr(1, row).Comment = remarks[i].Reference;
     }
     FRemarks.EndUpdate();
-    if (!remarks.empty())
+    if (showPage && !remarks.empty())
         PageControl->setCurrentWidget(tabOpmerkingen);
+}
+
+void TformKorvalenOpenProject::ShowPackageRemarks(const QStringList &remarks)
+{
+    std::vector<TSpeciesRemark> rows;
+    for (const QString &remark : remarks)
+        rows.push_back({remark, QString()});
+    // The package's remarks wait on their page; the dialog stays where it is.
+    ShowRemarks(rows, false);
 }
 
 // --- the run step --------------------------------------------------------------------------------

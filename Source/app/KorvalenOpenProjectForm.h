@@ -96,7 +96,9 @@ public:
     void UpdateActions();          // the enable rules
     void edtButtonClick(QLineEdit *edit);
     void edtAddVegTableButtonClick();
-    void ImportZorvGeoPackage(const QString &_excelfile);
+    // Builds the project workbook and polygon shapefile from the mapping package in the
+    // vegetation-table edit; reports its own failures. True when saved.
+    bool ImportZorvGeoPackage(const QString &_excelfile);
     bool Changed() const { return FChanged; }
 
     static QStringList SplitFileList(const QString &text) { return TVegtableImport::SplitFileList(text); }
@@ -147,14 +149,23 @@ private:
     void radGrpEcosysteemClick(int index);
     void radGrpProjectClick(int index);
     void SizeRemarkColumns();
-    void ClearRemarks();
-    void ShowRemarks(const std::vector<TSpeciesRemark> &remarks);
+    // Empties the remarks grid, in one column (a package's remarks) or two (the species check).
+    void ClearRemarks(bool oneColumn);
+    void ShowRemarks(const std::vector<TSpeciesRemark> &remarks, bool showPage = true);
+    void ShowPackageRemarks(const QStringList &remarks);
     bool DefinitionComplete() const;
     bool TableIsProjectWorkbook() const;
     int ProjectFormat() const;
-    // Builds and saves; with a project file, that file is written once the workbook is built and
+    // Build and save; with a project file, that file is written once the workbook is built and
     // is taken back when the workbook cannot be saved.
     bool SaveProjectDS(const QString &_excelfile, const QString &projectFile);
+    bool ImportZorvGeoPackage(const QString &_excelfile, const QString &projectFile);
+    // Writes the project file (when given), the workbook, then runs afterWorkbook (which puts the
+    // package's shapefile in place); a failing step takes back what the steps before it wrote.
+    // Reports its own failures; true when all was written.
+    bool SaveProjectFiles(const TWorkbook &workbook, const QString &_excelfile, const QString &projectFile,
+                          const std::function<void()> &afterWorkbook);
+    class TSaving;
 
     TReferenceDatabase &FDatabase;
     std::function<QString()> FMyDocumentsPath;
@@ -163,6 +174,7 @@ private:
     bool FDefinitionLocked = false; // format and ecosystem of an existing project
     bool FShown = false;
     bool FSaving = false;
+    bool FOneRemarkColumn = false; // the remarks of a package: one wide column
     TStringGrid FRemarks;
     TStringGridModel *FRemarksModel = nullptr;
     QMetaObject::Connection FIdleConnection;

@@ -68,6 +68,17 @@ QString Field(const QString &key, const QString &value)
     return key + QLatin1Char('\t') + value;
 }
 
+// A path written relative to the project file's folder (a project handed on as a whole folder,
+// the demo project) names the file there when it exists; anything else stays as it is written.
+QString BesideProject(const QString &path, const QDir &folder)
+{
+    if (path.isEmpty() || !QDir::isRelativePath(path) || path.contains(QLatin1Char(':'))
+        || path.startsWith(QLatin1Char('\\')))
+        return path;
+    const QString beside = folder.filePath(path);
+    return QFileInfo::exists(beside) ? NativePath(QDir::cleanPath(beside)) : path;
+}
+
 } // namespace
 
 void TKorvalenProjectFile::Read(const QString &path)
@@ -99,6 +110,18 @@ void TKorvalenProjectFile::Read(const QString &path)
     Ecosysteem = NumberFormat::ParseInt(Value(lines, 8), number) && number == 1
                      ? TEcoSystem::esAquatisch
                      : TEcoSystem::esTerrestrisch;
+
+    const QDir folder = QFileInfo(path).absoluteDir();
+    Vegetatietabel = BesideProject(Vegetatietabel, folder);
+    QStringList additional = AdditioneleVegetatietabellen.split(QLatin1Char(';'));
+    for (QString &part : additional) {
+        const QString found = BesideProject(part.trimmed(), folder);
+        if (found != part.trimmed())
+            part = found;
+    }
+    AdditioneleVegetatietabellen = additional.join(QLatin1Char(';'));
+    Shapefile = BesideProject(Shapefile, folder);
+    Accessdatabase = BesideProject(Accessdatabase, folder);
 }
 
 void TKorvalenProjectFile::Write(const QString &path) const

@@ -38,7 +38,9 @@ public:
     QString Accessdatabase;
     TEcoSystem Ecosysteem = TEcoSystem::esTerrestrisch;
 
-    // Replaces every field by what the file says. Values are trimmed; a landscape that is no
+    // Replaces every field by what the file says. A path relative to the project file's folder
+    // that names a file there is made absolute; other paths stay as written. Values are
+    // trimmed; a landscape that is no
     // whole number from 0 to 6 reads as -1, a format that is no whole number from 0 to 3 as 0,
     // and an ecosystem other than 1 as terrestrial. Throws EKorvalenError when the file cannot
     // be read.

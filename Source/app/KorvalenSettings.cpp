@@ -15,11 +15,11 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
+const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
 const QString KeyTegelUrl = QStringLiteral("Kaart/TegelUrl");
 const QString KeyTegelOrganisatie = QStringLiteral("Kaart/TegelOrganisatie");
-const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
-const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 
 QString ReadText(const QString &key)
 {
@@ -131,8 +131,7 @@ void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 
 QString TKorvalenSettings::QvxTemplateUrl()
 {
-    const QString url = ReadText(KeyQvxTemplateUrl).trimmed();
-    return url.isEmpty() ? DefaultQvxTemplateUrl : url;
+    return TextOrDefault(KeyQvxTemplateUrl, DefaultQvxTemplateUrl);
 }
 
 bool TKorvalenSettings::SaveOnExit(double rounds, const QString &project)

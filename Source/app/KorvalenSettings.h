@@ -8,6 +8,8 @@
 //   Algemeen/FolderMoederTabellen    text     ""     folder of the last reference-table import
 //   Kaart/Contourlijnen              Boolean  false  outlines of the map polygons
 //   ZORV/Gebruikersnaam              text     ""     user name of the mapping service
+//   Algemeen/QvxTemplateUrl          text     (the maker's site)  where the QVX template is
+//                                                    downloaded from
 //   Kaart/GeodataUrl                 text     "https://service.pdok.nl/"
 //                                    the national geodata service of the aerial photographs and
 //                                    the elevation grid
@@ -15,8 +17,6 @@
 //                                    the tile host of the historical topography
 //   Kaart/TegelOrganisatie           text     "nSZVuSZjHpEZZbRo"
 //                                    the tile service's organisation on that host
-//   Algemeen/QvxTemplateUrl          text     (the maker's site)  where the QVX template is
-//                                                    downloaded from
 //
 // The password of the mapping service is deliberately not among them: a password belongs in
 // the system's secret store, never in a readable INI file, so this class offers no way to write

@@ -695,11 +695,8 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
     auto absent = std::make_shared<TAbsentCoverTexts>(species);
     for (size_t s = 0; s < species; ++s) {
         TSpeciesEntry &entry = table.Species[s];
-        for (size_t n = 0; n < entry.Plots.size(); ++n)
-            FData.Set(s, entry.Plots[n], entry.Covers[n]);
+        FData.TakeRow(s, std::move(entry.Plots), std::move(entry.Covers));
         absent->SetRow(s, std::move(entry.Absent));
-        entry.Plots = {};
-        entry.Covers = {};
     }
     FDeletedPlots.assign(plots, false);
 

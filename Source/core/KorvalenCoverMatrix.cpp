@@ -92,3 +92,27 @@ void TCoverMatrix::SetRow(size_t species, const TByteArray &covers)
             r.Cover.push_back(covers[p]);
         }
 }
+
+void TCoverMatrix::TakeRow(size_t species, std::vector<uint32_t> &&plots, std::vector<uint8_t> &&covers)
+{
+    if (species >= FRows.size())
+        throw std::out_of_range("species " + std::to_string(species) + " outside the cover matrix");
+    bool valid = plots.size() == covers.size();
+    for (size_t k = 0; valid && k < plots.size(); ++k)
+        valid = plots[k] < FPlots && (k == 0 || plots[k - 1] < plots[k]) && covers[k] != 0;
+    if (!valid)
+        throw std::invalid_argument("covers of species " + std::to_string(species) + " not in plot order");
+    TRow &r = FRows[species];
+    r.Plot = std::move(plots);
+    r.Cover = std::move(covers);
+    r.Plot.shrink_to_fit();
+    r.Cover.shrink_to_fit();
+}
+
+void TCoverMatrix::ShrinkToFit()
+{
+    for (TRow &r : FRows) {
+        r.Plot.shrink_to_fit();
+        r.Cover.shrink_to_fit();
+    }
+}

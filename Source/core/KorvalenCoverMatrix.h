@@ -37,6 +37,11 @@ public:
     // The covers of one species as one byte per plot.
     TByteArray DenseRow(size_t species) const;
     void SetRow(size_t species, const TByteArray &covers);
+    // Takes over the present covers of one species (plots ascending, below Plots(), covers not
+    // 0) without copying them; throws std::invalid_argument otherwise.
+    void TakeRow(size_t species, std::vector<uint32_t> &&plots, std::vector<uint8_t> &&covers);
+    // Gives back what the rows reserved beyond their covers while they grew.
+    void ShrinkToFit();
 
 private:
     void Check(size_t species, uint32_t plot) const;

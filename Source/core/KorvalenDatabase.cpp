@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -254,6 +255,67 @@ TIndicatorRow TReferenceDatabase::ReadIndicatorRow(const TSqlStatement &query)
     row.ValueNull = query.IsNull(2);
     row.Value = row.ValueNull ? 0 : query.ColumnDouble(2);
     return row;
+}
+
+std::unique_ptr<TSqlTransaction> TReferenceDatabase::BeginRead()
+{
+    EnsureOpen();
+    if (FDb.InTransaction())
+        return nullptr;
+    return std::make_unique<TSqlTransaction>(FDb);
+}
+
+TIndicatorTableRows::TIndicatorTableRows(TReferenceDatabase &database, const QString &tableName)
+    : FQuery(database.PrepareSpeciesIndicatorQuery(tableName))
+{
+    // The columns in the per-species query's order, so a missing one is reported alike.
+    TSqlStatement all = database.SQLite3Db().Prepare(
+        QStringLiteral("SELECT vast, gewicht, \"IN\", nummer FROM %1")
+            .arg(TSqlCipherDatabase::QuoteIdentifier(tableName)));
+    FVastColumn = all.ColumnName(0);
+    while (all.Step()) {
+        switch (all.ColumnType(3)) {
+        case TSqlColumnType::ctInteger:
+            break;
+        case TSqlColumnType::ctNull:
+            continue;
+        default:
+            FWholeNumbers = false;
+            FRows.clear();
+            return;
+        }
+        TStoredRow row;
+        row.Nummer = all.ColumnInt64(3);
+        row.Vast = all.ColumnInt64(0);
+        row.Gewicht = all.ColumnDouble(1);
+        row.ValueNull = all.IsNull(2);
+        row.Value = row.ValueNull ? 0 : all.ColumnDouble(2);
+        FRows.push_back(row);
+    }
+    std::stable_sort(FRows.begin(), FRows.end(),
+                     [](const TStoredRow &a, const TStoredRow &b) { return a.Nummer < b.Nummer; });
+}
+
+void TIndicatorTableRows::Find(const QString &speciesNr, std::vector<TIndicatorRow> &rows)
+{
+    rows.clear();
+    int number = 0;
+    if (FWholeNumbers && NumberFormat::ParseInt(speciesNr, number)) {
+        auto first = std::lower_bound(FRows.begin(), FRows.end(), int64_t(number),
+                                      [](const TStoredRow &r, int64_t n) { return r.Nummer < n; });
+        for (; first != FRows.end() && first->Nummer == number; ++first) {
+            TIndicatorRow row;
+            row.Vast = TSqlStatement::CheckedInt(first->Vast, FVastColumn);
+            row.Gewicht = first->Gewicht;
+            row.Value = first->Value;
+            row.ValueNull = first->ValueNull;
+            rows.push_back(row);
+        }
+        return;
+    }
+    TReferenceDatabase::BindSpeciesNr(FQuery, speciesNr);
+    while (FQuery.Step())
+        rows.push_back(TReferenceDatabase::ReadIndicatorRow(FQuery));
 }
 
 std::vector<TIndicatorRow> TReferenceDatabase::QuerySpeciesIndicators(const QString &tableName,

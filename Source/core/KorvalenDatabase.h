@@ -22,6 +22,7 @@
 #include <vector>
 
 class TProjectState;
+class TReferenceDatabase;
 
 // Registers the compiled-in resources (resources/korvalen.qrc). A resource file inside a static
 // library is dropped by the linker unless something refers to it; this is that reference.
@@ -43,6 +44,39 @@ struct TIndicatorRow
     double Value = 0;      // "IN"; 0 when NULL
     bool ValueNull = true; // "IN" was NULL
     bool Fixed() const { return Vast != 0; }
+};
+
+// Every row of one indicator table, read with one statement, and found by species number as the
+// per-species query "... WHERE nummer = ?" finds them: the same rows in the same order (the
+// table's order). Opening a project asks for thousands of species; one query each would decrypt
+// and lock the file thousands of times.
+//
+// Species numbers are whole numbers in the tables the program writes. Whatever SQLite would
+// compare in another way (a number that is no 32-bit whole number, a table holding texts or
+// reals in nummer) is left to the per-species query itself, so the answer stays SQLite's.
+class TIndicatorTableRows
+{
+public:
+    // Raises the errors the per-species query raises (a missing table or column).
+    TIndicatorTableRows(TReferenceDatabase &database, const QString &tableName);
+
+    // The rows of one species number, in the table's order, into rows.
+    void Find(const QString &speciesNr, std::vector<TIndicatorRow> &rows);
+
+private:
+    struct TStoredRow
+    {
+        int64_t Nummer = 0;
+        int64_t Vast = 0; // checked to fit a 32-bit integer when its species asks for it
+        double Gewicht = 0;
+        double Value = 0;
+        bool ValueNull = true;
+    };
+
+    TSqlStatement FQuery; // the per-species query, for what the rows below cannot answer
+    QString FVastColumn;
+    std::vector<TStoredRow> FRows; // by Nummer, then in the table's order
+    bool FWholeNumbers = true;     // every nummer is a whole number (or NULL, which matches none)
 };
 
 // A whole table for the table browser: column names and rows of values (integers as qlonglong,
@@ -108,6 +142,10 @@ public:
     // which matches no row.
     static void BindSpeciesNr(TSqlStatement &query, const QString &speciesNr);
     static TIndicatorRow ReadIndicatorRow(const TSqlStatement &query);
+    // A read transaction around many queries, so the file is locked and checked once rather than
+    // per statement; empty when a transaction is open already. Ends (nothing was written) when
+    // the object goes: let the statements read within it go first.
+    std::unique_ptr<TSqlTransaction> BeginRead();
     // All rows of one species in one indicator table, in the table's order.
     std::vector<TIndicatorRow> QuerySpeciesIndicators(const QString &tableName,
                                                       const QString &speciesNr);

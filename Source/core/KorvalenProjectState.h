@@ -15,7 +15,6 @@
 #include <vector>
 
 class TAbsentCoverTexts;
-class TAveragingPlan;
 class TWorkbook;
 
 // What the state asks of the window around it. Every hook may stay empty (batch runs, tests).
@@ -235,9 +234,6 @@ public:
     int ValueColumnWidth(int aCol) const;
 
 private:
-    friend class TAveragingPlan;
-
-    void RunRound(TAveragingPlan &plan, bool aLastRound);
     // The sheets of the project workbook, each throwing at the first fault.
     void ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absent);
     void ReadMapElementsSheet(TWorkbook &workbook);

@@ -280,6 +280,7 @@ void TProjectState::ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absen
         if (TAbsentCoverTexts::MakeStretch(0, FPlots, zeros, empties, stretch))
             absent.SetRow(species0, {std::move(stretch)});
     }
+    FData.ShrinkToFit();
 
     for (int c = firstPlot; c < Vegtable.ColCount(); ++c)
         Vegtable.SetColWidth(c, PlotColWidth);

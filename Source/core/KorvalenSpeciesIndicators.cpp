@@ -14,7 +14,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -51,9 +51,12 @@ void TProjectState::LoadSpeciesIndicators(bool aUserValues)
     const float defaultWeight = FEcoParams.EcoSystem() == TEcoSystem::esTerrestrisch ? 33.0f : 13.0f;
     const QString defaultWeightText = GeneralNumber(defaultWeight);
 
-    // One statement per indicator table, prepared when first needed; each species number is
-    // bound to it, never pasted into the SQL.
-    std::vector<std::optional<TSqlStatement>> queries(static_cast<size_t>(P));
+    // Each indicator table is read whole when first needed, all of them within one read
+    // transaction, and the species are looked up in what was read. The transaction is declared
+    // first so that it ends after the tables' statements.
+    std::unique_ptr<TSqlTransaction> read;
+    std::vector<std::unique_ptr<TIndicatorTableRows>> tables(static_cast<size_t>(P));
+    std::vector<TIndicatorRow> rows;
     auto tableName = [this](int i) {
         const QString name = FEcoParams.Items(i).DbTableName;
         if (!name.isEmpty())
@@ -78,12 +81,16 @@ void TProjectState::LoadSpeciesIndicators(bool aUserValues)
                 throw EKorvalenError(QStringLiteral("Speciesnr mag niet leeg zijn"));
             if (!Database)
                 throw EKorvalenError(QStringLiteral("Er is geen referentiedatabase geopend"));
-            std::optional<TSqlStatement> &query = queries[size_t(i)];
-            if (!query)
-                query.emplace(Database->PrepareSpeciesIndicatorQuery(table));
-            TReferenceDatabase::BindSpeciesNr(*query, ref.SpeciesNr);
-            while (query->Step()) {
-                const TIndicatorRow row = TReferenceDatabase::ReadIndicatorRow(*query);
+            std::unique_ptr<TIndicatorTableRows> &rowsOfTable = tables[size_t(i)];
+            if (!rowsOfTable) {
+                if (!read)
+                    read = Database->BeginRead();
+                rowsOfTable = std::make_unique<TIndicatorTableRows>(*Database, table);
+            }
+            rowsOfTable->Find(ref.SpeciesNr, rows);
+            // With several rows the last decides the flag and the weight, and the value is the
+            // last fixed row's.
+            for (const TIndicatorRow &row : rows) {
                 ind.Fixed = row.Fixed();
                 ind.Weight = float(row.Gewicht);
                 if (row.Fixed())

@@ -2,7 +2,9 @@
 
 #include "DelimitedText.h"
 #include "GeneralFunctions.h"
+#include "KorvalenAccessMapElements.h"
 #include "KorvalenDatabase.h"
+#include "KorvalenFreeFormatMap.h"
 #include "KorvalenError.h"
 #include "NumberFormat.h"
 #include "WorkbookFile.h"
@@ -391,8 +393,11 @@ void TVegtableImport::CheckWorkbookLimits(const TSheet &sheet)
 TWorkbook TVegtableImport::Build(const TVegtableSources &sources)
 {
     FRemarks.clear();
-    // Vegetation type -> national type; only the map readers fill it.
-    const QHash<QString, QString> types;
+    // Vegetation type -> national type; only the Access reader fills it.
+    QHash<QString, QString> types;
+
+    if (sources.ProjectFormat == 3)
+        TFreeFormatMap::RefuseProjectWorkbook(sources.Shapefile.trimmed(), sources.ProjectWorkbook);
 
     TWorkbook workbook;
     TSheet &sheet = workbook.AddSheet();
@@ -410,16 +415,21 @@ TWorkbook TVegtableImport::Build(const TVegtableSources &sources)
     if (!sources.AddVegTables.trimmed().isEmpty())
         MergeAdditionalTables(sheet, sources.AddVegTables);
 
-    switch (sources.ProjectFormat) {
-    case 0:
-        throw EKorvalenError(QStringLiteral(
-            "Het inlezen van de kaart van een project 'Digitale Standaard' (shapefile en Access-database) "
-            "is in deze versie nog niet beschikbaar."));
-    case 3:
-        throw EKorvalenError(QStringLiteral(
-            "Het inlezen van de kaart van een project 'Vrij formaat' (shapefile) is in deze versie nog niet beschikbaar."));
-    default:
-        break;
+    // Sheet 2: the map elements.
+    if (sources.ProjectFormat == 0) {
+        TAccessMapElements::Import(sources.AccessDatabase.trimmed(), workbook.AddSheet(), types);
+    } else if (sources.ProjectFormat == 3) {
+        TSheet &map = workbook.AddSheet();
+        const QString shapefile = sources.Shapefile.trimmed();
+        const QString beside = TFreeFormatMap::WorkbookBeside(shapefile);
+        if (QFileInfo(beside).isFile()) {
+            TFreeFormatMap::ImportWorkbook(beside, map);
+        } else {
+            if (!OpenVector)
+                throw EKorvalenError(QStringLiteral("Shapefiles kunnen hier niet worden gelezen."));
+            const std::unique_ptr<IVectorReader> reader = OpenVector(shapefile);
+            TFreeFormatMap::ImportShapefile(*reader, map);
+        }
     }
 
     const TNonWholeCovers covers = NonWholeCovers(sheet);

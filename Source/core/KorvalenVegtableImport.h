@@ -10,15 +10,22 @@
 // and the remarks of the species check are handed back for the dialog's grid.
 
 #include "KorvalenCoverCheck.h"
+#include "VectorFile.h"
 #include "Workbook.h"
 
 #include <QChar>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TReferenceDatabase;
+
+// Opens a GIS file for reading; the program passes the map module's reader, so this code needs
+// no GIS library.
+using TVectorOpener = std::function<std::unique_ptr<IVectorReader>(const QString &path)>;
 
 // What a project workbook is built from, as the project dialog records it.
 struct TVegtableSources
@@ -27,6 +34,8 @@ struct TVegtableSources
     QString AddVegTables; // further tables, separated by ";"
     int ProjectFormat = 1; // as in TKorvalenProjectFile: 0..3
     QString Shapefile;
+    QString AccessDatabase;  // format 0
+    QString ProjectWorkbook; // the workbook being made; a map source may not be that file
 };
 
 // One remark of the species check. A species number missing from the reference list has only
@@ -50,10 +59,10 @@ public:
 
     explicit TVegtableImport(TReferenceDatabase &database);
 
-    // Sheet 1 (and, once map sources are read, sheet 2) of the project workbook. Throws
-    // EKorvalenError with the message for the user when the table cannot become a project:
-    // no marker row, a file that cannot be read, too many plots or rows for a workbook, or a
-    // map source that this version cannot read yet. Remarks() holds the species check. Cover
+    // Sheet 1 and, for a project with a map (formats 0 and 3), sheet 2 of the project workbook.
+    // Throws EKorvalenError with the message for the user when the table cannot become a
+    // project: no marker row, a file that cannot be read, too many plots or rows for a
+    // workbook, or a map source that cannot be read. Remarks() holds the species check. Cover
     // cells that are no whole number are counted and reported in one warning.
     TWorkbook Build(const TVegtableSources &sources);
     const std::vector<TSpeciesRemark> &Remarks() const { return FRemarks; }
@@ -102,6 +111,9 @@ public:
 
     // The text split at ";", empty parts included.
     static QStringList SplitFileList(const QString &text);
+
+    // Opens the polygon shapefile of a "Vrij formaat" project; without it such a project fails.
+    TVectorOpener OpenVector;
 
 private:
     TReferenceDatabase &FDatabase;

@@ -403,7 +403,7 @@ void TMapPage::ShowMap(bool keepExtent)
     ClearLayers();
     UI().processEvents();
 
-    const int factor = FHost.SelectedMapTab ? FHost.SelectedMapTab() : -1;
+    const int factor = FactorOnMap();
     if (factor < 0 || !FHost.State)
         return;
     const TProjectState &state = *FHost.State;
@@ -606,13 +606,9 @@ void TMapPage::CopyMapToClipboard()
         lines = MapSummaryLines(*FHost.State, factor, FHost.ProjectName ? FHost.ProjectName() : QString(),
                                 FHost.DatabaseVersionText ? FHost.DatabaseVersionText() : QString(),
                                 QDate::currentDate());
-    QImage map;
-    int position = lpNone;
-    {
-        TBusyCursor busy;
-        map = FViewer->Canvas()->viewport()->grab().toImage();
-    }
-    position = AskLegendPosition ? AskLegendPosition() : int(lpNone);
+    // The view as it is on the screen, taken before the dialog covers it.
+    QImage map = FViewer->Canvas()->viewport()->grab().toImage();
+    const int position = AskLegendPosition ? AskLegendPosition() : int(lpNone);
     // The dialog leaves the screen before the legend is drawn.
     UI().processEvents();
     TBusyCursor busy;

@@ -52,6 +52,8 @@ public:
         return CreateOgrVector(spec);
     }
 
+    QStringList VectorLayerNames(const QString &path) override { return OgrVectorLayerNames(path); }
+
     void Shutdown() override { ShutdownQgis(); }
 };
 

@@ -140,6 +140,41 @@ void SetFieldValue(OGRFeature &feature, int i, OGRFieldType type, const QVariant
     }
 }
 
+// GDAL tells a query from other statements by its first word: comment lines before it would make
+// a query without rows come back as no result at all.
+QByteArray StatementText(const QString &sql)
+{
+    QStringList lines = sql.split(QLatin1Char('\n'));
+    while (!lines.isEmpty()
+           && (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+// A GeoPackage stores a layer without coordinate system under its entries "Undefined geographic
+// SRS" (0) and "Undefined Cartesian SRS" (-1), which GDAL hands out as systems of their own.
+bool IsUndefinedCrs(const OGRSpatialReference &srs)
+{
+    const char *name = srs.GetName();
+    return EpsgCodeOf(srs) == 0 && name && QString::fromUtf8(name).startsWith(QLatin1String("Undefined "));
+}
+
+// The file as a vector data set, read-only. A GeoPackage lists its tables without geometry too,
+// also those it does not register as layers.
+GDALDatasetUniquePtr OpenReadOnly(const QString &path, const TGdalErrors &errors)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const char *const gpkgOptions[] = {"LIST_ALL_TABLES=YES", nullptr};
+    GDALDriver *driver = GDALDriver::FromHandle(GDALIdentifyDriver(name.constData(), nullptr));
+    const bool gpkg = driver && QString::fromLatin1(driver->GetDescription()) == QLatin1String("GPKG");
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                                   gpkg ? gpkgOptions : nullptr, nullptr));
+    if (!dataset)
+        throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend%2")
+                                 .arg(QDir::toNativeSeparators(path), errors.Suffix()));
+    return dataset;
+}
+
 class TOgrReader : public IVectorReader
 {
 public:
@@ -147,13 +182,17 @@ public:
         : FPath(path)
     {
         TGdalErrors errors;
-        FDataset.reset(GDALDataset::Open(QFile::encodeName(path).constData(),
-                                         GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-        if (!FDataset)
-            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend%2")
-                                     .arg(QDir::toNativeSeparators(path), errors.Suffix()));
-        FLayer = options.Layer.isEmpty() ? FDataset->GetLayer(0)
-                                         : FDataset->GetLayerByName(options.Layer.toUtf8().constData());
+        FDataset = OpenReadOnly(path, errors);
+        if (!options.Sql.isEmpty()) {
+            FLayer = FDataset->ExecuteSQL(StatementText(options.Sql).constData(), nullptr, nullptr);
+            if (!FLayer)
+                throw EKorvalenError(QStringLiteral("De opvraging op '%1' is mislukt%2")
+                                         .arg(QDir::toNativeSeparators(path), errors.Suffix()));
+            FResultSet = true;
+        } else {
+            FLayer = options.Layer.isEmpty() ? FDataset->GetLayer(0)
+                                             : FDataset->GetLayerByName(options.Layer.toUtf8().constData());
+        }
         if (!FLayer)
             throw EKorvalenError(options.Layer.isEmpty()
                                      ? QStringLiteral("Het GIS-bestand '%1' bevat geen kaartlaag.")
@@ -168,12 +207,20 @@ public:
                                f->GetPrecision()});
         }
         const OGRSpatialReference *srs = FLayer->GetSpatialRef();
+        if (srs && IsUndefinedCrs(*srs))
+            srs = nullptr;
         FHasCrs = srs != nullptr;
         if (srs) {
             FSourceEpsg = EpsgCodeOf(*srs);
             if (options.TargetEpsg != 0)
                 FTransform = TransformationTo(*srs, options.TargetEpsg);
         }
+    }
+
+    ~TOgrReader() override
+    {
+        if (FResultSet)
+            FDataset->ReleaseResultSet(FLayer);
     }
 
     QString Path() const override { return FPath; }
@@ -195,6 +242,7 @@ public:
 
     bool Next(TVectorFeature &out) override
     {
+        TGdalErrors errors;
         OGRFeatureUniquePtr feature(FLayer->GetNextFeature());
         if (!feature)
             return false;
@@ -224,6 +272,7 @@ private:
     QString FPath;
     GDALDatasetUniquePtr FDataset;
     OGRLayer *FLayer = nullptr;
+    bool FResultSet = false; // FLayer is a query's result, owned by FDataset until released
     QVector<TVectorField> FFields;
     std::vector<OGRFieldType> FOgrTypes;
     bool FHasCrs = false;
@@ -322,32 +371,67 @@ public:
         if (written.isEmpty())
             throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
                                      .arg(QDir::toNativeSeparators(FTarget.filePath())));
-        // Companion files of an older set that this one does not have (an index, an encoding)
-        // would describe the old data: they go.
+        // The set in place now goes aside under another temporary name, every companion file of
+        // it included (an index or an encoding the new set lacks would describe the old data),
+        // so that a rename failing half-way can put the old set back whole.
         const QString targetBase = FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName();
-        if (FShapefile)
+        QStringList existing;
+        const auto addExisting = [&existing](const QString &file) {
+            if (QFileInfo(file).isFile() && !existing.contains(file))
+                existing << file;
+        };
+        addExisting(FTarget.absoluteFilePath());
+        if (FShapefile) {
             for (const QString &ext : ShapefileExtensions())
-                if (!QFileInfo::exists(FTempBase + QLatin1Char('.') + ext))
-                    QFile::remove(targetBase + QLatin1Char('.') + ext);
-        for (const QString &temp : written) {
-            // The main file keeps the name as the user typed it (GDAL writes ".shp" for ".SHP").
-            const QString ext = temp.mid(FTempBase.size());
-            const QString target = ext.compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0
-                                       ? FTarget.absoluteFilePath()
-                                       : targetBase + ext;
-            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-                RemoveTemporaries();
-                throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.")
-                                         .arg(QDir::toNativeSeparators(target)));
-            }
-            FCommittedFiles << target;
+                addExisting(targetBase + QLatin1Char('.') + ext);
+        } else {
+            for (const QString &temp : written)
+                addExisting(TargetOf(temp.mid(FTempBase.size())));
         }
+        const QString asideBase = TemporaryBase(FTarget);
+        std::vector<std::pair<QString, QString>> aside; // in place before, moved to
+        QStringList placed;
+        const auto move = [](const QString &from, const QString &to) {
+            return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        };
+        const auto rollBack = [&](const QString &failed) {
+            for (const QString &file : placed)
+                QFile::remove(file);
+            for (const auto &[original, moved] : aside)
+                move(moved, original);
+            RemoveTemporaries();
+            throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven.").arg(QDir::toNativeSeparators(failed)));
+        };
+        for (const QString &file : existing) {
+            const QString moved = asideBase + file.mid(targetBase.size());
+            if (!move(file, moved))
+                rollBack(file);
+            aside.emplace_back(file, moved);
+        }
+        for (const QString &temp : written) {
+            const QString target = TargetOf(temp.mid(FTempBase.size()));
+            if (!move(temp, target))
+                rollBack(target);
+            placed << target;
+        }
+        for (const auto &entry : aside)
+            QFile::remove(entry.second);
+        FCommittedFiles = placed;
         FCommitted = true;
     }
 
     QStringList CommittedFiles() const override { return FCommittedFiles; }
 
 private:
+    // Where the file with this extension (".dbf", ".shp" ...) of the set goes; the main file
+    // keeps the name as the user typed it (GDAL writes ".shp" for ".SHP").
+    QString TargetOf(const QString &ext) const
+    {
+        if (ext.compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0)
+            return FTarget.absoluteFilePath();
+        return FTarget.absolutePath() + QLatin1Char('/') + FTarget.completeBaseName() + ext;
+    }
+
     [[noreturn]] void Fail(const TGdalErrors &errors)
     {
         FDataset.reset();
@@ -402,4 +486,15 @@ std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec)
 {
     EnsureGdal();
     return std::make_unique<TOgrWriter>(spec);
+}
+
+QStringList OgrVectorLayerNames(const QString &path)
+{
+    EnsureGdal();
+    TGdalErrors errors;
+    const GDALDatasetUniquePtr dataset = OpenReadOnly(path, errors);
+    QStringList names;
+    for (int i = 0; i < dataset->GetLayerCount(); ++i)
+        names << QString::fromUtf8(dataset->GetLayer(i)->GetName());
+    return names;
 }

@@ -12,6 +12,7 @@
 
 std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorOpenOptions &options);
 std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec);
+QStringList OgrVectorLayerNames(const QString &path);
 
 // The companion files of a shapefile that belong to it by name (".shp", ".dbf" ...), in the
 // order they are written; indexes and metadata included.

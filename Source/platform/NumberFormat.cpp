@@ -49,15 +49,21 @@ QString FormatFixed(double value, int decimals)
     static const long double Pow10[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
     if (decimals <= 4 && magnitude < 1e14) {
         const long long scaled = std::llroundl((long double)magnitude * Pow10[decimals]);
-        char digits[40];
-        int n = std::snprintf(digits, sizeof digits, "%0*lld", decimals + 1, scaled);
-        std::string text(digits, size_t(n));
-        if (decimals > 0)
-            text.insert(text.size() - size_t(decimals), 1, '.');
-        QString result = QString::fromLatin1(text.c_str());
+        // Digits from the right, at least one before the point. Tables and exports format
+        // millions of numbers, so no printf and a single string.
+        char text[48];
+        char *const end = text + sizeof text;
+        char *p = end;
+        unsigned long long rest = static_cast<unsigned long long>(scaled);
+        for (int written = 0; rest != 0 || written <= decimals; ++written) {
+            if (written == decimals && decimals > 0)
+                *--p = '.';
+            *--p = char('0' + rest % 10);
+            rest /= 10;
+        }
         if (negative && scaled != 0)
-            result.prepend(QLatin1Char('-'));
-        return result;
+            *--p = '-';
+        return QString::fromLatin1(p, int(end - p));
     }
 
     // General path: print the value with 40 more decimals than asked: finer than the spacing of

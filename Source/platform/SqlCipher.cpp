@@ -320,9 +320,16 @@ int TSqlStatement::ColumnInt(int index0) const
 {
     const int64_t value = ColumnInt64(index0);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return CheckedInt(value, ColumnName(index0));
+    return static_cast<int>(value);
+}
+
+int TSqlStatement::CheckedInt(int64_t value, const QString &columnName)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw EKorvalenError(QStringLiteral("Waarde %1 in kolom %2 past niet in een geheel getal")
                                  .arg(value)
-                                 .arg(ColumnName(index0)));
+                                 .arg(columnName));
     return static_cast<int>(value);
 }
 

@@ -55,6 +55,8 @@ public:
     int64_t ColumnInt64(int index0) const;
     // Raises an error when the value does not fit a 32-bit integer.
     int ColumnInt(int index0) const;
+    // The same check for a value read earlier from the column named columnName.
+    static int CheckedInt(int64_t value, const QString &columnName);
     double ColumnDouble(int index0) const;
     QString ColumnText(int index0) const; // from UTF-8; empty for NULL
 

@@ -1,9 +1,11 @@
 #include "WorkerPool.h"
 
+#include <algorithm>
+
 TWorkerPool::TWorkerPool(int threads)
 {
     for (int part = 1; part < threads; ++part)
-        FWorkers.emplace_back(&TWorkerPool::Work, this, part);
+        FWorkers.emplace_back(&TWorkerPool::Work, this);
 }
 
 TWorkerPool::~TWorkerPool()
@@ -17,56 +19,71 @@ TWorkerPool::~TWorkerPool()
         t.join();
 }
 
-void TWorkerPool::Run(const std::function<void(int)> &job)
+void TWorkerPool::TakeChunks()
 {
+    try {
+        for (;;) {
+            const uint64_t begin = FNext.fetch_add(FChunk);
+            if (begin >= FCount)
+                return;
+            (*FJob)(uint32_t(begin), uint32_t(std::min<uint64_t>(FCount, begin + FChunk)));
+        }
+    } catch (...) {
+        // The chunks left are taken but not run: the run fails anyway.
+        FNext.store(FCount);
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (!FError)
+            FError = std::current_exception();
+    }
+}
+
+void TWorkerPool::Run(uint32_t count, uint32_t chunk, const TJob &job)
+{
+    if (count == 0)
+        return;
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FJob = &job;
-        FPending = int(FWorkers.size());
+        FCount = count;
+        FChunk = std::max<uint32_t>(1, chunk);
+        FNext.store(0);
         FError = nullptr;
         ++FGeneration;
     }
-    FStart.notify_all();
-    std::exception_ptr own;
-    try {
-        job(0);
-    } catch (...) {
-        own = std::current_exception();
+    if (count > FChunk)
+        FStart.notify_all();
+    TakeChunks();
+    std::exception_ptr error;
+    {
+        // Every chunk is handed out; wait for those still running. A worker that has not yet
+        // joined will find no job.
+        std::unique_lock<std::mutex> lock(FMutex);
+        FDone.wait(lock, [this] { return FActive == 0; });
+        FJob = nullptr;
+        error = FError;
+        FError = nullptr;
     }
-    std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [this] { return FPending == 0; });
-    FJob = nullptr;
-    if (own)
-        std::rethrow_exception(own);
-    if (FError)
-        std::rethrow_exception(FError);
+    if (error)
+        std::rethrow_exception(error);
 }
 
-void TWorkerPool::Work(int part)
+void TWorkerPool::Work()
 {
     uint64_t seen = 0;
     for (;;) {
-        const std::function<void(int)> *job = nullptr;
         {
             std::unique_lock<std::mutex> lock(FMutex);
-            FStart.wait(lock, [&] { return FStop || FGeneration != seen; });
+            FStart.wait(lock, [&] { return FStop || (FJob && FGeneration != seen); });
             if (FStop)
                 return;
             seen = FGeneration;
-            job = FJob;
+            ++FActive;
         }
-        std::exception_ptr error;
-        try {
-            (*job)(part);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        TakeChunks();
         {
             std::lock_guard<std::mutex> lock(FMutex);
-            if (error && !FError)
-                FError = error;
-            if (--FPending == 0)
-                FDone.notify_one();
+            if (--FActive == 0)
+                FDone.notify_all();
         }
     }
 }

@@ -1,8 +1,13 @@
 #pragma once
-// A fixed set of worker threads for splitting one computation into parts. Run() hands part k to
-// thread k (part 0 runs on the calling thread) and returns when every part is done, so which
-// thread computes which part never varies.
+// A fixed set of worker threads for splitting one computation into chunks. Run() hands the
+// chunks of [0, count) to whichever thread asks first, the calling thread included, and returns
+// when every chunk is done. Which thread computes a chunk varies; callers whose results must not
+// depend on it give each chunk work that no other chunk touches.
+//
+// A worker that the machine schedules late finds the work gone and is not waited for: on a busy
+// machine a round of work costs the time of its chunks, not that of waking every thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -14,24 +19,32 @@
 class TWorkerPool
 {
 public:
+    using TJob = std::function<void(uint32_t begin, uint32_t end)>;
+
     explicit TWorkerPool(int threads);
     ~TWorkerPool();
     TWorkerPool(const TWorkerPool &) = delete;
     TWorkerPool &operator=(const TWorkerPool &) = delete;
 
     int Threads() const { return int(FWorkers.size()) + 1; }
-    // Runs job(part) for part = 0 .. Threads() - 1; rethrows the first failure of a part.
-    void Run(const std::function<void(int part)> &job);
+    // Runs job(begin, end) over [0, count) in chunks of `chunk` (the last may be shorter);
+    // rethrows the first failure of a chunk once the others are done.
+    void Run(uint32_t count, uint32_t chunk, const TJob &job);
 
 private:
-    void Work(int part);
+    void Work();
+    // Takes chunks until none is left; records the first failure.
+    void TakeChunks();
 
     std::vector<std::thread> FWorkers;
     std::mutex FMutex;
     std::condition_variable FStart, FDone;
-    const std::function<void(int)> *FJob = nullptr;
+    const TJob *FJob = nullptr; // set while a Run is under way
+    uint32_t FCount = 0;
+    uint32_t FChunk = 1;
+    std::atomic<uint64_t> FNext{0};
     uint64_t FGeneration = 0;
-    int FPending = 0;
+    int FActive = 0; // workers inside TakeChunks
     bool FStop = false;
     std::exception_ptr FError;
 };

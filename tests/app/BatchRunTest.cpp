@@ -6,6 +6,8 @@
 #include "KorvalenBatchRun.h"
 
 #include "BatchFixture.h"
+#include "BatchInputs.h"
+#include "KorvalenProjectState.h"
 #include "KorvalenExports.h"
 #include "RecordingInteraction.h"
 #include "SettingsStore.h"
@@ -236,6 +238,55 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         EXPECT_FALSE(OpenSettings()->contains(QStringLiteral("Algemeen/Iteraties")));
     }
     EXPECT_EQ(ReadBytes(Data + "tabel_Indicatiewaarden.csv"), additional);
+}
+
+// The rounds run on as many threads as the machine has once a table is big enough; the outputs
+// must not show how many there were.
+TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString app = dir.filePath(QStringLiteral("app")) + QLatin1Char('/');
+    QDir().mkpath(app);
+    BatchInputs::WriteReferenceDatabase(app, 400);
+    const QString source = dir.filePath(QStringLiteral("tabel.csv"));
+    BatchInputs::WriteTable(source, 1500, 450, 0.03); // species 401 .. 450 have no reference rows
+    TRecordingInteraction ui;
+    TScopedInteraction scope(ui);
+
+    std::vector<std::vector<QByteArray>> texts;
+    std::vector<std::vector<TWorkbook>> workbooks;
+    for (int threads : {1, 3, 8}) {
+        const QString data = dir.filePath(QStringLiteral("data%1").arg(threads)) + QLatin1Char('/');
+        QDir().mkpath(data);
+        ASSERT_TRUE(QFile::copy(source, data + Table));
+        TBatch batch;
+        batch.Active = true;
+        batch.Vegtable = data + Table;
+        batch.LandscapeIdx = Landscape;
+        TProjectState state;
+        state.Threads = threads;
+        TReferenceDatabase database(app);
+        ASSERT_EQ(RunBatch(state, database, batch, app), 0) << threads << " threads";
+        const QStringList outputs = StandardOutputs(QStringLiteral("tabel"));
+        texts.push_back({ReadBytes(data + outputs.at(0)), ReadBytes(data + outputs.at(1))});
+        workbooks.emplace_back();
+        for (int k = 2; k < outputs.size(); ++k)
+            workbooks.back().push_back(LoadWorkbook(data + outputs.at(k)));
+    }
+    ASSERT_GT(texts[0][0].size(), 1500 * 20);
+    for (size_t t = 1; t < texts.size(); ++t) {
+        EXPECT_EQ(texts[t], texts[0]) << "run " << t;
+        for (size_t w = 0; w < workbooks[0].size(); ++w) {
+            const TSheet &a = workbooks[0][w].Sheet(1);
+            const TSheet &b = workbooks[t][w].Sheet(1);
+            ASSERT_EQ(a.RowCount(), b.RowCount());
+            ASSERT_EQ(a.ColCount(), b.ColCount());
+            for (int r = 1; r <= a.RowCount(); ++r)
+                for (int c = 1; c <= a.ColCount(); ++c)
+                    ASSERT_EQ(a.CellText(r, c), b.CellText(r, c)) << "run " << t << ", workbook " << w << " (" << r << ", " << c << ")";
+        }
+    }
 }
 
 TEST_F(BatchRunTest, WithoutABatchJobTheDesktopIsNotAvailable)

@@ -625,11 +625,10 @@ TEST(OpenProjectFormSave, ATableThatCannotBecomeAProjectLeavesTheFolderAsItWas)
         {"too many plots", {{"_KORVALEN2_"}, wide}, 1,
          QStringLiteral("De tabel heeft 16381 opnamen en 16385 kolommen; een projectwerkmap (.xlsx) kan hooguit "
                         "16384 kolommen bevatten, dus hooguit 16380 opnamen.")},
-        {"a package", MainTable(), 2,
-         QStringLiteral("Het inlezen van een ZORV-GeoPackage is in deze versie nog niet beschikbaar.")},
-        {"a free-format map", MainTable(), 3,
-         QStringLiteral("Het inlezen van de kaart van een project 'Vrij formaat' (shapefile) is in deze versie nog "
-                        "niet beschikbaar.")},
+        {"a package that is none", MainTable(), 2,
+         QStringLiteral("'%1' is geen GeoPackage en geen zip-bestand met een GeoPackage.")},
+        {"a free-format map whose workbook holds a row without element id", MainTable(), 3,
+         QStringLiteral("elmid moet een getal zijn en niet groter dan 2147483647")},
     };
     for (const TCase &c : cases) {
         for (bool existing : {false, true}) {
@@ -642,9 +641,17 @@ TEST(OpenProjectFormSave, ATableThatCannotBecomeAProjectLeavesTheFolderAsItWas)
             auto form = project.MakeForm();
             project.Fill(*form, QStringLiteral("Heide"), c.Table);
             form->radGrpProject->SetItemIndex(c.Format);
+            const QString shapefile = project.PathOf(QStringLiteral("vlakken.shp"));
+            form->edtShapefile->setText(shapefile);
+            WriteXlsx(project.PathOf(QStringLiteral("vlakken.xlsx")),
+                      {{"elmid", "Vegetatietype", "Bedekking_num"}, {"1", "T1", "60"}, {"x", "T2", "40"}});
             project.Ui.YesNoAnswers = {true};
             form->SaveProject();
-            EXPECT_EQ(Str(project.Calls(QStringLiteral("error"))), Str(QStringList{c.Message}));
+            const QStringList errors = project.Calls(QStringLiteral("error"));
+            ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(errors.first().startsWith(QString(c.Message)
+                                                      .replace(QLatin1String("%1"), form->edtVegTable->text())))
+                << errors.first().toStdString();
             if (existing) {
                 EXPECT_EQ(Str(project.Files()), Str((QStringList{"Heide.korvalen", "Heide.xlsx"})));
                 EXPECT_EQ(FileBytes(project.InFolder(QStringLiteral("Heide.korvalen"))), QByteArray("oud project"));
@@ -1016,4 +1023,48 @@ TEST(OpenProjectFormSession, AClosedDialogLoadsNothing)
     EXPECT_EQ(Str(project.Events), Str((QStringList{"reset", "dialog"})));
     EXPECT_EQ(project.Session.FProject, QStringLiteral("Oud"));
     EXPECT_EQ(project.State.FPlots, 4u);
+}
+
+// --- a project with a map from an Access mapping database -----------------------------------------
+
+TEST(OpenProjectFormMap, ADigitaleStandaardProjectFromTheRealTerhorstDatabase)
+{
+    const QDir data(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/terhorst")));
+    TDialogProject project;
+    auto form = project.MakeForm();
+    // Relevés of three of the database's local types.
+    project.Fill(*form, QStringLiteral("Terhorst"),
+                 {{"Releve nr", "", "1", "2", "3", "4"},
+                  {"* Loc_type", "", "Jg", "Ic", "Qc", "Ic"},
+                  {"_KORVALEN2_"},
+                  {"Calluna vulgaris", "", "5", "", "3", "", "1001", "Struikhei"},
+                  {"Molinia caerulea", "", "2", "8", "", "6", "1006", "Pijpenstrootje"}});
+    form->radGrpProject->SetItemIndex(0);
+    form->edtShapefile->setText(data.filePath(QStringLiteral("vlakken.shp")));
+    form->edtAccessDb->setText(data.filePath(QStringLiteral("61_Terhorst.mdb")));
+    form->SaveProject();
+    EXPECT_TRUE(project.Calls(QStringLiteral("error")).isEmpty()) << project.Calls(QStringLiteral("error")).join(" | ").toStdString();
+    EXPECT_EQ(Str(project.Calls(QStringLiteral("warning"))),
+              Str(QStringList{"In de Accessdatabase '61_Terhorst.mdb' ontbreekt 'DornType': de landelijke vegetatietypen "
+                              "(Syntaxon, LandTypeNed en LandTypeWet) blijven leeg."}));
+    EXPECT_EQ(Str(project.Files()), Str((QStringList{"Terhorst.korvalen", "Terhorst.xlsx"})));
+
+    const TWorkbook workbook = LoadWorkbook(project.InFolder(QStringLiteral("Terhorst.xlsx")), WorkbookPassword());
+    ASSERT_EQ(workbook.SheetCount(), 2);
+    EXPECT_EQ(Str(Rows(workbook.Sheet(1)).mid(0, 4)),
+              Str(QStringList{"Releve nr||2|4|1|3", "* Loc_type||Ic|Ic|Jg|Qc", "Landelijk type (DS)", "_KORVALEN2_"}));
+    EXPECT_EQ(workbook.Sheet(2).RowCount(), 845);
+
+    form->actExecuteExecute();
+    ASSERT_TRUE(form->Execute);
+    EXPECT_EQ(form->Shapefile, data.filePath(QStringLiteral("vlakken.shp")));
+
+    // The project opens with the map elements of all 417 polygons.
+    project.State.FShapefile = form->Shapefile;
+    project.Open(form->KorvalenVegTable);
+    EXPECT_TRUE(project.Errors().empty());
+    EXPECT_EQ(Str(project.State.FKeyField), "elmid");
+    EXPECT_EQ(project.State.FMapElements.size(), 417u);
+    EXPECT_EQ(Str(project.State.FLocalTypes.at(QStringLiteral("Ic"))),
+              "Gem. van Pijpestrootje en S. cuspidatum, vorm van Pijpestrootje (niet horstv.).");
 }

@@ -819,6 +819,31 @@ TEST(ProjectSessionProjectFile, ReadsOtherEncodingsAndOddValuesByPosition)
     }
 }
 
+TEST(ProjectSessionProjectFile, PathsBesideTheProjectFileAreFoundWhereverTheFolderIs)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("kaart"));
+    for (const char *name : {"opnamen.csv", "extra.csv", "kaart/vlakken.shp", "kaart/db.mdb"}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = dir.filePath(QStringLiteral("Demo.korvalen"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Relative paths of files that are there, one that is not, and an absolute one.
+    file.write("Projectnaam\tDemo\r\nVegetatietabel\topnamen.csv\r\n"
+               "Additionele vegetatietabellen\textra.csv; weg.csv;/elders/x.csv\r\npH\t1\r\nProject\t0\r\n"
+               "Shapefile\tkaart/vlakken.shp\r\nAccessdatabase\tkaart/db.mdb\r\nEcosysteem\t0\r\n");
+    file.close();
+    TKorvalenProjectFile read;
+    read.Read(path);
+    const QString folder = QDir::cleanPath(dir.path());
+    EXPECT_EQ(read.Vegetatietabel, folder + QStringLiteral("/opnamen.csv"));
+    EXPECT_EQ(read.AdditioneleVegetatietabellen, folder + QStringLiteral("/extra.csv; weg.csv;/elders/x.csv"));
+    EXPECT_EQ(read.Shapefile, folder + QStringLiteral("/kaart/vlakken.shp"));
+    EXPECT_EQ(read.Accessdatabase, folder + QStringLiteral("/kaart/db.mdb"));
+}
+
 TEST(ProjectSessionProjectFile, FailuresThrowAndLeaveTheFileAlone)
 {
     QTemporaryDir dir;

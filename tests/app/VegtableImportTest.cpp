@@ -3,6 +3,7 @@
 // check against the reference list, and the encrypted project workbook it saves.
 
 #include "VegtableFixture.h"
+#include "FailureText.h"
 
 #include "KorvalenError.h"
 #include "KorvalenVegtableImport.h"
@@ -15,16 +16,6 @@
 using namespace VegtableFixture;
 
 namespace {
-
-QString Failure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EKorvalenError &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TVegtableSources Sources(const QString &table, const QString &additional = QString())
 {
@@ -264,12 +255,13 @@ TEST(VegtableImportRead, TablesThatCannotBecomeAProjectSayWhy)
          QStringLiteral("Rij 3 van de vegetatietabel ('Erica tetralix') heeft geen soortnummer in kolom 4.")},
         {"unknown file type", {{"_KORVALEN2_"}}, QStringLiteral("t.txt"), 1,
          QStringLiteral("Bestand '%1': een vegetatietabel is een .csv-, .xlsx- of .xls-bestand.")},
-        {"Digitale Standaard", MainTable(), QStringLiteral("t.csv"), 0,
-         QStringLiteral("Het inlezen van de kaart van een project 'Digitale Standaard' (shapefile en "
-                        "Access-database) is in deze versie nog niet beschikbaar.")},
-        {"Vrij formaat", MainTable(), QStringLiteral("t.csv"), 3,
-         QStringLiteral("Het inlezen van de kaart van een project 'Vrij formaat' (shapefile) is in deze "
-                        "versie nog niet beschikbaar.")},
+        // The map sources: an Access database that is none, and a workbook beside the shapefile
+        // that would be the project's own workbook.
+        {"Digitale Standaard, no Access database", MainTable(), QStringLiteral("t.csv"), 0,
+         QStringLiteral("De Accessdatabase kan niet worden geopend!")},
+        {"Vrij formaat, the project's own workbook beside the shapefile", MainTable(), QStringLiteral("t.csv"), 3,
+         QStringLiteral("De werkmap '%2' naast de shapefile is de werkmap van het project zelf. Geef het project "
+                        "of de shapefile een andere naam.")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -279,7 +271,12 @@ TEST(VegtableImportRead, TablesThatCannotBecomeAProjectSayWhy)
         TVegtableImport import(*project.Db);
         TVegtableSources sources = Sources(path);
         sources.ProjectFormat = c.Format;
-        const QString expected = c.Message.contains(QLatin1String("%1")) ? c.Message.arg(path) : c.Message;
+        sources.AccessDatabase = path;
+        sources.Shapefile = project.PathOf(QStringLiteral("Heide.shp"));
+        sources.ProjectWorkbook = project.PathOf(QStringLiteral("Heide.xlsx"));
+        const QString expected = QString(c.Message)
+                                     .replace(QLatin1String("%1"), path)
+                                     .replace(QLatin1String("%2"), QDir::toNativeSeparators(sources.ProjectWorkbook));
         EXPECT_EQ(Failure([&] { import.Build(sources); }), expected);
     }
 }

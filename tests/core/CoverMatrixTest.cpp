@@ -30,3 +30,23 @@ TEST(CoverMatrix, OutsideTheMatrixThrows)
     EXPECT_THROW(m.Set(0, 3, 1), std::out_of_range);
     EXPECT_THROW(m.Row(5), std::out_of_range);
 }
+
+TEST(CoverMatrix, TakenRowsMustBeInPlotOrder)
+{
+    TCoverMatrix m;
+    m.Reset(2, 5);
+    m.TakeRow(0, {1, 4}, {7, 9});
+    EXPECT_EQ(m.DenseRow(0), TByteArray({0, 7, 0, 0, 9}));
+    struct TCase
+    {
+        std::vector<uint32_t> Plots;
+        std::vector<uint8_t> Covers;
+    };
+    const TCase bad[] = {{{3, 1}, {1, 1}}, {{2, 2}, {1, 1}}, {{5}, {1}}, {{1}, {0}}, {{1, 2}, {1}}};
+    for (const TCase &c : bad) {
+        auto plots = c.Plots;
+        auto covers = c.Covers;
+        EXPECT_THROW(m.TakeRow(1, std::move(plots), std::move(covers)), std::invalid_argument);
+    }
+    EXPECT_EQ(m.CoverCount(), 2u);
+}

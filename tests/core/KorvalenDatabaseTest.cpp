@@ -315,6 +315,73 @@ TEST_F(KorvalenDatabaseTest, SpeciesNumberIsBoundNeverPastedIntoTheQuery)
     EXPECT_EQ(FDb->GetDatabaseVersion(), QStringLiteral("2.0"));
 }
 
+// A whole table read once must give every species what its own query gives, also where SQLite
+// compares in its own way: rows of a species spread over the table, texts and reals in nummer,
+// numbers beyond 32 bits, and a weight that fits no integer on a species nobody asks for.
+TEST_F(KorvalenDatabaseTest, TableReadOnceFindsWhatThePerSpeciesQueryFinds)
+{
+    MakeDatabase();
+    FDb->OpenDatabase(false);
+    TSqlCipherDatabase &db = FDb->SQLite3Db();
+    db.Exec(QStringLiteral(
+        "CREATE TABLE Numbers (nummer INTEGER, wet_naam TEXT, ned_naam TEXT, vast INTEGER, gewicht INTEGER, \"IN\" REAL);"
+        "INSERT INTO Numbers VALUES (12, 'a', 'a', 0, 20, 1.5), (7, 'b', 'b', -1, 5, NULL),"
+        " (12, 'a', 'a', -1, 30, 2.5), (99999999999, 'c', 'c', 1, 9, 4), (-3, 'd', 'd', 1, 2, -1),"
+        " (NULL, 'e', 'e', 1, 1, 1), (12, 'a', 'a', 0, 40, 3.5), (8, 'f', 'f', 5000000000, 1, 1);"
+        "CREATE TABLE Mixed (nummer, wet_naam TEXT, ned_naam TEXT, vast INTEGER, gewicht REAL, \"IN\" REAL);"
+        "INSERT INTO Mixed VALUES (12, 'a', 'a', -1, 1.5, 2), ('12', 'b', 'b', 0, 2, 3), ('12a', 'c', 'c', 1, 3, 4),"
+        " (12.0, 'd', 'd', 1, 4, 5), (12.5, 'e', 'e', 0, 5, 6), (13, 'f', 'f', 1, 6, 7);"));
+    const QStringList numbers = {"12", " 12 ", "7", "13", "-3", "999", "12a", "12.0", "12.5",
+                                 "99999999999", "", "12 OR 1=1", "+12"};
+    for (const QString &table : {QStringLiteral("Numbers"), QStringLiteral("Mixed")}) {
+        TIndicatorTableRows once(*FDb, table);
+        std::vector<TIndicatorRow> found;
+        for (const QString &nr : numbers) {
+            SCOPED_TRACE(table.toStdString() + " / '" + nr.toStdString() + "'");
+            const std::vector<TIndicatorRow> expected = FDb->QuerySpeciesIndicators(table, nr);
+            once.Find(nr, found);
+            ASSERT_EQ(found.size(), expected.size());
+            for (size_t k = 0; k < found.size(); ++k) {
+                EXPECT_EQ(found[k].Vast, expected[k].Vast);
+                EXPECT_EQ(found[k].Gewicht, expected[k].Gewicht);
+                EXPECT_EQ(found[k].Value, expected[k].Value);
+                EXPECT_EQ(found[k].ValueNull, expected[k].ValueNull);
+            }
+        }
+    }
+    TIndicatorTableRows numbersOnce(*FDb, QStringLiteral("Numbers"));
+    std::vector<TIndicatorRow> found;
+    numbersOnce.Find(QStringLiteral("12"), found);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[2].Gewicht, 40) << "the table's order";
+    // The weight that fits no integer fails for its own species only, as its query does.
+    try {
+        numbersOnce.Find(QStringLiteral("8"), found);
+        FAIL() << "no error";
+    } catch (const EKorvalenError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Waarde 5000000000 in kolom vast past niet in een geheel getal"));
+    }
+    EXPECT_THROW(FDb->QuerySpeciesIndicators(QStringLiteral("Numbers"), QStringLiteral("8")), EKorvalenError);
+
+    // A missing table or column fails as the per-species query fails.
+    db.Exec(QStringLiteral("CREATE TABLE NoWeight (nummer INTEGER, vast INTEGER, \"IN\" REAL)"));
+    for (const QString &table : {QStringLiteral("Absent"), QStringLiteral("NoWeight")}) {
+        QString expected, actual;
+        try {
+            FDb->PrepareSpeciesIndicatorQuery(table);
+        } catch (const EKorvalenError &e) {
+            expected = e.Message();
+        }
+        try {
+            TIndicatorTableRows rows(*FDb, table);
+        } catch (const EKorvalenError &e) {
+            actual = e.Message();
+        }
+        EXPECT_FALSE(expected.isEmpty()) << table.toStdString();
+        EXPECT_EQ(actual, expected) << table.toStdString();
+    }
+}
+
 // --- table browser -----------------------------------------------------------------------
 
 TEST_F(KorvalenDatabaseTest, BrowserOffersTheTablesButTheFourAndReadsOneByItsName)

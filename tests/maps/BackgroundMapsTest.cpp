@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -172,11 +173,21 @@ struct TBackgroundServer
 QImage Drawn(TMapViewer &viewer)
 {
     QgsMapCanvas *canvas = viewer.Canvas();
-    QSignalSpy drawn(canvas, &QgsMapCanvas::mapCanvasRefreshed);
+    // A drawing begun before this one may still end first: only one begun after the request
+    // counts.
+    QSignalSpy started(canvas, &QgsMapCanvas::renderStarting);
     canvas->refreshAllLayers();
-    if (!drawn.wait(20000))
-        ADD_FAILURE() << "the map was not drawn";
-    return canvas->viewport()->grab().toImage();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        QSignalSpy drawn(canvas, &QgsMapCanvas::mapCanvasRefreshed);
+        if (!drawn.wait(int(20000 - clock.elapsed())))
+            break;
+        if (!started.isEmpty() && !canvas->isDrawing())
+            return canvas->viewport()->grab().toImage();
+    }
+    ADD_FAILURE() << "the map was not drawn";
+    return QImage();
 }
 
 QStringList LayerOrder(TMapViewer &viewer)

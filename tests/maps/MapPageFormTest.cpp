@@ -5,9 +5,10 @@
 #include "KorvalenForm.h"
 #include "KorvalenMapPage.h"
 #include "KorvalenPageControl.h"
+#include "KorvalenProjectMerge.h"
 #include "KorvalenSettings.h"
-#include "MapViewer.h"
 #include "MapProjectFixture.h"
+#include "MapViewer.h"
 #include "MapsFixture.h"
 #include "SettingsStore.h"
 
@@ -147,4 +148,27 @@ TEST_F(TMapForm, QvxToolExportsAreOfferedAfterARunOfATerrestrialProjectWithAMap)
     Form->updateActions();
     EXPECT_FALSE(Form->actExportRekentoolSHP->isEnabled());
     EXPECT_FALSE(Form->actExportRekentoolGPKG->isEnabled());
+}
+
+TEST_F(TMapForm, AMergedProjectOpensComputesAndShowsAllPolygons)
+{
+    MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("Alpha"));
+    MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("beta"));
+    ASSERT_EQ(TKorvalenProjectMerge(ProjectsDir).MergeProjects(QStringLiteral("Samen"),
+                                                               {QStringLiteral("Alpha"), QStringLiteral("beta")}, false),
+              TKorvalenProjectMerge::Merged);
+    ASSERT_TRUE(Form->OpenProject(false, QDir(ProjectsDir).filePath(QStringLiteral("Samen.korvalen")), QString()));
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+    EXPECT_EQ(Form->State().FPlots, 12u);
+    EXPECT_EQ(Form->State().FMapElements.count(100002), 1u);
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    ASSERT_GT(Form->State().FRoundsDone, 0);
+    // The types of both projects got their values, apart.
+    EXPECT_EQ(Form->State().FVegtypeIndicators.count(QStringLiteral("A$A")), 1u);
+    EXPECT_EQ(Form->State().FVegtypeIndicators.count(QStringLiteral("B$A")), 1u);
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page());
+    EXPECT_EQ(Page()->ValueLayer()->featureCount(), 6);
 }

@@ -5,7 +5,10 @@
 #include "WorkerPool.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <gtest/gtest.h>
@@ -28,6 +31,27 @@ TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
     EXPECT_EQ(NumberFormat::Format("%.2f", 1.005), QStringLiteral("1.00")); // 1.005 is below the tie
     EXPECT_EQ(NumberFormat::Format("%.0f", 6.5), QStringLiteral("7"));
     EXPECT_THROW(NumberFormat::Format("%d", 1), std::invalid_argument);
+}
+
+// The digits of the short path put together by hand must read as printf would put them.
+TEST(NumberFormat, FixedDecimalsDigitsAsPrintfWritesThem)
+{
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int k = 0; k < 20000; ++k) {
+        const double value = unit(random) * std::pow(10.0, double(k % 15) - 2);
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            const long long scaled = std::llroundl((long double)std::fabs(value) * std::pow(10.0L, decimals));
+            char digits[48];
+            std::snprintf(digits, sizeof digits, "%0*lld", decimals + 1, scaled);
+            std::string expected(digits);
+            if (decimals > 0)
+                expected.insert(expected.size() - size_t(decimals), 1, '.');
+            if (value < 0 && scaled != 0)
+                expected.insert(0, 1, '-');
+            ASSERT_EQ(NumberFormat::FormatFixed(value, decimals).toStdString(), expected) << value << " to " << decimals;
+        }
+    }
 }
 
 TEST(NumberFormat, RoundHalfUpTruncatesNegatives)
@@ -203,25 +227,30 @@ TEST(SystemErrorText, TheUsualSystemErrorsGetTheirDutchMeaning)
         EXPECT_EQ(WithDutchSystemErrors(QString::fromUtf8(c.Message)).toStdString(), std::string(c.Shown));
 }
 
-TEST(WorkerPool, EveryPartRunsOnceAndFailuresReachTheCaller)
+TEST(WorkerPool, EveryIndexRunsOnceAndFailuresReachTheCaller)
 {
     for (int threads : {1, 3, 8}) {
         TWorkerPool pool(threads);
-        for (int round = 0; round < 50; ++round) {
-            std::vector<std::atomic<int>> hits(size_t(pool.Threads()));
-            pool.Run([&hits](int part) { hits[size_t(part)]++; });
-            for (auto &h : hits)
-                ASSERT_EQ(h.load(), 1);
+        for (uint32_t count : {1u, 7u, 1000u}) {
+            for (uint32_t chunk : {1u, 3u, 64u, 5000u}) {
+                std::vector<std::atomic<int>> hits(count);
+                pool.Run(count, chunk, [&hits, chunk](uint32_t begin, uint32_t end) {
+                    ASSERT_LE(end - begin, chunk);
+                    for (uint32_t k = begin; k < end; ++k)
+                        hits[k]++;
+                });
+                for (auto &h : hits)
+                    ASSERT_EQ(h.load(), 1) << threads << " threads, " << count << " in chunks of " << chunk;
+            }
         }
-        const int last = pool.Threads() - 1;
-        EXPECT_THROW(pool.Run([last](int part) {
-            if (part == last)
-                throw std::runtime_error("part failed");
+        EXPECT_THROW(pool.Run(100, 1, [](uint32_t begin, uint32_t) {
+            if (begin == 99)
+                throw std::runtime_error("chunk failed");
         }),
                      std::runtime_error);
         // The pool still works after a failure.
         std::atomic<int> total{0};
-        pool.Run([&total](int) { total++; });
-        EXPECT_EQ(total.load(), pool.Threads());
+        pool.Run(10, 1, [&total](uint32_t begin, uint32_t end) { total += int(end - begin); });
+        EXPECT_EQ(total.load(), 10);
     }
 }

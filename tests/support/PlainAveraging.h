@@ -143,6 +143,7 @@ inline void MakeRandomProject(TProjectState &st, const TRandomProject &r)
         for (uint32_t p : plots)
             st.FData.Set(size_t(s), p, uint8_t(coverPick(rng)));
     }
+    st.FData.ShrinkToFit();
 
     st.FSpeciesIndicatorsUDF.assign(size_t(r.Species), TSpeciesIndicators());
     std::uniform_real_distribution<double> valuePick(-50.0, 150.0);

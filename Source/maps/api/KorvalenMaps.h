@@ -96,6 +96,9 @@ public:
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
                                                       const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
     virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+    // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
+    // included), in the file's order.
+    virtual QStringList VectorLayerNames(const QString &path) = 0;
 
     // Releases the GIS libraries. Every page and window of the module must be gone.
     virtual void Shutdown() = 0;

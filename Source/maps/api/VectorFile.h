@@ -41,6 +41,10 @@ struct TVectorOpenOptions
     // Geometries are handed out in this coordinate system (transformed when the file is in
     // another one). A file without a coordinate system is taken to be in it. 0: as stored.
     int TargetEpsg = RdNewEpsg;
+    // When set, the reader goes over the rows of this query instead of a layer: SQL in the
+    // file's own dialect (SQLite for a GeoPackage), on the file opened read-only. Tables
+    // without geometry can be read this way; Layer is then not used.
+    QString Sql;
 };
 
 class IVectorReader

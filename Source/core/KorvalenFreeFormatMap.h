@@ -1,0 +1,38 @@
+#pragma once
+// Sheet 2 of a "Vrij formaat" project: the map elements of a polygon shapefile of free layout.
+// When a workbook stands beside the shapefile (same path, extension ".xlsx") it holds the map
+// elements in the layout of sheet 2 and is copied; otherwise they come from the shapefile's
+// attribute table, one numeric field per local vegetation type holding its cover.
+//
+// The shapefile's attributes arrive through the GIS files' plain records (VectorFile.h): the
+// caller opens the file through the map module, so nothing here needs a GIS library.
+
+#include "VectorFile.h"
+#include "Workbook.h"
+
+#include <QString>
+
+class TFreeFormatMap
+{
+public:
+    // The workbook that may stand beside the shapefile: its path with the extension ".xlsx".
+    static QString WorkbookBeside(const QString &shapefile);
+
+    // ImportShapefileMapElements: sheet 2 (emptied first) from the attribute table. The key
+    // field is "elmid", else "vlaknr" (any case); the user chooses the first type field, and
+    // every numeric field from there on (the key field excepted) whose value rounds to 1..100
+    // gives a row. The survey date comes from a date field or a numeric field "jaar". Throws
+    // EKorvalenError when there is no key field, no type is chosen or a key is no whole
+    // number. Polygons without a key value give no rows (one warning counts them).
+    static void ImportShapefile(IVectorReader &reader, TSheet &sheet);
+
+    // Throws when the workbook beside the shapefile is the project's own workbook (the file being
+    // made, whether it exists yet or not): it would be read as the map source and overwritten.
+    static void RefuseProjectWorkbook(const QString &shapefile, const QString &projectWorkbook);
+
+    // ImportMapElementsWorkbook: copies the active sheet of the workbook beside the shapefile
+    // into sheet 2 as displayed texts (a date cell in column H as "yyyy/mm/dd"). Wholly empty
+    // rows are left out; a row whose first cell is no whole number, or whose cover (column C)
+    // is no number, fails. Rows without a date give one warning.
+    static void ImportWorkbook(const QString &path, TSheet &sheet);
+};

@@ -1,0 +1,28 @@
+-- The map elements of a mapping database ("Digitale Standaard"): one row per vegetation type
+-- per polygon element. Runs on in-memory copies of the four tables, whose text columns compare
+-- without regard to case, as Access compares them. The condition on Element.Locatietype drops
+-- the rows that found no element, so the first join keeps only vegetation types of polygons; a
+-- key found twice in a joined table gives a row for each.
+--
+-- Columns, by position: 1 element id, 2 local vegetation type, 3 cover (per cent), 4 community
+-- and form of the type, 5 national type (syntaxon), 6 its Dutch and 7 its scientific name,
+-- 8 survey date, 9 the type's share of the element's area (hectares).
+SELECT Element.elmid AS elmid,
+       KarteringVegetatietype.Vegetatietype AS Vegetatietype,
+       KarteringVegetatietype.bedekking_num AS bedekking_num,
+       CASE
+           WHEN ifnull(VegetatieType.Vorm, '') = '' THEN VegetatieType.Gemeenschap
+           WHEN ifnull(VegetatieType.Gemeenschap, '') = '' THEN VegetatieType.Vorm
+           ELSE VegetatieType.Gemeenschap || ', ' || VegetatieType.Vorm
+       END AS Gemeenschap,
+       DornType.Code AS Syntaxon,
+       DornType.LandTypeNed AS LandTypeNed,
+       DornType.LandTypeWet AS LandTypeWet,
+       Element.Datum AS Datum,
+       Element.Oppervlakte * KarteringVegetatietype.bedekking_num * 0.01 AS Oppervlakte
+FROM KarteringVegetatietype
+     LEFT JOIN Element ON KarteringVegetatietype.Locatie = Element.intern_id
+     LEFT JOIN VegetatieType ON KarteringVegetatietype.Vegetatietype = VegetatieType.Code
+     LEFT JOIN DornType ON VegetatieType.DornType = DornType.Cata_ID
+WHERE Element.Locatietype = 'v'
+ORDER BY KarteringVegetatietype.rowid, Element.rowid, VegetatieType.rowid, DornType.rowid;

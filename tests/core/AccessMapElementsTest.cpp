@@ -1,0 +1,226 @@
+// The map elements of a "Digitale Standaard" project from its Access mapping database: the real
+// Terhorst database (an older standard without national types), the join with Access's rules on
+// tables built here (no tool on this system writes .mdb), and the files that are no mapping
+// database.
+
+#include "FailureText.h"
+#include "GeneralFunctions.h"
+#include "KorvalenAccessMapElements.h"
+#include "KorvalenError.h"
+#include "RecordingInteraction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString DataPath(const QString &name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/") + name);
+}
+
+std::string Str(const QString &text) { return text.toStdString(); }
+
+// A sheet row as "cell|cell|...", trailing empty cells left out.
+std::string Row(const TSheet &sheet, int row)
+{
+    QStringList cells;
+    for (int c = 1; c <= sheet.ColCount(); ++c)
+        cells << sheet.CellText(row, c);
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return Str(cells.join(QLatin1Char('|')));
+}
+
+TAccessTable Table(const QString &name, const QStringList &columns, std::vector<QVariantList> rows)
+{
+    TAccessTable table;
+    table.Name = name;
+    table.Columns = columns;
+    table.Rows = std::move(rows);
+    return table;
+}
+
+QVariant Day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+
+} // namespace
+
+TEST(AccessMapElements, TheRealTerhorstDatabaseGivesAProjectWithoutNationalTypes)
+{
+    TRecordingInteraction ui;
+    TScopedInteraction scoped(ui);
+    TSheet sheet;
+    QHash<QString, QString> types;
+    TAccessMapElements::Import(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")), sheet, types);
+
+    // One warning names what is missing; everything else is read.
+    ASSERT_EQ(ui.Calls.size(), 1u);
+    EXPECT_EQ(Str(ui.Calls[0].Kind), "warning");
+    EXPECT_EQ(Str(ui.Calls[0].Text),
+              "In de Accessdatabase '61_Terhorst.mdb' ontbreekt 'DornType': de landelijke vegetatietypen (Syntaxon, "
+              "LandTypeNed en LandTypeWet) blijven leeg.");
+
+    // 844 vegetation types of 417 polygons, in the order of KarteringVegetatietype.
+    EXPECT_EQ(sheet.RowCount(), 845);
+    EXPECT_EQ(Row(sheet, 1), "elmid|Vegetatietype|bedekking_num|Gemeenschap|Syntaxon|LandTypeNed|LandTypeWet|Datum|Oppervlakte");
+    const struct
+    {
+        int Row;
+        const char *Text;
+    } known[] = {
+        {2, "1|Qc|100|Kapvlakte, vorm van Pijpestrootje||||1991/06/01|0.81479"},
+        {3, "2|Ic|100|Gem. van Pijpestrootje en S. cuspidatum, vorm van Pijpestrootje (niet horstv.).||||1991/06/01|0.04916"},
+        {845, "417|Je|20|Gem. van Struikheide, typische vorm met Dopheide||||1991/06/01|0.00493"},
+    };
+    for (const auto &k : known) {
+        SCOPED_TRACE(k.Row);
+        EXPECT_EQ(Row(sheet, k.Row), k.Text);
+    }
+    EXPECT_EQ(sheet.Kind(2, 1), TCellKind::Number);
+    EXPECT_EQ(sheet.Kind(2, 8), TCellKind::Text);
+    EXPECT_NEAR(sheet.Number(845, 9), 0.02465 * 20 * 0.01, 1e-15);
+
+    // The type dictionary knows every local type, none with a national type.
+    EXPECT_EQ(types.size(), 51);
+    EXPECT_TRUE(types.contains(QStringLiteral("Ic")));
+    EXPECT_TRUE(types.value(QStringLiteral("Jg")).isEmpty());
+}
+
+TEST(AccessMapElements, TheJoinFollowsAccessRules)
+{
+    const QStringList element = {"ElmID", "intern_id", "Datum", "Oppervlakte", "Locatietype"};
+    const QStringList kartering = {"Locatie", "Vegetatietype", "Bedekking_num"};
+    const QStringList vegetatieType = {"Code", "Gemeenschap", "Vorm", "DornType"};
+    const QStringList dornType = {"Cata_ID", "Code", "LandTypeNed", "LandTypeWet"};
+    TMappingTables tables;
+    tables.Element = Table("Element", element,
+                           {
+                               {7, 1, Day(2019, 5, 14), 2.0, "v"},
+                               {8, 2, QVariant(), 1.0, "V"},       // upper case, no date
+                               {9, 3, Day(2019, 5, 15), 1.0, "l"}, // a line: no polygon
+                               {10, 4, Day(2019, 5, 16), 1.5, "v"},
+                               {11, 4, Day(2019, 5, 17), 0.5, "v"}, // the same key twice
+                           });
+    tables.KarteringVegetatietype = Table("KarteringVegetatietype", kartering,
+                                          {
+                                              {1, "A", 30},
+                                              {1, "b", 70},  // the type's code in another case
+                                              {2, "Q", 100}, // no such type
+                                              {3, "A", 100},
+                                              {5, "A", 100}, // no such element
+                                              {4, "C", 50},
+                                          });
+    tables.VegetatieType = Table("VegetatieType", vegetatieType,
+                                 {
+                                     {"A", "Heide", "typische vorm", 1},
+                                     {"B", "Grasland", QVariant(), 2},
+                                     {"C", QVariant(), "vorm van Riet", 3},
+                                 });
+    tables.DornType = Table("DornType", dornType,
+                            {
+                                {1, "20A1", "Associatie van Struikhei", "Genisto-Callunetum"},
+                                {1, "20A2", "Tweede", "Secundum"}, // a second national type of A
+                                {2, "16B2", "Glanshaver", "Arrhenatheretum"},
+                            });
+
+    TSheet sheet;
+    QHash<QString, QString> types;
+    TAccessMapElements::FillSheet(tables, sheet, types);
+    EXPECT_EQ(Row(sheet, 1), "elmid|Vegetatietype|bedekking_num|Gemeenschap|Syntaxon|LandTypeNed|LandTypeWet|Datum|Oppervlakte");
+    // Columns 1 to 8 as text, the area (column 9) as a number.
+    const struct
+    {
+        const char *Cells;
+        double Area;
+    } expected[] = {
+        {"7|A|30|Heide, typische vorm|20A1|Associatie van Struikhei|Genisto-Callunetum|2019/05/14", 0.6},
+        {"7|A|30|Heide, typische vorm|20A2|Tweede|Secundum|2019/05/14", 0.6},
+        {"7|b|70|Grasland|16B2|Glanshaver|Arrhenatheretum|2019/05/14", 1.4},
+        // No date, and a type the database does not describe: empty cells, no false date.
+        {"8|Q|100|||||", 1.0},
+        {"10|C|50|vorm van Riet||||2019/05/16", 0.75},
+        {"11|C|50|vorm van Riet||||2019/05/17", 0.25},
+    };
+    ASSERT_EQ(sheet.RowCount(), int(std::size(expected)) + 1);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const int row = int(i) + 2;
+        QStringList cells;
+        for (int c = 1; c <= 8; ++c)
+            cells << sheet.CellText(row, c);
+        EXPECT_EQ(Str(cells.join(QLatin1Char('|'))), expected[i].Cells) << "row " << row;
+        EXPECT_NEAR(sheet.Number(row, 9), expected[i].Area, 1e-12) << "row " << row;
+    }
+    EXPECT_TRUE(sheet.IsEmpty(5, 8));
+
+    // Each local type's first national type; a type without one is still known.
+    EXPECT_EQ(Str(types.value(QStringLiteral("A"))), "20A1");
+    EXPECT_EQ(Str(types.value(QStringLiteral("b"))), "16B2");
+    EXPECT_TRUE(types.contains(QStringLiteral("Q")));
+    EXPECT_TRUE(types.value(QStringLiteral("Q")).isEmpty());
+}
+
+TEST(AccessMapElements, FilesThatAreNoMappingDatabaseAreRefused)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("kaart.mdb"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Dit is geen Accessdatabase.\n");
+    }
+    // The real database cut short: libmdb must refuse it, not crash.
+    const QString cut = dir.filePath(QStringLiteral("kort.mdb"));
+    {
+        QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(source.read(2048));
+    }
+    const struct
+    {
+        const char *Name;
+        QString Path;
+        QString Message;
+    } cases[] = {
+        {"missing", dir.filePath(QStringLiteral("weg.mdb")), QStringLiteral("De Accessdatabase kan niet worden geopend!")},
+        {"a text file", text, QStringLiteral("De Accessdatabase kan niet worden geopend!")},
+        {"cut short", cut, QStringLiteral("De Accessdatabase kan niet worden geopend!")},
+        {"another Access database", DataPath(QStringLiteral("node-adodb/node-adodb.mdb")),
+         QStringLiteral("De tabel 'Element' ontbreekt in de Accessdatabase 'node-adodb.mdb'.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordingInteraction ui;
+        TScopedInteraction scoped(ui);
+        TSheet sheet;
+        QHash<QString, QString> types;
+        EXPECT_EQ(Str(Failure([&] { TAccessMapElements::Import(c.Path, sheet, types); })), Str(c.Message));
+        EXPECT_TRUE(ui.Calls.empty());
+    }
+}
+
+TEST(AccessMapElements, TablesAreReadWithTheirTypes)
+{
+    const TAccessDatabase database(DataPath(QStringLiteral("node-adodb/node-adodb.mdb")));
+    EXPECT_EQ(Str(database.TableNames().join(',')), "Users");
+    EXPECT_EQ(Str(database.FindTable(QStringLiteral("USERS"))), "Users");
+    const TAccessTable users = database.ReadTable(QStringLiteral("users"));
+    EXPECT_EQ(Str(users.Columns.join(',')), "UserId,UserName,UserSex,UserBirthday,UserMarried");
+    ASSERT_EQ(users.Rows.size(), 3u);
+    const QVariantList &third = users.Rows[2];
+    EXPECT_EQ(third.at(0).toLongLong(), 3);
+    EXPECT_EQ(third.at(1).toString(), QString::fromUtf8("张三"));
+    EXPECT_EQ(third.at(3).toDateTime(), QDateTime(QDate(1986, 12, 18), QTime(0, 0)));
+    EXPECT_EQ(third.at(4).type(), QVariant::Bool);
+    EXPECT_TRUE(third.at(4).toBool());
+    EXPECT_FALSE(users.Rows[1].at(4).toBool());
+    EXPECT_EQ(users.ColumnIndex(QStringLiteral("usermarried")), 4);
+    EXPECT_EQ(Str(Failure([&] { database.ReadTable(QStringLiteral("Element")); })),
+              "De tabel 'Element' ontbreekt in de Accessdatabase 'node-adodb.mdb'.");
+}

@@ -1,0 +1,380 @@
+// Project format "ZORV-GeoPackage": mapping packages built here (good ones and bad ones, plain
+// and zipped, in RD New and in degrees) made into the project's sheets and polygon shapefile, and
+// the project dialog leaving nothing behind when a package cannot become a project.
+
+#include "MapSourcesFixture.h"
+#include "FailureText.h"
+
+#include "KorvalenOpenProjectForm.h"
+#include "KorvalenZorvImport.h"
+#include "KorvalenZorvPackage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace MapSourcesFixture;
+using namespace VegtableFixture;
+namespace Z = ZorvPackageBuilder;
+
+namespace {
+
+// Four relevés of two local types (laid out 1, 2, 3, 4; grouped 2, 4 | 1, 3), with two, one,
+// no and one national types; species in two strata, a second code of one species in another
+// case, an unknown species and an unknown cover code; three polygons, one of 2 hectares.
+Z::TPackage GoodPackage()
+{
+    Z::TPackage p;
+    p.Vlakken = {
+        // 200 m x 100 m: 2 hectares.
+        {"ElmID-v123", "POLYGON((150000 450000,150200 450000,150200 450100,150000 450100,150000 450000))",
+         "2019-05-14T10:30:00"},
+        {"ElmID-7", Square(151000, 450000, 100), ""},
+        {"elmid-L8", Square(152000, 450000, 50), "2019-06-01T00:00:00"},
+    };
+    p.Opnamen = {{"Opname-1", "T2"}, {"Opname-2", "T1"}, {"Opname-3", "T2"}, {"Opname-4", "T1"}};
+    p.Landelijk = {{"Opname-1", "20A1"}, {"Opname-2", "16B2"}, {"Opname-1", "20A2"}, {"Opname-4", "42A1"}};
+    p.Soorten = {
+        {"Opname-1", "kruidlaag", "CALVUL", "3"}, {"Opname-1", "moslaag", "CALVUL", "5"},
+        {"Opname-1", "kruidlaag", "ERITET", "1"}, {"Opname-2", "kruidlaag", "CALVU2", "2a"},
+        {"Opname-3", "kruidlaag", "XXXX", "1"},   {"Opname-3", "kruidlaag", "MOLCAE", "r"},
+        {"Opname-4", "kruidlaag", "ERITET", "9x"},
+    };
+    p.TypenInVlakken = {
+        {"ElmID-v123", "T1", 30, "Droge heide", "20A1", "Genisto-Callunetum", "Heide"},
+        {"ElmID-v123", "T2", 70, "Grasland", "16B2", "Arrhenatheretum", "Glanshaver"},
+        {"ElmID-7", "T1", 100, "Droge heide", "20A1", "Genisto-Callunetum", "Heide"},
+        {"elmid-L8", "T2", 100, "Grasland", "16B2", "Arrhenatheretum", "Glanshaver"},
+    };
+    return p;
+}
+
+const QStringList GoodSheet1 = {
+    "Releve nr||2|4|1|3",
+    "* Loc_type||T1|T1|T2|T2",
+    "Landelijke type (ZQ)||16B2|42A1|20A2",
+    "Landelijke type (DS)||16B2|42A1|20A1",
+    "_KORVALEN2_",
+    "Calluna vulgaris||5||9||1001|Struikhei",
+    "Erica tetralix||||2||1002|Gewone dophei",
+    "Molinia caerulea|||||1|1006|Pijpenstrootje",
+};
+
+// Sheet 2, columns 1 to 8, and the areas of column 9.
+const QStringList GoodSheet2 = {
+    "elmid|Vegetatietype|Bedekking_num|Gemeenschap|Syntaxon|LandTypeNed|LandTypeWet|VeldSituatieDatum",
+    "7|T1|100|Droge heide|20A1|Heide|Genisto-Callunetum|",
+    "8|T2|100|Grasland|16B2|Glanshaver|Arrhenatheretum|2019/06/01",
+    "123|T1|30|Droge heide|20A1|Heide|Genisto-Callunetum|2019/05/14",
+    "123|T2|70|Grasland|16B2|Glanshaver|Arrhenatheretum|2019/05/14",
+};
+const std::vector<double> GoodAreas = {1.0, 0.25, 0.6, 1.4};
+
+QStringList Columns1To8(const TSheet &sheet)
+{
+    QStringList rows;
+    for (int r = 1; r <= sheet.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= 8; ++c)
+            cells << sheet.CellText(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The polygons of a shapefile: element id -> area in square metres, and the file's system.
+struct TShapes
+{
+    std::map<qlonglong, double> Areas;
+    int Epsg = 0;
+};
+TShapes ReadShapes(const QString &path)
+{
+    TShapes shapes;
+    TVectorOpenOptions options;
+    options.TargetEpsg = 0;
+    const auto reader = KorvalenMaps().OpenVector(path, options);
+    shapes.Epsg = reader->SourceEpsg();
+    const int elmid = reader->FieldIndex(QStringLiteral("ELMID"));
+    TVectorFeature feature;
+    while (reader->Next(feature))
+        shapes.Areas[feature.Attributes.at(elmid).toLongLong()] = feature.Area;
+    return shapes;
+}
+
+void ExpectGoodProject(TZorvImport &import, const QString &shapefile)
+{
+    EXPECT_EQ(Str(Rows(import.Workbook().Sheet(1))), Str(GoodSheet1));
+    const TSheet &map = import.Workbook().Sheet(2);
+    EXPECT_EQ(Str(map.CellText(1, 9)), "Oppervlakte (ha)");
+    EXPECT_EQ(Str(Columns1To8(map)), Str(GoodSheet2));
+    for (size_t i = 0; i < GoodAreas.size(); ++i)
+        EXPECT_NEAR(map.Number(int(i) + 2, 9), GoodAreas[i], 1e-6) << "row " << i + 2;
+    EXPECT_EQ(Str(import.Remarks()), Str(QStringList{"Onbekende soort: XXXX", "Onbekende bedekkingscode: 9x"}));
+
+    // The shapefile waits until it is committed; then it holds the element ids in RD New.
+    EXPECT_FALSE(QFileInfo::exists(shapefile));
+    import.CommitShapefile();
+    const TShapes shapes = ReadShapes(shapefile);
+    EXPECT_EQ(shapes.Epsg, RdNewEpsg);
+    ASSERT_EQ(shapes.Areas.size(), 3u);
+    EXPECT_NEAR(shapes.Areas.at(123), 20000, 0.5);
+    EXPECT_NEAR(shapes.Areas.at(7), 10000, 0.5);
+    EXPECT_NEAR(shapes.Areas.at(8), 2500, 0.5);
+}
+
+// The project dialog with the package as a new project "Heide" in folder, after Opslaan.
+std::unique_ptr<TformKorvalenOpenProject> SavePackageProject(TReferenceDatabase &db, const QString &folder,
+                                                             const QString &package)
+{
+    auto form = std::make_unique<TformKorvalenOpenProject>(db, [folder] { return folder + QLatin1Char('/'); });
+    form->FormShow();
+    form->radGrpProject->SetItemIndex(2);
+    form->edtProjectName->setText(QStringLiteral("Heide"));
+    form->edtVegTable->setText(package);
+    form->cmxLandscape->setCurrentIndex(1);
+    form->SaveProject();
+    return form;
+}
+
+} // namespace
+
+TEST(ZorvPackage, IdentificationsGiveTheirNumbersOrSayWhyNot)
+{
+    using K = TZorvPackage::TIdKind;
+    const struct
+    {
+        const char *Text;
+        K Kind;
+        int Number; // -1: refused
+    } cases[] = {
+        {"ElmID-v123", K::Element, 123}, {"ElmID-V124", K::Element, 124}, {"elmid-l7", K::Element, 7},
+        {"ElmID-L7", K::Element, 7},     {"ElmID-15", K::Element, 15},    {"16", K::Element, 16},
+        {"ElmID-x12", K::Element, -1},   {"ElmID-", K::Element, -1},      {"ElmID-v", K::Element, -1},
+        {"ElmID-12a", K::Element, -1},   {"Opname-17", K::Releve, 17},    {"opname-5", K::Releve, 5},
+        {"Opname-abc", K::Releve, -1},   {"Opname-v5", K::Releve, -1},    {"", K::Releve, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        if (c.Number >= 0) {
+            EXPECT_EQ(TZorvPackage::ParseId(QString::fromUtf8(c.Text), c.Kind), c.Number);
+        } else {
+            const QString what = c.Kind == K::Element ? QStringLiteral("een vlak (verwacht: 'ElmID-'")
+                                                      : QStringLiteral("een opname (verwacht: 'Opname-'");
+            EXPECT_EQ(Str(Failure([&] { TZorvPackage::ParseId(QString::fromUtf8(c.Text), c.Kind); })),
+                      Str(QStringLiteral("'%1' is geen geldige identificatie van %2 en een nummer).")
+                              .arg(QString::fromUtf8(c.Text), what)));
+        }
+    }
+}
+
+TEST(ZorvImport, APackageBecomesBothSheetsAndTheShapefile)
+{
+    TMapProject project;
+    const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+    Z::WriteGeoPackage(gpkg, GoodPackage());
+    TZorvImport import(*project.Db);
+    const QString workbook = project.PathOf(QStringLiteral("Heide.xlsx"));
+    import.Build(gpkg, QString(), workbook);
+    EXPECT_EQ(Str(import.Shapefile()), Str(project.PathOf(QStringLiteral("Heide.shp"))));
+    ExpectGoodProject(import, import.Shapefile());
+    // The reference database is closed again.
+    EXPECT_FALSE(project.Db->Connected());
+}
+
+TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::vector<std::pair<QString, bool>> Entries; // name, true: the package, false: a text
+        QString File;                                  // the name the package is given
+        QString Message;                               // empty: imports as the plain package
+    };
+    const TCase cases[] = {
+        {"one package", {{"kartering.gpkg", true}}, "kartering.zip", ""},
+        {"in a folder, with a readme", {{"pakket/KARTERING.GPKG", true}, {"pakket/lees.txt", false}}, "kartering.zip", ""},
+        {"a zip file named .gpkg", {{"kartering.gpkg", true}}, "kartering.gpkg", ""},
+        {"an entry above the folder", {{"../kartering.gpkg", true}}, "kartering.zip",
+         "Het zip-bestand '%1' bevat de ongeldige naam '../kartering.gpkg' en wordt niet uitgepakt."},
+        {"an absolute entry", {{"kartering.gpkg", true}, {"/tmp/x.txt", false}}, "kartering.zip",
+         "Het zip-bestand '%1' bevat de ongeldige naam '/tmp/x.txt' en wordt niet uitgepakt."},
+        {"two packages", {{"a.gpkg", true}, {"b/a.gpkg", true}}, "kartering.zip",
+         "Het zip-bestand '%1' bevat 2 GeoPackages (.gpkg); verwacht wordt er precies één."},
+        {"no package", {{"lees.txt", false}}, "kartering.zip",
+         "Het zip-bestand '%1' bevat 0 GeoPackages (.gpkg); verwacht wordt er precies één."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMapProject project;
+        const QString gpkg = project.PathOf(QStringLiteral("bron.gpkg"));
+        Z::WriteGeoPackage(gpkg, GoodPackage());
+        std::vector<std::pair<QString, QByteArray>> entries;
+        for (const auto &[name, isPackage] : c.Entries)
+            entries.emplace_back(name, isPackage ? Z::FileBytes(gpkg) : QByteArray("Lees mij.\n"));
+        const QString zip = project.PathOf(c.File);
+        Z::WriteZip(zip, entries);
+        TZorvImport import(*project.Db);
+        const QString message = Failure([&] { import.Build(zip, QString(), project.PathOf(QStringLiteral("P.xlsx"))); });
+        if (c.Message.isEmpty()) {
+            EXPECT_EQ(Str(message), "<no error>");
+            ExpectGoodProject(import, project.PathOf(QStringLiteral("P.shp")));
+            // The package is unpacked into a temporary folder that goes with it.
+            QString unpacked;
+            {
+                const TZorvPackage package(zip);
+                unpacked = QFileInfo(package.GeoPackage()).absolutePath();
+                EXPECT_NE(Str(unpacked), Str(QFileInfo(zip).absolutePath()));
+                EXPECT_TRUE(QFileInfo(package.GeoPackage()).isFile());
+            }
+            EXPECT_FALSE(QFileInfo::exists(unpacked));
+        } else {
+            EXPECT_EQ(Str(message), Str(c.Message.arg(QDir::toNativeSeparators(zip))));
+        }
+    }
+    // Neither SQLite nor zip, or a zip file that is broken.
+    TMapProject project;
+    const QString text = project.PathOf(QStringLiteral("tekst.gpkg"));
+    WriteBytes(text, "Geen GeoPackage.\n");
+    const QString broken = project.PathOf(QStringLiteral("kapot.zip"));
+    WriteBytes(broken, "PK\x03\x04 en verder niets");
+    TZorvImport import(*project.Db);
+    EXPECT_EQ(Str(Failure([&] { import.Build(text, QString(), project.PathOf(QStringLiteral("P.xlsx"))); })),
+              Str(QStringLiteral("'%1' is geen GeoPackage en geen zip-bestand met een GeoPackage.").arg(QDir::toNativeSeparators(text))));
+    EXPECT_EQ(Str(Failure([&] { import.Build(broken, QString(), project.PathOf(QStringLiteral("P.xlsx"))); })),
+              Str(QStringLiteral("'%1' is geen leesbaar zip-bestand.").arg(QDir::toNativeSeparators(broken))));
+}
+
+TEST(ZorvImport, PolygonsInAnotherSystemAreTransformedAndMeasuredInRdNew)
+{
+    TMapProject project;
+    Z::TPackage package = GoodPackage();
+    package.Epsg = 4326;
+    const QString gpkg = project.PathOf(QStringLiteral("graden.gpkg"));
+    Z::WriteGeoPackage(gpkg, package);
+    // The package really holds degrees.
+    {
+        TVectorOpenOptions options;
+        options.Layer = QStringLiteral("VegetatieVlak");
+        options.TargetEpsg = 0;
+        const auto reader = KorvalenMaps().OpenVector(gpkg, options);
+        EXPECT_EQ(reader->SourceEpsg(), 4326);
+        TVectorFeature feature;
+        ASSERT_TRUE(reader->Next(feature));
+        EXPECT_LT(feature.Area, 1.0);
+    }
+    TZorvImport import(*project.Db);
+    import.Build(gpkg, QString(), project.PathOf(QStringLiteral("P.xlsx")));
+    ExpectGoodProject(import, project.PathOf(QStringLiteral("P.shp")));
+}
+
+TEST(ZorvImport, PackagesThatCannotBecomeAProjectSayWhy)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(Z::TPackage &)> Spoil;
+        QString Message; // %1: the package
+    };
+    const TCase cases[] = {
+        {"no package table", [](Z::TPackage &p) { p.WithKarteringPackage = false; },
+         "Het aangeboden bestand is geen ZORV-GeoPackage. De tabel 'VegetatieKarteringPackage' ontbreekt!"},
+        {"no polygon layer", [](Z::TPackage &p) { p.WithVlakLayer = false; },
+         "Het aangeboden bestand is geen ZORV-GeoPackage. De tabel 'VegetatieVlak' ontbreekt!"},
+        {"no coordinate system", [](Z::TPackage &p) { p.Epsg = 0; },
+         "De laag 'VegetatieVlak' van '%1' heeft geen coördinatenstelsel."},
+        {"a polygon without element id", [](Z::TPackage &p) { p.Vlakken[1].Identificatie = "ElmID-x7"; },
+         "'ElmID-x7' is geen geldige identificatie van een vlak (verwacht: 'ElmID-' en een nummer)."},
+        {"two polygons with one id", [](Z::TPackage &p) { p.Vlakken[1].Identificatie = "ElmID-V123"; },
+         "De vlakken 'ElmID-v123' en 'ElmID-V123' hebben hetzelfde elementnummer 123."},
+        {"a relevé without number", [](Z::TPackage &p) { p.Opnamen[2].Identificatie = "Opname-abc"; },
+         "'Opname-abc' is geen geldige identificatie van een opname (verwacht: 'Opname-' en een nummer)."},
+        {"no relevés", [](Z::TPackage &p) { p.Opnamen.clear(); p.Landelijk.clear(); },
+         "Het ZORV-GeoPackage '%1' bevat geen vegetatieopnamen."},
+        {"no species records", [](Z::TPackage &p) { p.Soorten.clear(); },
+         "Het ZORV-GeoPackage '%1' bevat geen soortwaarnemingen."},
+        {"no known species", [](Z::TPackage &p) { p.Soorten = {{"Opname-1", "kruidlaag", "ONBEK", "1"}}; },
+         "Geen enkele soort van het ZORV-GeoPackage '%1' komt voor in de KORVALEN-database (zie Opmerkingen)."},
+        {"species of a relevé that is not there", [](Z::TPackage &p) { p.Soorten.push_back({"Opname-9", "", "CALVUL", "1"}); },
+         "Het ZORV-GeoPackage '%1' heeft soortwaarnemingen van opname 9, die niet in de tabel VegetatieOpname staat."},
+        {"no vegetation types of polygons", [](Z::TPackage &p) { p.TypenInVlakken.clear(); },
+         "Het ZORV-GeoPackage '%1' bevat geen vegetatietypen van vlakken."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMapProject project;
+        Z::TPackage package = GoodPackage();
+        c.Spoil(package);
+        const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+        Z::WriteGeoPackage(gpkg, package);
+        const QString folder = project.PathOf(QStringLiteral("Projecten"));
+        QDir().mkpath(folder);
+        TZorvImport import(*project.Db);
+        EXPECT_EQ(Str(Failure([&] { import.Build(gpkg, QString(), QDir(folder).filePath(QStringLiteral("P.xlsx"))); })),
+                  Str(QString(c.Message).replace(QLatin1String("%1"), QDir::toNativeSeparators(gpkg))));
+    }
+}
+
+TEST(ZorvImport, AShapefileThatCannotBePutInPlaceTakesTheWorkbookAndProjectFileBack)
+{
+    TMapProject project;
+    const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+    Z::WriteGeoPackage(gpkg, GoodPackage());
+    const QString folder = project.PathOf(QStringLiteral("Projecten"));
+    // A folder where the shapefile should go: the workbook is saved, then the shapefile fails.
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("Heide.shp")));
+    auto saved = SavePackageProject(*project.Db, folder, gpkg);
+    TformKorvalenOpenProject &form = *saved;
+    EXPECT_EQ(project.Ui.Count(QStringLiteral("error")), 1);
+    EXPECT_EQ(Str(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
+              Str(QStringList{"Heide.shp"}));
+    EXPECT_TRUE(form.KorvalenVegTable.isEmpty());
+    EXPECT_TRUE(form.Changed());
+}
+
+TEST(ZorvImport, TheDialogSavesAllOrNothing)
+{
+    for (bool good : {true, false}) {
+        SCOPED_TRACE(good ? "a good package" : "a package without polygon layer");
+        TMapProject project;
+        Z::TPackage package = GoodPackage();
+        package.WithVlakLayer = good;
+        const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+        Z::WriteGeoPackage(gpkg, package);
+        const QString folder = project.PathOf(QStringLiteral("Projecten"));
+        QDir().mkpath(folder);
+        auto saved = SavePackageProject(*project.Db, folder, gpkg);
+        TformKorvalenOpenProject &form = *saved;
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (!good) {
+            EXPECT_TRUE(files.isEmpty()) << files.join(", ").toStdString();
+            EXPECT_TRUE(project.Ui.Has(QStringLiteral("error"),
+                                       QStringLiteral("Het aangeboden bestand is geen ZORV-GeoPackage. De tabel "
+                                                      "'VegetatieVlak' ontbreekt!")));
+            EXPECT_TRUE(form.Changed());
+            continue;
+        }
+        EXPECT_EQ(Str(files), Str(QStringList{"Heide.dbf", "Heide.korvalen", "Heide.prj", "Heide.shp", "Heide.shx",
+                                              "Heide.xlsx"}));
+        // The remarks wait on their page, in one column; the dialog stays on its first page.
+        EXPECT_EQ(Str(form.Opmerkingen().Cells(0, 1)), "Onbekende soort: XXXX");
+        EXPECT_EQ(form.PageControl->currentWidget(), form.tabInstellingen);
+
+        form.actExecuteExecute();
+        ASSERT_TRUE(form.Execute);
+        EXPECT_EQ(Str(form.Shapefile), Str(QDir(folder).filePath(QStringLiteral("Heide.shp"))));
+
+        // The project opens with its map elements.
+        project.State.FShapefile = form.Shapefile;
+        project.Open(form.KorvalenVegTable);
+        EXPECT_TRUE(project.Errors().empty()) << Str(project.Errors().front());
+        EXPECT_EQ(project.State.FPlots, 4u);
+        EXPECT_EQ(Str(project.State.FKeyField), "elmid");
+        ASSERT_EQ(project.State.FMapElements.count(123), 1u);
+        EXPECT_EQ(project.State.FMapElements.at(123).size(), 2u);
+        EXPECT_NEAR(project.State.FMapElements.at(123)[0].Area, 0.6, 1e-6);
+    }
+}
