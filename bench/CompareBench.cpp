@@ -9,7 +9,7 @@
 // first drawing comes after). Target: at most 3 s, peak memory at most 1 GB.
 // Scan_5km_5m: the scan alone on maps already read. Piece_500m_Candidates and
 // Piece_500m_EveryMetre: a 500 m x 500 m piece of the same maps, by the candidate cells and by the
-// first version's walk over every whole metre with the event loop run at each (the two must find
+// plain walk over every whole metre with the event loop run at each (the two must find
 // the same cells).
 
 #include "BenchSupport.h"

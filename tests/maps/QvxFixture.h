@@ -1,8 +1,8 @@
 #pragma once
 // Result maps as the QVX-tool export writes them (its field table: ID, the four type texts, one
 // number of width 8 with 2 decimals per terrestrial site factor, -9999 for none, the remark
-// fields, the dates and PH_IDX), written by the test; and the first version's walk over every
-// whole metre of the common extent, which the candidate-cell scan must match.
+// fields, the dates and PH_IDX), written by the test; and the plain walk over every whole
+// metre of the common extent, which the candidate-cell scan must match.
 
 #include "ComparisonMap.h"
 #include "DifferenceScan.h"
@@ -113,7 +113,7 @@ inline void WriteQvx(const QString &path, const std::vector<TQvxPolygon> &polygo
     writer->Commit();
 }
 
-// The first version's scan: every whole metre of the widened common extent in turn (with the
+// The plain scan: every whole metre of the widened common extent in turn (with the
 // event loop run at each when pumpEvents), the candidate cells where both coordinates are
 // multiples of G, each looked up point by point in the first map and, when that has a value,
 // in the second.
