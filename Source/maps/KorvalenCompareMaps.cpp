@@ -410,6 +410,9 @@ void TformKorvalenCompareMaps::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The popup goes with the window at once, not when the window is freed later.
+    if (TformKorvalenWeb *popup = TformKorvalenWeb::Find(this))
+        popup->close();
     QWidget::closeEvent(event);
 }
 

@@ -253,6 +253,13 @@ TEST_F(TCompareMapsTest, PointComparisonShowsBothMapsAndEscapesTheirTexts)
     form->cmxEIVChange();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(TformKorvalenWeb::Find(form));
+
+    // Closing the window takes a popup with it at once.
+    form->ShowPointComparison(Pixel(form->Viewer1(), X0 + 25, Y0 + 30), form->Viewer1());
+    QPointer<TformKorvalenWeb> open = TformKorvalenWeb::Find(form);
+    ASSERT_TRUE(open && open->isVisible());
+    form->close();
+    EXPECT_FALSE(open && open->isVisible());
 }
 
 TEST_F(TCompareMapsTest, TheSideBySideViewersFollowEachOther)
