@@ -460,25 +460,25 @@ QString TformKorvalenCompareMaps::ChooseShapefile(const QString &caption, bool s
     return file;
 }
 
-void TformKorvalenCompareMaps::edtShapefile1ButtonClick()
+void TformKorvalenCompareMaps::ChooseMap(int side)
 {
-    const QString file = ChooseShapefile(QStringLiteral("Kaart 1"), true);
+    // The left map's button sets the dialog's filter; the right one keeps the filter it had last.
+    const QString file = ChooseShapefile(side == 0 ? QStringLiteral("Kaart 1") : QStringLiteral("Kaart 2"), side == 0);
     if (file.isEmpty())
         return;
-    edtShapefile1->setText(file);
-    RememberFile(0, file);
-    LoadComparisonShapefile(file, *FGIS1);
+    (side == 0 ? edtShapefile1 : edtShapefile2)->setText(file);
+    RememberFile(side, file);
+    LoadComparisonShapefile(file, side == 0 ? *FGIS1 : *FGIS2);
+}
+
+void TformKorvalenCompareMaps::edtShapefile1ButtonClick()
+{
+    ChooseMap(0);
 }
 
 void TformKorvalenCompareMaps::edtShapefile2ButtonClick()
 {
-    // This button keeps the filter the dialog had last.
-    const QString file = ChooseShapefile(QStringLiteral("Kaart 2"), false);
-    if (file.isEmpty())
-        return;
-    edtShapefile2->setText(file);
-    RememberFile(1, file);
-    LoadComparisonShapefile(file, *FGIS2);
+    ChooseMap(1);
 }
 
 QgsVectorLayer *TformKorvalenCompareMaps::OpenMapLayer(const QString &fileName, const QString &name) const

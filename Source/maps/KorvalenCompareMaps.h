@@ -167,6 +167,8 @@ private:
     // The open dialog for a shapefile; empty when cancelled. With setFilter the dialog gets the
     // filter "Shapefile (*.shp)", otherwise it keeps the one it had.
     QString ChooseShapefile(const QString &caption, bool setFilter);
+    // Chooses the left (0) or right (1) map, remembers it and shows it in its viewer.
+    void ChooseMap(int side);
     void RememberFile(int side, const QString &fileName);
 
     TCompareHost FHost;
