@@ -1,10 +1,12 @@
 #include "HttpResponseModule.h"
 
 #include "GeneralFunctions.h"
+#include "KorvalenConstantsAndTypes.h"
 #include "KorvalenError.h"
 
 #include <QEventLoop>
 #include <QIODevice>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -38,11 +40,27 @@ TModHttpResponse::TModHttpResponse(QObject *parent) : QObject(parent)
 
 QByteArray TModHttpResponse::Get(const QString &url)
 {
-    const QUrl address(url);
+    THttpRequest request;
+    request.Url = url;
+    return Send(request);
+}
+
+void TModHttpResponse::SetProxy(const TProxy &proxy)
+{
+    if (proxy.Server.trimmed().isEmpty())
+        FClient.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        FClient.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.Server.trimmed(),
+                                       quint16(proxy.Port > 0 && proxy.Port <= 65535 ? proxy.Port : 80)));
+}
+
+QByteArray TModHttpResponse::Send(const THttpRequest &spec, QIODevice *sink)
+{
+    const QUrl address(spec.Url);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw EKorvalenError(QStringLiteral("Ongeldig webadres: '%1'").arg(url));
+        throw EKorvalenError(QStringLiteral("Ongeldig webadres: '%1'").arg(spec.Url));
 
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -50,6 +68,9 @@ QByteArray TModHttpResponse::Get(const QString &url)
     // A cached copy could hide a newer descriptor or template on the server.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // Set, never added: a header named twice is sent once, with its last value.
+    for (const auto &header : spec.Headers)
+        request.setRawHeader(header.first, header.second);
 #ifndef QT_NO_SSL
     if (QSslSocket::supportsSsl()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -58,12 +79,24 @@ QByteArray TModHttpResponse::Get(const QString &url)
     }
 #endif
 
-    QNetworkReply *reply = FClient.get(request);
+    if (sink && !sink->isOpen() && !sink->open(QIODevice::WriteOnly))
+        throw EKorvalenError(QStringLiteral("Kan het antwoord van '%1' niet opslaan: %2")
+                                 .arg(DisplayUrl(address), sink->errorString()));
+
+    QNetworkReply *reply = nullptr;
+    if (spec.Method == "GET")
+        reply = FClient.get(request);
+    else if (spec.Method == "POST")
+        reply = FClient.post(request, spec.Body);
+    else
+        reply = FClient.sendCustomRequest(request, spec.Method, spec.Body);
+
     QEventLoop loop;
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(FTimeoutMs);
     bool timedOut = false;
+    QString sinkError;
     connect(&idle, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
@@ -71,6 +104,21 @@ QByteArray TModHttpResponse::Get(const QString &url)
     // Any sign of life restarts the clock, so a large download on a slow line is not cut off.
     connect(reply, &QNetworkReply::metaDataChanged, &idle, QOverload<>::of(&QTimer::start));
     connect(reply, &QNetworkReply::downloadProgress, &idle, QOverload<>::of(&QTimer::start));
+    connect(reply, &QNetworkReply::uploadProgress, &idle, QOverload<>::of(&QTimer::start));
+    if (sink) {
+        // Only the body of a 2xx answer is the resource; an error page stays in the reply and
+        // is dropped with it.
+        connect(reply, &QNetworkReply::readyRead, reply, [&] {
+            const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (code < 200 || code > 299 || !sinkError.isEmpty())
+                return;
+            const QByteArray piece = reply->readAll();
+            if (sink->write(piece) != piece.size()) {
+                sinkError = sink->errorString();
+                reply->abort();
+            }
+        });
+    }
     bool tooLarge = false;
     if (FMaxBytes > 0)
         connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
@@ -85,9 +133,15 @@ QByteArray TModHttpResponse::Get(const QString &url)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     idle.stop();
 
-    // An aborted reply is closed and has nothing left to read.
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    // An aborted reply is closed and has nothing left to read.
+    QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (sink && sinkError.isEmpty() && code >= 200 && code <= 299 && !body.isEmpty()) {
+        if (sink->write(body) != body.size())
+            sinkError = sink->errorString();
+        body.clear();
+    }
     const QString statusText =
         QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     const QNetworkReply::NetworkError error = reply->error();
@@ -97,6 +151,9 @@ QByteArray TModHttpResponse::Get(const QString &url)
     // loop that would free it later.
     delete reply;
 
+    if (!sinkError.isEmpty())
+        throw EKorvalenError(QStringLiteral("Kan het antwoord van '%1' niet opslaan: %2")
+                                 .arg(DisplayUrl(address), sinkError));
     if (tooLarge)
         throw FetchError(address, QStringLiteral("het antwoord is groter dan %1 MB")
                                       .arg(QString::number(double(FMaxBytes) / (1024 * 1024), 'g', 4)));
@@ -107,7 +164,6 @@ QByteArray TModHttpResponse::Get(const QString &url)
                                       .arg(seconds == 1 ? QStringLiteral("seconde")
                                                         : QStringLiteral("seconden")));
     }
-    const int code = status.isValid() ? status.toInt() : 0;
     const QString statusReason =
         QStringLiteral("HTTP-status %1 %2").arg(code).arg(statusText).trimmed();
     // A 3xx that is still the final answer is a redirect not followed (to plain http, or too
@@ -118,7 +174,7 @@ QByteArray TModHttpResponse::Get(const QString &url)
         throw FetchError(address, errorText);
     if (code < 200 || code > 299)
         throw FetchError(finalUrl, code == 0 ? QStringLiteral("geen HTTP-antwoord") : statusReason);
-    return body;
+    return sink ? QByteArray() : body;
 }
 
 void TModHttpResponse::GetResponse(const QString &_url, QIODevice *_memstr)
@@ -139,14 +195,26 @@ QString TModHttpResponse::GetResponseString(const QString &_url)
     return QString::fromUtf8(Get(_url));
 }
 
+void TModHttpResponse::SaveResponse(const THttpRequest &request, const QString &_filename)
+{
+    // Streamed into a temporary file beside the target, which takes the target's name only when
+    // the whole body is there.
+    QSaveFile file(_filename);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EKorvalenError(QStringLiteral("Kan bestand '%1' niet schrijven: %2")
+                                 .arg(_filename, file.errorString()));
+    Send(request, &file);
+    if (!file.commit())
+        throw EKorvalenError(QStringLiteral("Kan bestand '%1' niet schrijven: %2")
+                                 .arg(_filename, file.errorString()));
+}
+
 bool TModHttpResponse::DownloadFile(const QString &_url, const QString &_filename)
 {
     try {
-        const QByteArray body = Get(_url);
-        QSaveFile file(_filename);
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-            throw EKorvalenError(QStringLiteral("Kan bestand '%1' niet schrijven: %2")
-                                     .arg(_filename, file.errorString()));
+        THttpRequest request;
+        request.Url = _url;
+        SaveResponse(request, _filename);
         return true;
     } catch (const EKorvalenError &e) {
         ShowError(e.Message());

@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP data module: plain GET requests for the program's few web needs (the update
-// descriptor, the QVX template download). Requests are synchronous from the caller's view: each
-// one runs a local event loop that ignores user input until the reply is complete, so the
+// The HTTP data module: the requests of the program's few web needs (the update descriptor, the
+// QVX template download, the mapping service). Requests are synchronous from the caller's view:
+// each one runs a local event loop that ignores user input until the reply is complete, so the
 // windows repaint but cannot start a second action meanwhile.
 //
 // Only http and https addresses are fetched; TLS certificates are verified; redirects are
@@ -9,12 +9,35 @@
 // is not 2xx is a failure: its body is an error page, never the resource asked for.
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 class QIODevice;
+struct TProxy;
+
+// One request: the method, the address, header lines (set once each, in this order) and a body.
+struct THttpRequest
+{
+    QByteArray Method = "GET";
+    QString Url;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QByteArray Body;
+
+    // The header of that name (any case) gets this value: replaced when it is there already.
+    void SetHeader(const QByteArray &name, const QByteArray &value)
+    {
+        for (auto &header : Headers)
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+                header.second = value;
+                return;
+            }
+        Headers.append(qMakePair(name, value));
+    }
+};
 
 class TModHttpResponse : public QObject
 {
@@ -52,6 +75,21 @@ public:
 
     // The body of a GET; throws EKorvalenError on any failure.
     QByteArray Get(const QString &url);
+
+    // Sends the request and returns the body of its 2xx reply; throws EKorvalenError on any
+    // failure. With a sink the body is written there piece by piece as it arrives (and not
+    // returned), so a large file never sits in memory whole; the body of a failed reply never
+    // reaches the sink.
+    QByteArray Send(const THttpRequest &request, QIODevice *sink = nullptr);
+
+    // Send with the body streamed into _filename: written to a temporary file beside it and
+    // renamed into place only when the whole reply has arrived, so a failure leaves no file (and
+    // any file already there untouched). Throws EKorvalenError on any failure.
+    void SaveResponse(const THttpRequest &request, const QString &_filename);
+
+    // The proxy of every request from now on: an HTTP proxy at the server and port (port 0:
+    // 80); an empty server means none.
+    void SetProxy(const TProxy &proxy);
 
 private:
     QNetworkAccessManager FClient;

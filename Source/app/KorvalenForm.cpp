@@ -45,6 +45,7 @@ TformKorvalen::TformKorvalen(const QStringList &args, const QString &application
         FApplicationPath += QLatin1Char('/');
     FDeveloperMode = FCommandLine.DeveloperMode();
     FManagementMode = FCommandLine.ManagementMode();
+    FProxy = SystemProxy();
 
     FState = std::make_unique<TProjectState>();
     FDatabase = std::make_unique<TReferenceDatabase>(FApplicationPath);

@@ -15,6 +15,7 @@
 #include "KorvalenMaps.h"
 #include "KorvalenProjectSession.h"
 #include "KorvalenProjectState.h"
+#include "KorvalenZorvDownload.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -58,6 +59,8 @@ public:
     QString Params() const { return FCommandLine.Params(); }
     QString ApplicationPath() const { return FApplicationPath; }
     bool DeveloperMode() const { return FDeveloperMode; }
+    // The system's proxy, taken once at start-up.
+    const TProxy &Proxy() const { return FProxy; }
     bool ManagementMode() const { return FManagementMode; }
 
     // --- window title, status, start-up ---------------------------------------------------
@@ -102,6 +105,9 @@ public:
     bool OpenProject(bool aNew, const QString &aFileName, const QString &aVegtable);
     void ShowHelp();
     void ShowPdf(const QString &aFileName);
+    // The download dialog of the mapping service, shown modally; when empty, the map module's.
+    // A program without a user (a test) replaces it.
+    std::function<TZorvDownloadResult(const TZorvDownloadHost &)> DownloadDialog;
     // "Invoerbestand QVX-tool (Shapefile)" and "(GeoPackage)": offered for a computed terrestrial
     // project with a map.
     void actExportRekentoolSHPExecute();
@@ -228,12 +234,14 @@ private:
     void actBeheerDecryptDatabaseExecute();
     void actBeheerBrowseTablesExecute();
     void actImportExcelTablesExecute();
+    void actDownLoadFromZORVExecute();
     bool WelcomeLinkEnabled(const QString &aUrl) const;
 
     TCommandLine FCommandLine;
     QString FApplicationPath;
     bool FDeveloperMode = false;
     bool FManagementMode = false;
+    TProxy FProxy;
     std::unique_ptr<TProjectState> FState;
     std::unique_ptr<TReferenceDatabase> FDatabase;
     std::unique_ptr<TProjectSession> FSession;

@@ -1,7 +1,4 @@
 // The main window's actions: captions, shortcuts, menus, enable rules and the handlers.
-//
-// Actions whose work belongs to parts of the program that are not there yet (the download) are
-// created with their captions and stay disabled; nothing pretends to do their work.
 
 #include "KorvalenForm.h"
 
@@ -118,9 +115,6 @@ void TformKorvalen::CreateActions()
     actPrivacyStatement = NewAction(QStringLiteral("actPrivacyStatement"), QStringLiteral("Privacyverklaring KAP47"));
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
-    // Work of later parts of the program: there, but not offered.
-    actDownLoadFromZORV->setEnabled(false);
-
     connect(actOpenProject, &QAction::triggered, this, [this] { OpenProject(false, QString(), QString()); });
     connect(actNewProject, &QAction::triggered, this, [this] { OpenProject(true, QString(), QString()); });
     connect(actExecute, &QAction::triggered, this, [this] { Guarded([this] { actExecuteExecute(); }); });
@@ -156,6 +150,8 @@ void TformKorvalen::CreateActions()
     });
     connect(actCompareMapsCalc, &QAction::triggered, this, [this] { Guarded([this] { ShowCompareMapsCalc(); }); });
     connect(actCompareMapVisual, &QAction::triggered, this, [this] { Guarded([this] { ShowCompareMapsVisual(); }); });
+    connect(actDownLoadFromZORV, &QAction::triggered, this,
+            [this] { Guarded([this] { actDownLoadFromZORVExecute(); }); });
     connect(actProjectsPath, &QAction::triggered, this, [this] { Guarded([this] { actProjectsPathExecute(); }); });
     connect(actRemoveProject, &QAction::triggered, this, [this] { Guarded([this] { RemoveProject(); }); });
     connect(actBeheerDecryptDatabase, &QAction::triggered, this,
@@ -277,6 +273,7 @@ void TformKorvalen::updateActions()
     actNewProject->setEnabled(idle);
     actClose->setEnabled(idle);
     actRemoveProject->setEnabled(idle);
+    actDownLoadFromZORV->setEnabled(idle);
     actExportTablePlots->setEnabled(idle && page == PagePlots);
     extExportIndicatorValuesPerPlot->setEnabled(idle && page == PagePlots && rounds);
     actExportStatSpeciesMetadata->setEnabled(idle && page == PageStatsSpecies && rounds);
@@ -463,6 +460,22 @@ void TformKorvalen::actImportExcelTablesExecute()
     if (!FManagementMode || FExecuting)
         return;
     FDatabase->ImportExcelMotherTables();
+}
+
+void TformKorvalen::actDownLoadFromZORVExecute()
+{
+    if (FExecuting)
+        return;
+    // A failed save has been reported; the open project's changes are not left behind.
+    if (!FSession->SaveChanges())
+        return;
+    TZorvDownloadHost host;
+    host.Proxy = FProxy;
+    host.ProjectsFolder = [this] { return FSession->MyDocumentsPath(); };
+    const TZorvDownloadResult result =
+        DownloadDialog ? DownloadDialog(host) : KorvalenMaps().ShowDownloadDialog(host, this);
+    if (result.DirectNewProject && !result.Download.isEmpty())
+        OpenProject(true, QString(), result.Download);
 }
 
 void TformKorvalen::ShowPdf(const QString &aFileName)

@@ -823,6 +823,18 @@ void TformKorvalenOpenProject::actExecuteExecute()
 
 // --- the caller's side ---------------------------------------------------------------------------
 
+void PrepareOpenProjectDialog(TformKorvalenOpenProject &dialog, const TProjectDialogRequest &request)
+{
+    dialog.New = request.New;
+    if (!request.New)
+        dialog.KorvalenProjectFile = request.KorvalenProjectFile;
+    if (request.New && !request.Vegtable.isEmpty()) {
+        dialog.edtProjectName->setText(QFileInfo(request.Vegtable).completeBaseName());
+        dialog.edtVegTable->setText(request.Vegtable);
+        dialog.radGrpProject->SetItemIndex(2);
+    }
+}
+
 TProjectDialogResult RunOpenProjectDialog(const TProjectDialogRequest &request)
 {
     if (!request.Database)
@@ -832,14 +844,7 @@ TProjectDialogResult RunOpenProjectDialog(const TProjectDialogRequest &request)
                                                 : std::function<QString()>([] { return QDir::homePath() + QLatin1Char('/'); });
     // Centred on the window it is opened from, and on top of it.
     TformKorvalenOpenProject dialog(*request.Database, folder, QApplication::activeWindow());
-    dialog.New = request.New;
-    if (!request.New)
-        dialog.KorvalenProjectFile = request.KorvalenProjectFile;
-    if (request.New && !request.Vegtable.isEmpty()) {
-        dialog.edtProjectName->setText(QFileInfo(request.Vegtable).completeBaseName());
-        dialog.edtVegTable->setText(request.Vegtable);
-        dialog.radGrpProject->SetItemIndex(2);
-    }
+    PrepareOpenProjectDialog(dialog, request);
     dialog.exec();
     return dialog.Result();
 }

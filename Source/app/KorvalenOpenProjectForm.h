@@ -180,6 +180,9 @@ private:
     QMetaObject::Connection FIdleConnection;
 };
 
+// Sets the dialog up for the request: a new project, or the project file of an existing one; a
+// downloaded package is filled in as a new "ZORV-GeoPackage" project named after its file.
+void PrepareOpenProjectDialog(TformKorvalenOpenProject &dialog, const TProjectDialogRequest &request);
 // Shows the dialog modally for the request, centred on the active window, and hands back what
 // it ended with.
 TProjectDialogResult RunOpenProjectDialog(const TProjectDialogRequest &request);

@@ -15,6 +15,8 @@ const QString KeyProjectenfolder = QStringLiteral("Algemeen/Projectenfolder");
 const QString KeyFolderMoederTabellen = QStringLiteral("Algemeen/FolderMoederTabellen");
 const QString KeyContourlijnen = QStringLiteral("Kaart/Contourlijnen");
 const QString KeyZorvGebruikersnaam = QStringLiteral("ZORV/Gebruikersnaam");
+const QString KeyZorvAdres = QStringLiteral("ZORV/Adres");
+const QString KeyZorvAchtergrondkaart = QStringLiteral("ZORV/Achtergrondkaart");
 const QString KeyQvxTemplateUrl = QStringLiteral("Algemeen/QvxTemplateUrl");
 const QString DefaultQvxTemplateUrl = QStringLiteral("https://www.korvalen.nl/Korvalen/QVX/QVX_Import_Template.zip");
 const QString KeyGeodataUrl = QStringLiteral("Kaart/GeodataUrl");
@@ -127,6 +129,16 @@ QString TKorvalenSettings::ZorvGebruikersnaam()
 void TKorvalenSettings::SetZorvGebruikersnaam(const QString &userName)
 {
     WriteValue(KeyZorvGebruikersnaam, userName);
+}
+
+QString TKorvalenSettings::ZorvAdres()
+{
+    return TextOrDefault(KeyZorvAdres, QStringLiteral("https://zorv.korvalen.nl/zorv/v1/"));
+}
+
+QString TKorvalenSettings::ZorvAchtergrondkaart()
+{
+    return TextOrDefault(KeyZorvAchtergrondkaart, QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
 }
 
 QString TKorvalenSettings::QvxTemplateUrl()

@@ -8,6 +8,10 @@
 //   Algemeen/FolderMoederTabellen    text     ""     folder of the last reference-table import
 //   Kaart/Contourlijnen              Boolean  false  outlines of the map polygons
 //   ZORV/Gebruikersnaam              text     ""     user name of the mapping service
+//   ZORV/Adres                       text     "https://zorv.korvalen.nl/zorv/v1/"
+//                                    base address of the mapping service
+//   ZORV/Achtergrondkaart            text     "https://tile.openstreetmap.org/{z}/{x}/{y}.png"
+//                                    tile address of the download dialog's background map
 //   Algemeen/QvxTemplateUrl          text     (the maker's site)  where the QVX template is
 //                                                    downloaded from
 //   Kaart/GeodataUrl                 text     "https://service.pdok.nl/"
@@ -19,8 +23,8 @@
 //                                    the tile service's organisation on that host
 //
 // The password of the mapping service is deliberately not among them: a password belongs in
-// the system's secret store, never in a readable INI file, so this class offers no way to write
-// one.
+// the system's secret store (KorvalenSecretStore), never in a readable INI file, so this class
+// offers no way to write one.
 //
 // Windows keep their positions in the same store, one section per window, through Qt's own
 // geometry state; those keys are not listed here.
@@ -61,6 +65,10 @@ public:
     static QString ZorvGebruikersnaam();
     static void SetZorvGebruikersnaam(const QString &userName);
 
+    // The mapping service's base address and the download dialog's tile address; an empty
+    // value counts as absent.
+    static QString ZorvAdres();
+    static QString ZorvAchtergrondkaart();
     // The address of the QVX-tool's GeoPackage template (a zip holding it). A fixed address on the
     // maker's site unless the store names another; the "localhost" switch does not move it.
     static QString QvxTemplateUrl();

@@ -88,7 +88,8 @@ void TformKorvalenMapData::ShowData(QgsVectorLayer *layer)
         QList<QStandardItem *> items;
         for (int c = 0; c < fields.count(); ++c) {
             const QVariant value = feature.attribute(c);
-            auto *item = new QStandardItem(value.isNull() ? QString() : value.toString());
+            // Numbers as their field holds them (a value field of two decimals shows two).
+            auto *item = new QStandardItem(value.isNull() ? QString() : fields.at(c).displayString(value));
             if (c == 0)
                 item->setData(feature.id(), FidRole);
             items << item;

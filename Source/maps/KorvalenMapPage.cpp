@@ -302,7 +302,7 @@ void TMapPage::BuildControls(QWidget *parent)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
-    splitter->setSizes({220, 800, 200});
+    splitter->setSizes({260, 760, 200});
 
     auto *layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);

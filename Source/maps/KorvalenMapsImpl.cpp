@@ -2,10 +2,13 @@
 
 #include "KorvalenCompareMapsCalc.h"
 #include "KorvalenCompareMapsVisual.h"
+#include "KorvalenDownloadFromZORVForm.h"
 #include "KorvalenMapPage.h"
 #include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
+
+#include <QCheckBox>
 
 namespace {
 
@@ -50,6 +53,17 @@ public:
     std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) override
     {
         return CreateOgrVector(spec);
+    }
+
+    TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) override
+    {
+        EnsureQgis();
+        TformKorvalennDownloadFromZORV dialog(host, parent);
+        dialog.exec();
+        TZorvDownloadResult result;
+        result.DirectNewProject = dialog.chkDirectNewProject->isChecked();
+        result.Download = dialog.Download();
+        return result;
     }
 
     QStringList VectorLayerNames(const QString &path) override { return OgrVectorLayerNames(path); }

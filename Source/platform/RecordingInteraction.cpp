@@ -39,9 +39,9 @@ void TRecordingInteraction::Clear()
     Calls.clear();
 }
 
-void TRecordingInteraction::Record(const QString &kind, const QString &text)
+void TRecordingInteraction::Record(const QString &kind, const QString &text, const QString &folder)
 {
-    Calls.push_back(Call{kind, text});
+    Calls.push_back(Call{kind, text, folder});
 }
 
 void TRecordingInteraction::showInfo(const QString &text)
@@ -72,23 +72,23 @@ QString TRecordingInteraction::inputComboQuery(const QString &caption, const QSt
     return TakeFront(ComboAnswers, QString());
 }
 
-QString TRecordingInteraction::chooseOpenFile(const QString &caption, const QString &,
+QString TRecordingInteraction::chooseOpenFile(const QString &caption, const QString &folder,
                                               const QString &)
 {
-    Record(QStringLiteral("openfile"), caption);
+    Record(QStringLiteral("openfile"), caption, folder);
     return TakeFront(FileAnswers, QString());
 }
 
-QString TRecordingInteraction::chooseSaveFile(const QString &caption, const QString &,
+QString TRecordingInteraction::chooseSaveFile(const QString &caption, const QString &proposedPath,
                                               const QString &, const QString &)
 {
-    Record(QStringLiteral("savefile"), caption);
+    Record(QStringLiteral("savefile"), caption, proposedPath);
     return TakeFront(FileAnswers, QString());
 }
 
-QString TRecordingInteraction::chooseFolder(const QString &caption, const QString &)
+QString TRecordingInteraction::chooseFolder(const QString &caption, const QString &folder)
 {
-    Record(QStringLiteral("folder"), caption);
+    Record(QStringLiteral("folder"), caption, folder);
     return TakeFront(FolderAnswers, QString());
 }
 

@@ -18,6 +18,7 @@ public:
     {
         QString Kind;
         QString Text;
+        QString Folder; // where a file or folder choice starts (the proposed path of a save)
     };
     std::vector<Call> Calls;
 
@@ -52,5 +53,5 @@ public:
     void processEvents() override;
 
 private:
-    void Record(const QString &kind, const QString &text);
+    void Record(const QString &kind, const QString &text, const QString &folder = QString());
 };

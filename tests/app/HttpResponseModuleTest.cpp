@@ -2,6 +2,7 @@
 
 #include "HttpResponseModule.h"
 
+#include "KorvalenConstantsAndTypes.h"
 #include "KorvalenError.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingInteraction.h"
@@ -242,6 +243,63 @@ TEST_F(HttpResponseTest, FileListComesFromTheListingPage)
     FModule.GetFileList(FServer.Url(QStringLiteral("QVX/")), names);
     EXPECT_EQ(names, QStringList({"Een.zip", "Twee b.zip"}));
     EXPECT_THROW(FModule.GetFileList(FServer.Url(QStringLiteral("ontbreekt/")), names), EKorvalenError);
+}
+
+// Any method, header lines set once each, a body; a sink gets the body of a 2xx reply as it comes
+// and never an error page.
+TEST_F(HttpResponseTest, SendCarriesMethodHeadersAndBodyAndStreamsOnlyGoodReplies)
+{
+    const QByteArray big(3 * 1024 * 1024 + 17, 'k');
+    FServer.Ok(QStringLiteral("groot?x=1"), big);
+    FServer.Answer(QStringLiteral("fout"), 500, "Internal Server Error", "<html>stuk</html>");
+
+    THttpRequest request;
+    request.Method = "POST";
+    request.Url = FServer.Url(QStringLiteral("groot?x=1"));
+    request.SetHeader("Content-Type", "application/json; charset=utf-8");
+    request.SetHeader("X-Test", "een");
+    request.SetHeader("x-test", "twee");
+    request.Body = R"({"a":"b\"c"})";
+    QBuffer sink;
+    EXPECT_TRUE(FModule.Send(request, &sink).isEmpty()) << "the body went to the sink";
+    EXPECT_EQ(sink.data(), big);
+    ASSERT_EQ(FServer.Received.size(), 1);
+    const auto &received = FServer.Received[0];
+    EXPECT_EQ(received.Method, "POST");
+    EXPECT_EQ(received.Path, QStringLiteral("groot?x=1"));
+    EXPECT_EQ(received.Body, request.Body);
+    EXPECT_EQ(received.Header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(received.HeaderCount("X-Test"), 1);
+    EXPECT_EQ(received.Header("X-Test"), "twee");
+
+    QBuffer nothing;
+    request.Method = "GET";
+    request.Body.clear();
+    request.Url = FServer.Url(QStringLiteral("fout"));
+    EXPECT_THROW(FModule.Send(request, &nothing), EKorvalenError);
+    EXPECT_TRUE(nothing.data().isEmpty());
+
+    // Saved to a file: nothing at all when the reply fails.
+    const QString target = FDir.filePath(QStringLiteral("fout.zip"));
+    EXPECT_THROW(FModule.SaveResponse(request, target), EKorvalenError);
+    EXPECT_TRUE(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// With a proxy every request goes to the proxy, which is asked for the whole address.
+TEST_F(HttpResponseTest, RequestsGoThroughTheProxyGiven)
+{
+    FServer.Ok(QStringLiteral("http://zorv.invalid/pad"), "via de proxy");
+    TProxy proxy;
+    proxy.Server = QStringLiteral("127.0.0.1");
+    proxy.Port = QUrl(FServer.BaseUrl()).port();
+    FModule.SetProxy(proxy);
+    EXPECT_EQ(FModule.GetResponseString(QStringLiteral("http://zorv.invalid/pad")), QStringLiteral("via de proxy"));
+    ASSERT_EQ(FServer.Received.size(), 1);
+    EXPECT_EQ(FServer.Received[0].Header("Host"), "zorv.invalid");
+
+    FModule.SetProxy(TProxy());
+    FServer.Ok(QStringLiteral("direct"), "zonder proxy");
+    EXPECT_EQ(FModule.GetResponseString(FServer.Url(QStringLiteral("direct"))), QStringLiteral("zonder proxy"));
 }
 
 TEST_F(HttpResponseTest, CertificateNobodyVouchesForIsRefused)

@@ -2,10 +2,15 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 with an ephemeral port, answering canned responses by
 // path. It runs on the test's own thread: the module's local event loop serves it while a request
 // is waiting, exactly as a real server on another machine would be served by the network.
+//
+// Every request is kept whole (method, path, header lines, body) in Received, and its path in
+// Requests.
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -22,6 +27,32 @@ public:
         QByteArray Body;
         QByteArray ExtraHeaders; // "Name: value\r\n" lines
         bool Silent = false;     // accept the request and never answer
+    };
+
+    struct TRequest
+    {
+        QByteArray Method;
+        QString Path; // without the leading "/", query included; the whole address when asked as a proxy
+        QList<QPair<QByteArray, QByteArray>> Headers;
+        QByteArray Body;
+
+        // The value of the first header line of that name (any case); empty when there is none.
+        QByteArray Header(const QByteArray &name) const
+        {
+            for (const auto &header : Headers)
+                if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                    return header.second;
+            return QByteArray();
+        }
+        // How many header lines of that name (any case) the request had.
+        int HeaderCount(const QByteArray &name) const
+        {
+            int count = 0;
+            for (const auto &header : Headers)
+                if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                    ++count;
+            return count;
+        }
     };
 
     TLoopbackHttpServer()
@@ -62,18 +93,42 @@ public:
 
     // The paths asked for, in order.
     QStringList Requests;
+    // The requests themselves, in order.
+    QList<TRequest> Received;
 
 private:
     void Serve(QTcpSocket *socket)
     {
         QByteArray &buffer = FBuffers[socket];
         buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
+        const int headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
             return;
-        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        TRequest request;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.Method = requestLine.value(0);
+        // A proxy is asked for the whole address ("http://host/path"), a server for the path.
+        const QString target = QString::fromLatin1(requestLine.value(1));
+        request.Path = target.startsWith(QLatin1String("http")) ? target : target.mid(1);
+        qsizetype length = 0;
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const int colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            request.Headers.append(qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
+            if (request.Headers.back().first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = request.Headers.back().second.toLongLong();
+        }
+        // The body may come in later pieces.
+        if (buffer.size() - (headerEnd + 4) < length)
+            return;
+        request.Body = buffer.mid(headerEnd + 4, length);
         FBuffers.remove(socket);
-        const QString path = QString::fromLatin1(requestLine.value(1)).mid(1); // without the "/"
+        const QString path = request.Path;
         Requests << path;
+        Received << request;
         const auto found = FResponses.constFind(path);
         TResponse response{404, "Not Found", "<html>niet gevonden</html>", {}, false};
         if (found != FResponses.constEnd()) {

@@ -85,12 +85,15 @@ TEST(MapTools, WheelZoomKeepsThePointUnderTheCursor)
     handled = false;
     FormMouseWheelUpDown(p.Page->Viewer(), canvas->viewport()->mapToGlobal(cursor), true, handled);
     EXPECT_TRUE(handled);
+    // The canvas fits the extent to its pixels, so it may come back a few units in the last
+    // place away from the one asked for: what follows must leave it as it then is.
     canvas->setExtent(before);
+    const QgsRectangle restored = canvas->extent();
 
     // Another page active: the turn changes nothing, and the canvas's own wheel zoom never acts.
     p.ActivePage = false;
     Wheel(canvas, cursor, 120);
-    EXPECT_TRUE(canvas->extent() == before);
+    EXPECT_TRUE(canvas->extent() == restored);
 
     // An empty viewer takes the turn and does nothing.
     p.ActivePage = true;
@@ -98,7 +101,7 @@ TEST(MapTools, WheelZoomKeepsThePointUnderTheCursor)
     handled = false;
     FormMouseWheelUpDown(p.Page->Viewer(), canvas->viewport()->mapToGlobal(cursor), true, handled);
     EXPECT_TRUE(handled);
-    EXPECT_TRUE(canvas->extent() == before);
+    EXPECT_TRUE(canvas->extent() == restored);
 }
 
 TEST(MapTools, ZoomOutExtentsAndModes)

@@ -1,5 +1,6 @@
 // Test entry: one QApplication for the widget tests (offscreen), C locale for numbers, and a
 // private home and settings folder, so no test reads or writes the user's settings or documents.
+// Without a session bus no test can reach the user's secret service either.
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toLocal8Bit());
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QTemporaryDir settingsDir;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());

@@ -10,6 +10,7 @@
 
 #include "GeoPackageLayer.h"
 #include "KorvalenConstantsAndTypes.h"
+#include "KorvalenZorvDownload.h"
 #include "VectorFile.h"
 
 #include <QString>
@@ -99,6 +100,10 @@ public:
     // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
     // included), in the file's order.
     virtual QStringList VectorLayerNames(const QString &path) = 0;
+
+    // The download dialog of the mapping service " Kartering uit de ZORV ophalen", shown
+    // modally over parent; what the main window needs of it once it is closed.
+    virtual TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) = 0;
 
     // Releases the GIS libraries. Every page and window of the module must be gone.
     virtual void Shutdown() = 0;
