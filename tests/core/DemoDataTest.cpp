@@ -303,7 +303,9 @@ TEST_F(DemoDataDatabase, PlotValuesFollowTheKnownSpeciesAmongUnknownOnes)
     QStringList types; // the local type of each plot
     for (int k = 0; k < plots; ++k)
         types << demo.Lines[1].value(k + 2);
-    const QStringList distinct = QStringList(QSet<QString>(types.begin(), types.end()).values());
+    // Sorted: a set's order changes from run to run, and with it which invented species go where.
+    QStringList distinct = QStringList(QSet<QString>(types.begin(), types.end()).values());
+    distinct.sort();
 
     // Per type 15 invented species, each in half of that type's plots and in one plot in a
     // hundred elsewhere: some 10 unknown species per plot beside the 5 to 15 known ones.
