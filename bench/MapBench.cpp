@@ -17,6 +17,7 @@
 #include "MapViewer.h"
 #include "MapsFixture.h"
 #include "RecordingInteraction.h"
+#include "WidgetBenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +32,6 @@
 #include <qgsmapcanvas.h>
 #include <qgsmaprenderersequentialjob.h>
 
-#include <clocale>
 #include <memory>
 #include <random>
 
@@ -195,16 +195,5 @@ BENCHMARK(BatchStartup)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealT
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    TheBigMap.reset();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWidgetBenchmarks(argc, argv, [] { TheBigMap.reset(); });
 }

@@ -247,6 +247,11 @@ void TformKorvalen::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A comparison window that is computing its grid stops first and closes when it has.
+    if (!CloseCompareMaps()) {
+        event->ignore();
+        return;
+    }
     // A save that was asked for and failed keeps the window, and so the changes, open.
     bool saved = false;
     try {

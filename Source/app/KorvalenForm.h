@@ -268,9 +268,23 @@ public:
     // "GIS-bestand (shp/kml)": the selected map layer as a shapefile or KML file.
     void actExportShapefileExecute();
 
+    // " Karteringen vergelijken": the difference window and the side-by-side window, each made
+    // and shown when it is not open; an open one stays as it is.
+    void ShowCompareMapsCalc();
+    void ShowCompareMapsVisual();
+    // The two map files chosen last in a comparison window (left, right), kept while the
+    // program runs and shared by both windows.
+    QStringList FShapefilesForComparison{QString(), QString()};
+
 private:
     void BuildMapPage();
     void TabControlMapsChange(int index);
+    void ShowCompareMaps(TCompareModes aMode);
+    // A note of the maps in the status bar (a background map service that fails).
+    void ShowMapMessage(const QString &aText);
+    bool CompareMapsAllowed() const;
+    // Closes the comparison windows; false when one cannot close yet (it is computing).
+    bool CloseCompareMaps();
     std::unique_ptr<IMapPage> FMapPage;
     int FMapsTab = -1;
 

@@ -1,7 +1,4 @@
 // The main window's actions: captions, shortcuts, menus, enable rules and the handlers.
-//
-// Actions whose work belongs to parts of the program that are not there yet (the comparison) are
-// created with their captions and stay disabled; nothing pretends to do their work.
 
 #include "KorvalenForm.h"
 
@@ -118,10 +115,6 @@ void TformKorvalen::CreateActions()
     actPrivacyStatement = NewAction(QStringLiteral("actPrivacyStatement"), QStringLiteral("Privacyverklaring KAP47"));
     actAbout = NewAction(QStringLiteral("actAbout"), QStringLiteral("Over Korvalen"));
 
-    // Work of later parts of the program: there, but not offered.
-    for (QAction *later : {actCompareMapsCalc, actCompareMapVisual})
-        later->setEnabled(false);
-
     connect(actOpenProject, &QAction::triggered, this, [this] { OpenProject(false, QString(), QString()); });
     connect(actNewProject, &QAction::triggered, this, [this] { OpenProject(true, QString(), QString()); });
     connect(actExecute, &QAction::triggered, this, [this] { Guarded([this] { actExecuteExecute(); }); });
@@ -155,6 +148,8 @@ void TformKorvalen::CreateActions()
         if (actExportStatSpeciesPlots->isEnabled())
             Guarded([this] { ExportStatSpeciesTablePlots(); });
     });
+    connect(actCompareMapsCalc, &QAction::triggered, this, [this] { Guarded([this] { ShowCompareMapsCalc(); }); });
+    connect(actCompareMapVisual, &QAction::triggered, this, [this] { Guarded([this] { ShowCompareMapsVisual(); }); });
     connect(actDownLoadFromZORV, &QAction::triggered, this,
             [this] { Guarded([this] { actDownLoadFromZORVExecute(); }); });
     connect(actProjectsPath, &QAction::triggered, this, [this] { Guarded([this] { actProjectsPathExecute(); }); });
@@ -286,6 +281,8 @@ void TformKorvalen::updateActions()
     actExportStatVegMetadata->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportStatVegPlots->setEnabled(idle && page == PageStatsVegtypes && rounds);
     actExportShapefile->setEnabled(idle && page == PageMap && rounds);
+    actCompareMapsCalc->setEnabled(idle && CompareMapsAllowed());
+    actCompareMapVisual->setEnabled(idle && CompareMapsAllowed());
     actExportRekentoolGPKG->setEnabled(RekentoolAllowed());
     actExportRekentoolSHP->setEnabled(RekentoolAllowed());
     actMergeProjects->setEnabled(idle);

@@ -38,12 +38,7 @@ IMapPage *TformKorvalen::MapPage(bool aCreate)
         host.SelectedMapTab = [this] { return FState->Controls.Maps.Active; };
         host.IsActivePage = [this] { return ActivePage() == PageMap; };
         host.DatabaseVersionText = [this] { return StatusVersion->text(); };
-        // A note only: unlike the status of long work it does not hold up the execute button,
-        // and it does not replace the text of work in progress.
-        host.ShowMapMessage = [this](const QString &text) {
-            if (FStatusText.isEmpty())
-                StatusMessage->setText(text);
-        };
+        host.ShowMapMessage = [this](const QString &text) { ShowMapMessage(text); };
         FMapPage = KorvalenMaps().CreateMapPage(host, TabSheetMap);
         TabSheetMap->layout()->addWidget(FMapPage->Widget());
     }
@@ -69,4 +64,56 @@ void TformKorvalen::actExportShapefileExecute()
         return;
     if (IMapPage *page = MapPage(false))
         page->SaveLayerAs();
+}
+
+void TformKorvalen::ShowMapMessage(const QString &aText)
+{
+    // A note only: unlike the status of long work it does not hold up the execute button, and it
+    // does not replace the text of work in progress.
+    if (FStatusText.isEmpty())
+        StatusMessage->setText(aText);
+}
+
+// --- the comparison windows ---------------------------------------------------------------------
+
+bool TformKorvalen::CompareMapsAllowed() const
+{
+    const TEcoSystem ecoSystem = FState->FEcoParams.EcoSystem();
+    return ecoSystem == TEcoSystem::esNone || ecoSystem == TEcoSystem::esTerrestrisch;
+}
+
+void TformKorvalen::ShowCompareMaps(TCompareModes aMode)
+{
+    // The windows keep their own terrestrial site-factor list: the open project's factors and
+    // their selection stay as they are.
+    if (FExecuting || !CompareMapsAllowed())
+        return;
+    TCompareHost host;
+    host.Window = this;
+    host.ApplicationPath = FApplicationPath;
+    host.ShapefilesForComparison = &FShapefilesForComparison;
+    host.ProjectsFolder = [this] { return FSession->MyDocumentsPath(); };
+    host.DatabaseVersionText = [this] { return StatusVersion->text(); };
+    host.ShowMapMessage = [this](const QString &text) { ShowMapMessage(text); };
+    KorvalenMaps().ShowCompareMaps(aMode, host);
+}
+
+void TformKorvalen::ShowCompareMapsCalc()
+{
+    ShowCompareMaps(TCompareModes::cmCalculate);
+}
+
+void TformKorvalen::ShowCompareMapsVisual()
+{
+    ShowCompareMaps(TCompareModes::cmVisual);
+}
+
+bool TformKorvalen::CloseCompareMaps()
+{
+    bool closed = true;
+    for (const char *name : {"formKorvalenCompareMapsCalc", "formKorvalenCompareMapsVisual"})
+        for (QWidget *form : findChildren<QWidget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            if (form->isVisible() && !form->close())
+                closed = false;
+    return closed;
 }

@@ -1,5 +1,7 @@
 #include "KorvalenMapsImpl.h"
 
+#include "KorvalenCompareMapsCalc.h"
+#include "KorvalenCompareMapsVisual.h"
 #include "KorvalenDownloadFromZORVForm.h"
 #include "KorvalenMapPage.h"
 #include "OgrGeoPackage.h"
@@ -17,6 +19,24 @@ public:
     {
         EnsureQgis();
         return std::make_unique<TMapPage>(host, parent);
+    }
+
+    QWidget *ShowCompareMaps(TCompareModes mode, const TCompareHost &host) override
+    {
+        const bool calc = mode == TCompareModes::cmCalculate;
+        const QString name = calc ? QStringLiteral("formKorvalenCompareMapsCalc")
+                                  : QStringLiteral("formKorvalenCompareMapsVisual");
+        // A window that was closed is on its way out: it does not count.
+        if (host.Window)
+            for (auto *open : host.Window->findChildren<TformKorvalenCompareMaps *>(name, Qt::FindDirectChildrenOnly))
+                if (open->isVisible())
+                    return open;
+        EnsureQgis();
+        TformKorvalenCompareMaps *form = calc ? static_cast<TformKorvalenCompareMaps *>(new TformKorvalenCompareMapsCalc(host))
+                                              : new TformKorvalenCompareMapsVisual(host);
+        form->SetMode(mode);
+        form->show();
+        return form;
     }
 
     std::unique_ptr<IGeoPackageLayer> OpenGeoPackageLayer(const QString &path, const QString &layer, int sourceEpsg,

@@ -38,32 +38,79 @@ QColor DefaultOutlineColor()
     return QColor(35, 35, 35);
 }
 
-TLegend AvlLegend(const TAvl &avl, const QString &field, bool contours)
+namespace {
+
+// The sections of the legend's classes, "No Data" left out: "field >= a AND field < b" with
+// the bounds at one decimal. Each section starts as a copy of the given one.
+QList<TLegendSection> AvlSections(const TAvl &avl, const QString &field, const TLegendSection &start)
 {
-    TLegend legend;
-    legend.Default.Fill = QColor(200, 200, 200);
-    legend.Default.Outline = contours ? QColor() : legend.Default.Fill;
+    QList<TLegendSection> sections;
     const QString f = Quoted(field);
     for (const TAvlLabel &label : avl.LabelList) {
         if (label.Description == QLatin1String("No Data"))
             continue;
-        TLegendSection section;
+        TLegendSection section = start;
         section.Filter = QStringLiteral("%1 >= %2 AND %1 < %3")
                              .arg(f, NumberFormat::FormatFixed(label.MinNum, 1),
                                   NumberFormat::FormatFixed(label.MaxNum, 1));
         section.Text = label.Description;
         section.Fill = QColor::fromRgba(label.RGBColor);
-        if (!contours)
-            section.Outline = section.Fill;
-        legend.Sections << section;
+        sections << section;
     }
-    TLegendSection missing;
-    missing.Filter = QStringLiteral("%1 = %2").arg(f).arg(MissingValue);
+    return sections;
+}
+
+TLegendSection MissingSection(const QString &field, const TLegendSection &start)
+{
+    TLegendSection missing = start;
+    missing.Filter = QStringLiteral("%1 = %2").arg(Quoted(field)).arg(MissingValue);
     missing.Text = QStringLiteral("type zonder EIV");
     missing.Fill = QColor::fromRgba(0xFFF0F0F0u);
+    return missing;
+}
+
+} // namespace
+
+TLegend AvlLegend(const TAvl &avl, const QString &field, bool contours)
+{
+    TLegend legend;
+    legend.Default.Fill = QColor(200, 200, 200);
+    legend.Default.Outline = contours ? QColor() : legend.Default.Fill;
+    legend.Sections = AvlSections(avl, field, TLegendSection());
+    if (!contours)
+        for (TLegendSection &section : legend.Sections)
+            section.Outline = section.Fill;
+    TLegendSection missing = MissingSection(field, TLegendSection());
     missing.Filled = false;
     if (!contours)
         missing.Outline = missing.Fill;
+    legend.Sections << missing;
+    return legend;
+}
+
+TLegend UnclassedComparisonLegend(bool contours)
+{
+    TLegend legend;
+    legend.Default.Fill = QColor::fromRgba(0xFFF0F0F0u);
+    legend.Default.OutlineVisible = contours;
+    return legend;
+}
+
+TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mode, bool contours)
+{
+    // A class outline in its own fill colour is invisible, yet it closes the hairline gaps that
+    // smoothed drawing leaves between neighbouring polygons (the cells of the grid above all).
+    const bool calc = mode == TCompareModes::cmCalculate;
+    TLegend legend = UnclassedComparisonLegend(contours);
+    legend.Sections = AvlSections(avl, field, TLegendSection());
+    if (calc || !contours)
+        for (TLegendSection &section : legend.Sections)
+            section.Outline = section.Fill;
+    TLegendSection missing = MissingSection(field, TLegendSection());
+    if (calc)
+        missing.Outline = missing.Fill;
+    else
+        missing.OutlineVisible = contours;
     legend.Sections << missing;
     return legend;
 }

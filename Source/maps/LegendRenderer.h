@@ -5,6 +5,8 @@
 // Rules, not graduated ranges: a graduated renderer puts a value equal to a class bound into the
 // lower class, where the legends mean "from a up to, not including, b".
 
+#include "KorvalenConstantsAndTypes.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -37,6 +39,17 @@ QColor DefaultOutlineColor();
 // "No Data" class, each class's outline in its fill colour unless contours are shown, and last
 // the class "type zonder EIV" for field = -9999 (no fill, grey).
 TLegend AvlLegend(const TAvl &avl, const QString &field, bool contours);
+
+// The classes of an ArcView legend on a layer of the map comparison, for a value field (the
+// side-by-side viewers, cmVisual) or a difference field (cmCalculate). Every class is filled; its
+// outline takes its fill colour in the difference window always, in the side-by-side window when
+// contours are off, and otherwise the default outline. Polygons no class takes are light grey
+// (F0F0F0) with an outline only with contours, and so is the last class "type zonder EIV"
+// (field = -9999), outlined in its fill colour in the difference window.
+TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mode, bool contours);
+
+// The comparison layer's look without classes: light grey, outlines only with contours.
+TLegend UnclassedComparisonLegend(bool contours);
 
 // A rule-based renderer of the legend. The caller owns it.
 QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend);

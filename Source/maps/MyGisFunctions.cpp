@@ -172,6 +172,16 @@ QString WebServiceAddress(const QgsMapLayer &layer)
     return url;
 }
 
+QgsVectorLayer *OpenShapefileLayer(const QString &file, const QString &name)
+{
+    auto *layer = new QgsVectorLayer(file, name, QStringLiteral("ogr"));
+    if (!layer->isValid()) {
+        delete layer;
+        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden geopend.").arg(file));
+    }
+    return layer;
+}
+
 void DeleteLayerIfPresent(TMapViewer &viewer, const QString &name)
 {
     if (viewer.Project()->mapLayersByName(name).isEmpty())

@@ -46,6 +46,10 @@ struct TBackgroundServices
 // for other layers.
 QString WebServiceAddress(const QgsMapLayer &layer);
 
+// A shapefile as a map layer named `name`; the caller owns it. Throws EKorvalenError ("De
+// kaartlaag '<file>' kan niet worden geopend.") when the file is no readable layer.
+QgsVectorLayer *OpenShapefileLayer(const QString &file, const QString &name);
+
 // Deletes the viewer's layers of that name, when there are any.
 void DeleteLayerIfPresent(TMapViewer &viewer, const QString &name);
 

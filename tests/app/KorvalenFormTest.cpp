@@ -317,14 +317,14 @@ TEST_F(KorvalenFormActions, EnableRulesFollowTheStateOfTheWindow)
         EXPECT_EQ(w.actBeheerBrowseTables->isEnabled(), e.ManagementActions);
         EXPECT_EQ(w.chkNoFixedValueLastRound->isVisibleTo(w.panelOptions), c.Management);
 
-        // In every state: what is always there; the map exports, which a project without a map never
-        // offers; and the work of later parts, which is never offered.
+        // In every state: what is always there (the comparison too: no project or a terrestrial
+        // one; the download, whose menu item stays hidden), and the map exports, which a project
+        // without a map never offers.
         for (QAction *a : {w.actOpenProject, w.actNewProject, w.actClose, w.actRemoveProject, w.actHelpIndex,
-                           w.actAbout, w.actMergeProjects, w.actDownLoadFromZORV})
+                           w.actAbout, w.actMergeProjects, w.actCompareMapsCalc, w.actCompareMapVisual,
+                           w.actDownLoadFromZORV})
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-        for (QAction *a : {w.actExportShapefile,
-                           w.actExportRekentoolGPKG, w.actExportRekentoolSHP, w.actCompareMapsCalc,
-                           w.actCompareMapVisual})
+        for (QAction *a : {w.actExportShapefile, w.actExportRekentoolGPKG, w.actExportRekentoolSHP})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         f.TearDown();
     }

@@ -9,10 +9,12 @@
 // SetKorvalenMaps.
 
 #include "GeoPackageLayer.h"
+#include "KorvalenConstantsAndTypes.h"
 #include "KorvalenZorvDownload.h"
 #include "VectorFile.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -35,6 +37,22 @@ struct TMapHost
     std::function<QString()> DatabaseVersionText;
     // A note in the status bar that holds up nothing (a background map service that fails);
     // empty: the interaction's status text.
+    std::function<void(const QString &)> ShowMapMessage;
+};
+
+// What the comparison windows read of the window that opens them.
+struct TCompareHost
+{
+    QWidget *Window = nullptr;  // the owner of the comparison windows (the main window)
+    QString ApplicationPath;    // the program folder, ending in "/"
+    // The two map files chosen last (left, right): shared by both windows and kept by the owner
+    // for the program's lifetime. Two entries.
+    QStringList *ShapefilesForComparison = nullptr;
+    std::function<QString()> ProjectsFolder; // where the file dialogs start at first
+    // The text of the status pane with the reference-database version ("databaseversie: ...").
+    std::function<QString()> DatabaseVersionText;
+    // A note in the status bar (a background map service that fails); empty: the interaction's
+    // status text.
     std::function<void(const QString &)> ShowMapMessage;
 };
 
@@ -65,6 +83,9 @@ public:
 
     virtual std::unique_ptr<IMapPage> CreateMapPage(const TMapHost &host, QWidget *parent) = 0;
 
+    // " Karteringen vergelijken": the difference window (cmCalculate) or the side-by-side window
+    // (cmVisual) of host.Window, made and shown when it has none; an open one stays as it is.
+    virtual QWidget *ShowCompareMaps(TCompareModes mode, const TCompareHost &host) = 0;
     // Opens the layer of an existing GeoPackage for adding features whose geometries are in
     // EPSG sourceEpsg. Throws EKorvalenError naming the file when it cannot be opened for
     // writing, lacks the layer, or the layer lacks one of requiredFields.
