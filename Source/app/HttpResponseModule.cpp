@@ -36,6 +36,8 @@ class TSafeSaveDevice : public QIODevice
 {
 public:
     explicit TSafeSaveDevice(TSafeSave &file) : FFile(file) { open(QIODevice::WriteOnly); }
+    // Why the file could not take the body; empty while it could.
+    QString Failure() const { return FFailure; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -45,13 +47,15 @@ protected:
             FFile.Write(data, size);
             return size;
         } catch (const EKorvalenError &e) {
-            setErrorString(e.Message());
+            FFailure = e.Message();
+            setErrorString(FFailure);
             return -1;
         }
     }
 
 private:
     TSafeSave &FFile;
+    QString FFailure;
 };
 
 } // namespace
@@ -224,7 +228,14 @@ void TModHttpResponse::SaveResponse(const THttpRequest &request, const QString &
     // the whole body is there and on the disk.
     TSafeSave file(_filename);
     TSafeSaveDevice device(file);
-    Send(request, &device);
+    try {
+        Send(request, &device);
+    } catch (const EKorvalenError &) {
+        // A file that could not be saved is the message, not the transfer it ended.
+        if (!device.Failure().isEmpty())
+            throw EKorvalenError(device.Failure());
+        throw;
+    }
     file.Commit();
 }
 
