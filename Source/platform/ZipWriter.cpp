@@ -2,6 +2,7 @@
 
 #include "KorvalenError.h"
 #include "SafeSave.h"
+#include "SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
 
 [[noreturn]] void CannotWrite(const QString &zipPath, const QString &reason)
 {
-    throw EKorvalenError(QStringLiteral("Het zip-bestand '%1' kan niet worden geschreven: %2").arg(Native(zipPath), reason));
+    throw EKorvalenError(TSafeSave::CannotSave(zipPath, WithDutchSystemErrors(reason)));
 }
 
 // libzip may not notice a write that did not reach the disk: the archive must open again, hold

@@ -13,6 +13,7 @@
 #include "RecordingInteraction.h"
 #include "SafeSave.h"
 #include "WorkbookFile.h"
+#include "ZipWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,20 @@ std::vector<TSaver> Savers()
              file.Vegetatietabel = QStringLiteral("/data/tabel-versie-%1.csv").arg(v);
              file.Project = TKorvalenProjectFile::VegetatietabelZonderKaart;
              file.Write(p);
+             return true;
+         }},
+        {"zip-archief", "a.zip",
+         [](const QString &p, int v) {
+             QTemporaryDir parts;
+             QStringList files;
+             for (const char *name : {"kaart.shp", "kaart.dbf"}) {
+                 files << parts.filePath(QString::fromLatin1(name));
+                 QFile part(files.last());
+                 part.open(QIODevice::WriteOnly);
+                 for (int k = 0; k < 400; ++k)
+                     part.write(QByteArray::number(v * 7919 + k * k));
+             }
+             WriteZipArchive(p, files);
              return true;
          }},
         {"utf8-tekst", "u.txt",
