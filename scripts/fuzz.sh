@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets="batch_table delimited_import xlsx xls encrypted_workbook project_file version_xml proxy html_popup project_sheets welcome_svg avl"
+targets="batch_table delimited_import xlsx xls encrypted_workbook project_file version_xml proxy html_popup project_sheets welcome_svg avl zorv_json zorv_package"
 if [ "${1:-}" = "" ] || [ "$1" = "list" ]; then
   echo "$targets" | tr ' ' '\n'
   exit 0
@@ -38,6 +38,7 @@ case $target in
   encrypted_workbook) seeds="tests/data/officecrypto" ;;
   welcome_svg)        seeds="Korvalen.svg" ;;
   avl)                seeds="legenda" ;;
+  zorv_package)       seeds="data/demo/kaart/demo_kartering.zip" ;;
   *)                  seeds="" ;;
 esac
 [ -d "tests/fuzz/seeds/$target" ] && seeds="$seeds tests/fuzz/seeds/$target"

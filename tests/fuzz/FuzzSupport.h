@@ -63,3 +63,15 @@ inline QByteArray Bytes(const uint8_t *data, size_t size)
 }
 
 } // namespace FuzzSupport
+
+// The start of a target: KORVALEN_FUZZ_START(Widgets) where the code under test needs widgets,
+// KORVALEN_FUZZ_START(NoWidgets) otherwise.
+namespace FuzzSupport {
+enum TStartKind { NoWidgets, Widgets };
+}
+#define KORVALEN_FUZZ_START(kind)                                                                   \
+    extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)                                   \
+    {                                                                                              \
+        FuzzSupport::Start(argc, argv, FuzzSupport::kind == FuzzSupport::Widgets);                 \
+        return 0;                                                                                  \
+    }

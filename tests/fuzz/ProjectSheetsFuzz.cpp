@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "DelimitedText.h"
+#include "KorvalenError.h"
 #include "KorvalenProjectState.h"
 #include "RecordingInteraction.h"
 #include "XlsxWriter.h"

@@ -2,6 +2,8 @@
 // login reply, and as a package's location. Each reader must either read them or throw its own
 // error; a crash, a hang or an out-of-range access is a finding. A reply that is read must also
 // survive being written and read again.
+#include "FuzzSupport.h"
+
 #include "KorvalenError.h"
 #include "KorvalenZORVJSON.h"
 
@@ -10,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+KORVALEN_FUZZ_START(NoWidgets)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
