@@ -11,6 +11,9 @@
 
 #ifdef KORVALEN_SANITIZED
 
+// Programs that feed damaged files to the .xls readers ask for full stacks too
+// (KORVALEN_SANITIZED_FULL_STACKS), so that those libraries' own losses are recognised below.
+//
 // The programs that hold the GIS libraries (the map tests) are told about those libraries' own
 // memory too (QGIS's authentication set-up keeps OpenSSL state through QCA until the end). Their
 // allocations are recognised only with full stacks, which cost time: only those programs take them.
@@ -28,7 +31,7 @@
 
 extern "C" {
 
-#ifdef KORVALEN_SANITIZED_GIS
+#if defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
 const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif
 
@@ -47,7 +50,12 @@ const char *__lsan_default_suppressions()
            "leak:g_type_register_static\n"
            "leak:g_type_register_fundamental\n"
            "leak:g_type_class_ref\n"
-           "leak:g_type_add_interface_static\n" KORVALEN_GIS_SUPPRESSIONS;
+           "leak:g_type_add_interface_static\n"
+           // The .xls readers lose memory of their own on files they refuse (freexl about 19 KB
+           // per damaged workbook, libgsf a few hundred bytes per container); nothing we can
+           // call frees it.
+           "leak:libfreexl.so\n"
+           "leak:libgsf-1.so\n" KORVALEN_GIS_SUPPRESSIONS;
 }
 
 } // extern "C"
