@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace FuzzSupport {
 
@@ -37,11 +36,11 @@ inline void Start(int *argc, char ***argv, bool widgets)
     qputenv("XDG_CONFIG_HOME", (Home().path() + QStringLiteral("/.config")).toLocal8Bit());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Home().path());
-    static std::unique_ptr<QCoreApplication> app;
-    if (widgets)
-        app = std::make_unique<QApplication>(*argc, *argv);
-    else
-        app = std::make_unique<QCoreApplication>(*argc, *argv);
+    // Never destroyed: at exit Qt's own globals may already be gone, and a QApplication taken
+    // down after them crashes. The pointer keeps it reachable for the leak checker.
+    static QCoreApplication *app = nullptr;
+    if (!app)
+        app = widgets ? new QApplication(*argc, *argv) : new QCoreApplication(*argc, *argv);
     std::setlocale(LC_NUMERIC, "C");
 }
 
