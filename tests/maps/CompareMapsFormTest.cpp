@@ -20,6 +20,7 @@ using namespace QvxFixture;
 
 TEST(TCompareMapsForm, MainWindowOpensTheComparisonWindows)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapsFixture maps;
     TRecordingInteraction ui;
     TScopedInteraction scope(ui);

@@ -62,6 +62,7 @@ class TCompareMapsTest : public ::testing::Test
 public:
     void SetUp() override
     {
+        KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
         EnsureQgis();
         AppDir = Dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
         // Difference legends: below -0.5 red, -0.5 to 0.5 yellow, from 0.5 blue.

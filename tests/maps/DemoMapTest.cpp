@@ -9,6 +9,7 @@
 #include "KorvalenDatabase.h"
 #include "KorvalenProjectFile.h"
 #include "KorvalenZorvImport.h"
+#include "MapsFixture.h"
 #include "NumberFormat.h"
 
 #include <QDir>
@@ -109,6 +110,7 @@ TEST(DemoMap, TheShapefileAndTheWorkbookBesideItDescribeTheSameMap)
 
 TEST(DemoMap, TheDemoProjectOpensFromItsFolderAndComputesEveryMappedType)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TDemoDatabase demo;
     TKorvalenProjectFile file;
     const QString projectFile = DemoFile(QStringLiteral("Demokaart.korvalen"));
@@ -152,6 +154,7 @@ TEST(DemoMap, TheDemoProjectOpensFromItsFolderAndComputesEveryMappedType)
 
 TEST(DemoMap, TheDemoPackageMakesAProjectAsGeoPackageAndAsZip)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     for (const char *name : {"kaart/demo_kartering.gpkg", "kaart/demo_kartering.zip"}) {
         SCOPED_TRACE(name);
         TDemoDatabase demo;

@@ -6,6 +6,7 @@
 
 #include "KorvalenFreeFormatMap.h"
 #include "KorvalenVegtableImport.h"
+#include "MapsFixture.h"
 
 #include <QDate>
 
@@ -37,6 +38,7 @@ QString Header(const QString &key = QStringLiteral("elmid"))
 
 TEST(FreeFormatShapefile, KeysCoversDatesAndTheFirstTypeField)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     const int nextYear = QDate::currentDate().year() + 1;
     struct TCase
     {
@@ -118,6 +120,7 @@ TEST(FreeFormatShapefile, KeysCoversDatesAndTheFirstTypeField)
 
 TEST(FreeFormatShapefile, PolygonsWithoutKeyAreLeftOutWithOneWarning)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapProject project;
     const QString shp = project.PathOf(QStringLiteral("vlakken.shp"));
     WriteShapefile(shp, {Field("elmid", T::Integer, 9), Field("A1", T::Integer, 4)},
@@ -132,6 +135,7 @@ TEST(FreeFormatShapefile, PolygonsWithoutKeyAreLeftOutWithOneWarning)
 
 TEST(FreeFormatWorkbook, TheWorkbookBesideTheShapefileIsCopied)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     const QStringList header = {"elmid", "Vegetatietype", "Bedekking_num", "Gemeenschap", "Syntaxon", "LandTypeNed",
                                 "LandTypeWet", "VeldSituatieDatum", "Oppervlakte (ha)"};
     struct TCase
@@ -193,6 +197,7 @@ TEST(FreeFormatWorkbook, TheWorkbookBesideTheShapefileIsCopied)
 
 TEST(FreeFormatWorkbook, ADateCellShowsAsADate)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapProject project;
     TWorkbook workbook;
     TSheet &sheet = workbook.AddSheet();
@@ -210,6 +215,7 @@ TEST(FreeFormatWorkbook, ADateCellShowsAsADate)
 
 TEST(FreeFormatProject, TheImportTakesTheWorkbookBesideTheShapefileOrElseItsFields)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     for (bool withWorkbook : {false, true}) {
         SCOPED_TRACE(withWorkbook ? "workbook beside the shapefile" : "attribute table");
         TMapProject project;

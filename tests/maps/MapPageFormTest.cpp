@@ -32,13 +32,7 @@ class TMapForm : public ::testing::Test
 public:
     void SetUp() override
     {
-#ifdef KORVALEN_SANITIZED
-        // The checked build cannot load the reference database's library beside the GIS
-        // libraries' SQLite (see the README's checked builds).
-        QString why;
-        if (!TSqlCipherDatabase::LibraryAvailable(&why))
-            GTEST_SKIP() << why.toStdString();
-#endif
+        KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
         AppDir = Dir.filePath(QStringLiteral("program"));
         ProjectsDir = Dir.filePath(QStringLiteral("projecten"));
         QDir().mkpath(ProjectsDir);

@@ -7,6 +7,7 @@
 #include "KorvalenMapsImpl.h"
 #include "MapViewer.h"
 #include "QgisRuntime.h"
+#include "SqlCipher.h"
 
 #include <QColor>
 #include <QDir>
@@ -22,6 +23,20 @@
 #include <qgsrectangle.h>
 
 #include <cmath>
+
+// The checked build cannot load the reference database's library beside the GIS libraries' own
+// SQLite (see the README's checked builds): a map test that needs the reference database is
+// skipped there, saying why. Elsewhere this does nothing.
+#ifdef KORVALEN_SANITIZED
+#define KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE()                                                 \
+    do {                                                                                           \
+        QString why_;                                                                              \
+        if (!TSqlCipherDatabase::LibraryAvailable(&why_))                                          \
+            GTEST_SKIP() << why_.toStdString();                                                    \
+    } while (false)
+#else
+#define KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE() do { } while (false)
+#endif
 #include <vector>
 
 // The map code as the program runs it: installed as the map module, with QGIS brought up as the

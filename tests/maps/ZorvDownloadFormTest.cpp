@@ -211,6 +211,7 @@ TEST_F(ZorvDownloadFormTest, ClosesAfterADownloadOnlyWhenTheBoxIsTicked)
 // the project made, opened, computed and mapped.
 TEST_F(ZorvDownloadFormTest, DownloadedZipOpensInTheProjectDialogAsAMappingPackage)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapsFixture maps;
     const QString demoZip = QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_kartering.zip"));
     QFile zip(demoZip);

@@ -8,6 +8,7 @@
 #include "KorvalenOpenProjectForm.h"
 #include "KorvalenZorvImport.h"
 #include "KorvalenZorvPackage.h"
+#include "MapsFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -173,6 +174,7 @@ TEST(ZorvPackage, IdentificationsGiveTheirNumbersOrSayWhyNot)
 
 TEST(ZorvImport, APackageBecomesBothSheetsAndTheShapefile)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapProject project;
     const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
     Z::WriteGeoPackage(gpkg, GoodPackage());
@@ -187,6 +189,7 @@ TEST(ZorvImport, APackageBecomesBothSheetsAndTheShapefile)
 
 TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     struct TCase
     {
         const char *Name;
@@ -250,6 +253,7 @@ TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
 
 TEST(ZorvImport, PolygonsInAnotherSystemAreTransformedAndMeasuredInRdNew)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapProject project;
     Z::TPackage package = GoodPackage();
     package.Epsg = 4326;
@@ -273,6 +277,7 @@ TEST(ZorvImport, PolygonsInAnotherSystemAreTransformedAndMeasuredInRdNew)
 
 TEST(ZorvImport, PackagesThatCannotBecomeAProjectSayWhy)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     struct TCase
     {
         const char *Name;
@@ -320,6 +325,7 @@ TEST(ZorvImport, PackagesThatCannotBecomeAProjectSayWhy)
 
 TEST(ZorvImport, AShapefileThatCannotBePutInPlaceTakesTheWorkbookAndProjectFileBack)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     TMapProject project;
     const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
     Z::WriteGeoPackage(gpkg, GoodPackage());
@@ -337,6 +343,7 @@ TEST(ZorvImport, AShapefileThatCannotBePutInPlaceTakesTheWorkbookAndProjectFileB
 
 TEST(ZorvImport, TheDialogSavesAllOrNothing)
 {
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
     for (bool good : {true, false}) {
         SCOPED_TRACE(good ? "a good package" : "a package without polygon layer");
         TMapProject project;
