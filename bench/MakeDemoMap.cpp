@@ -297,7 +297,7 @@ int Run(const QString &demo, const QString &binDir)
     }
     const QString gpkg = dir.filePath(QStringLiteral("kaart/demo_kartering.gpkg"));
     Z::WriteGeoPackage(gpkg, package);
-    Z::WriteZip(dir.filePath(QStringLiteral("kaart/demo_kartering.zip")),
+    WriteZipEntries(dir.filePath(QStringLiteral("kaart/demo_kartering.zip")),
                 {{QStringLiteral("demo_kartering.gpkg"), Z::FileBytes(gpkg)}});
 
     // The project, made as the project dialog makes it, on a copy of the reference database

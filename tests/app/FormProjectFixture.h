@@ -7,6 +7,7 @@
 #include "../core/ProjectFixture.h"
 
 #include "KorvalenProjectFile.h"
+#include "KorvalenProjectSession.h"
 #include "Workbook.h"
 #include "WorkbookFile.h"
 #include "WorkbookPassword.h"
@@ -45,6 +46,24 @@ inline QString MakeProject(const QString &projectsDir, const QString &name,
     definition.Ecosysteem = TEcoSystem::esTerrestrisch;
     definition.Write(projectFile);
     return projectFile;
+}
+
+// The project dialog as a user who runs an existing project as it is defined, and who closes
+// the dialog of a new project straight away.
+inline TProjectDialogResult RunAsDefined(const TProjectDialogRequest &request)
+{
+    TProjectDialogResult result;
+    if (request.New)
+        return result;
+    TKorvalenProjectFile definition;
+    definition.Read(request.KorvalenProjectFile);
+    result.Execute = true;
+    result.LandscapeIdx = definition.pH;
+    result.KorvalenVegTable = TKorvalenProjectFile::WorkbookPath(request.KorvalenProjectFile);
+    result.Project = definition.Projectnaam;
+    result.Shapefile = definition.PolygonShapefile(request.KorvalenProjectFile);
+    result.EcoSystem = definition.Ecosysteem;
+    return result;
 }
 
 } // namespace FormProjectFixture

@@ -565,17 +565,7 @@ public:
         OpenSettings()->setValue(QStringLiteral("Algemeen/Projectenfolder"), ProjectsDir);
         Form = std::make_unique<TformKorvalen>(QStringList(), AppDir);
         Form->Database().OnTerminate = [] { ADD_FAILURE() << "the program would end"; };
-        Form->Session().ProjectDialog = [](const TProjectDialogRequest &request) {
-            TProjectDialogResult result;
-            TKorvalenProjectFile definition;
-            definition.Read(request.KorvalenProjectFile);
-            result.Execute = true;
-            result.LandscapeIdx = definition.pH;
-            result.KorvalenVegTable = TKorvalenProjectFile::WorkbookPath(request.KorvalenProjectFile);
-            result.Project = definition.Projectnaam;
-            result.EcoSystem = definition.Ecosysteem;
-            return result;
-        };
+        Form->Session().ProjectDialog = FormProjectFixture::RunAsDefined;
         Form->resize(1100, 700);
     }
 

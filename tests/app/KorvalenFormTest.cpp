@@ -139,22 +139,9 @@ public:
         SetSetting(QStringLiteral("Algemeen/BeheerderAccount"), management ? GetWindowsUserName() : QString());
         Form = std::make_unique<TformKorvalen>(args, AppDir);
         Form->Database().OnTerminate = [] { ADD_FAILURE() << "the program would end"; };
-        // The project dialog as a user who runs an existing project as it is defined and
-        // cancels a new one.
         Form->Session().ProjectDialog = [this](const TProjectDialogRequest &request) {
             DialogRequests.push_back(request);
-            TProjectDialogResult result;
-            if (request.New)
-                return result;
-            TKorvalenProjectFile definition;
-            definition.Read(request.KorvalenProjectFile);
-            result.Execute = true;
-            result.LandscapeIdx = definition.pH;
-            result.KorvalenVegTable = TKorvalenProjectFile::WorkbookPath(request.KorvalenProjectFile);
-            result.Project = definition.Projectnaam;
-            result.Shapefile = definition.PolygonShapefile(request.KorvalenProjectFile);
-            result.EcoSystem = definition.Ecosysteem;
-            return result;
+            return FormProjectFixture::RunAsDefined(request);
         };
         Ui.Form = Form.get();
         Form->resize(1100, 700);

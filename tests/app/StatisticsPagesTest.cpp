@@ -73,17 +73,7 @@ protected:
         Form = std::make_unique<TformKorvalen>(QStringList(), AppDir);
         Form->Database().OnTerminate = [] { ADD_FAILURE() << "the program would end"; };
         // The project dialog as a user who runs the existing project as it is defined.
-        Form->Session().ProjectDialog = [](const TProjectDialogRequest &request) {
-            TProjectDialogResult result;
-            TKorvalenProjectFile definition;
-            definition.Read(request.KorvalenProjectFile);
-            result.Execute = !request.New;
-            result.LandscapeIdx = definition.pH;
-            result.KorvalenVegTable = TKorvalenProjectFile::WorkbookPath(request.KorvalenProjectFile);
-            result.Project = definition.Projectnaam;
-            result.EcoSystem = definition.Ecosysteem;
-            return result;
-        };
+        Form->Session().ProjectDialog = FormProjectFixture::RunAsDefined;
         Form->resize(1100, 700);
     }
 

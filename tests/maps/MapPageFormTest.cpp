@@ -2,6 +2,7 @@
 // would, the map made when its page is chosen, following the map tabs, the export of a layer
 // offered only there after a computation, and the map emptied when the project is closed.
 
+#include "FormProjectFixture.h"
 #include "KorvalenForm.h"
 #include "KorvalenMapPage.h"
 #include "KorvalenPageControl.h"
@@ -43,18 +44,7 @@ public:
                      {{-100, 100, QStringLiteral("alles"), QColor(200, 0, 0)}});
         OpenSettings()->setValue(QStringLiteral("Algemeen/Projectenfolder"), ProjectsDir);
         Form = std::make_unique<TformKorvalen>(QStringList(), AppDir);
-        Form->Session().ProjectDialog = [](const TProjectDialogRequest &request) {
-            TProjectDialogResult result;
-            TKorvalenProjectFile definition;
-            definition.Read(request.KorvalenProjectFile);
-            result.Execute = true;
-            result.LandscapeIdx = definition.pH;
-            result.KorvalenVegTable = TKorvalenProjectFile::WorkbookPath(request.KorvalenProjectFile);
-            result.Project = definition.Projectnaam;
-            result.Shapefile = definition.PolygonShapefile(request.KorvalenProjectFile);
-            result.EcoSystem = definition.Ecosysteem;
-            return result;
-        };
+        Form->Session().ProjectDialog = FormProjectFixture::RunAsDefined;
         Form->resize(1100, 700);
     }
 

@@ -436,7 +436,7 @@ TEST_F(TRekentool, DownloadedTemplateIsCheckedBeforeItReplacesTheOldOne)
 
     const auto zip = [&](const std::vector<std::pair<QString, QByteArray>> &entries) {
         const QString path = QDir(scratch).filePath(QStringLiteral("t.zip"));
-        QvxTemplateBuilder::WriteZip(path, entries);
+        WriteZipEntries(path, entries);
         return QvxTemplateBuilder::ReadBytes(path);
     };
     struct TCase

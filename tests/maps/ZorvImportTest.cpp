@@ -219,7 +219,7 @@ TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
         for (const auto &[name, isPackage] : c.Entries)
             entries.emplace_back(name, isPackage ? Z::FileBytes(gpkg) : QByteArray("Lees mij.\n"));
         const QString zip = project.PathOf(c.File);
-        Z::WriteZip(zip, entries);
+        WriteZipEntries(zip, entries);
         TZorvImport import(*project.Db);
         const QString message = Failure([&] { import.Build(zip, QString(), project.PathOf(QStringLiteral("P.xlsx"))); });
         if (c.Message.isEmpty()) {

@@ -5,13 +5,14 @@
 // tests and by the generator of the demo template that ships beside the program. Also a zip
 // around such a file, with any entry names (bad ones included, for the checks).
 
+#include "ZipFixture.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <zip.h>
 
 #include <stdexcept>
 #include <utility>
@@ -78,29 +79,6 @@ inline QByteArray ReadBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A zip file with the given entries (name -> bytes), replacing a file at path.
-inline void WriteZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries)
-{
-    QFile::remove(path);
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("cannot create the zip file");
-    for (const auto &[name, bytes] : entries) {
-        // libzip reads the buffer when the archive is closed: the entries outlive this loop.
-        zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("cannot add to the zip file");
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw std::runtime_error("cannot write the zip file");
-    }
 }
 
 } // namespace QvxTemplateBuilder

@@ -1,11 +1,13 @@
 #pragma once
 // Zip packages made part by part, for workbooks as other programs (or attackers) write them.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <zip.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,4 +28,15 @@ inline bool WriteZip(const QString &path, const std::vector<std::pair<std::strin
         }
     }
     return zip_close(zip) == 0;
+}
+
+// The same with Qt's types, replacing a file at path; throws when libzip refuses.
+inline void WriteZipEntries(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries)
+{
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto &[name, bytes] : entries)
+        parts.emplace_back(name.toStdString(), bytes.toStdString());
+    QFile::remove(path);
+    if (!WriteZip(path, parts))
+        throw std::runtime_error("cannot write the zip file");
 }

@@ -4,6 +4,8 @@
 // for the demo data and bad ones for the tests. Only for programs that link GDAL (the map tests,
 // the demo-data generator).
 
+#include "ZipFixture.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,7 +13,6 @@
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <zip.h>
 
 #include <stdexcept>
 #include <string>
@@ -170,31 +171,6 @@ inline void WriteGeoPackage(const QString &path, const TPackage &package)
         AddRow(*typen, {t.Vlak, t.TypeLokaal, QString::number(t.Bedekking), t.TypeLokaalNaam, t.Syntaxon, t.WetNaam,
                         t.NedNaam});
     dataset.reset();
-}
-
-// A zip file with the given entries (name -> bytes), replacing a file at path.
-inline void WriteZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries)
-{
-    QFile::remove(path);
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("cannot create the zip file");
-    std::vector<QByteArray> keep; // libzip reads the buffers when the archive is closed
-    keep.reserve(entries.size());
-    for (const auto &[name, bytes] : entries) {
-        keep.push_back(bytes);
-        zip_source_t *source = zip_source_buffer(archive, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("cannot add to the zip file");
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw std::runtime_error("cannot write the zip file");
-    }
 }
 
 inline QByteArray FileBytes(const QString &path)
