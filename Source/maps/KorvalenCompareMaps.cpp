@@ -173,17 +173,13 @@ void TformKorvalenCompareMaps::BuildToolBar()
         });
     }
 
-    PopupMenuOndergrond = new QMenu(this);
-    PopupMenuOndergrond->setObjectName(QStringLiteral("PopupMenuOndergrond"));
-    Luchtfotos1 = PopupMenuOndergrond->addAction(QStringLiteral("Luchtfoto's"));
-    Luchtfotos1->setObjectName(QStringLiteral("Luchtfotos1"));
-    AHN1 = PopupMenuOndergrond->addAction(QStringLiteral("AHN"));
-    AHN1->setObjectName(QStringLiteral("AHN1"));
-    menuTop25 = PopupMenuOndergrond->addAction(QStringLiteral("Top25"));
-    menuTop25->setObjectName(QStringLiteral("menuTop25"));
-    const std::pair<QAction *, int> kinds[] = {{Luchtfotos1, bkAerial}, {AHN1, bkElevation}, {menuTop25, bkTopography}};
-    for (const auto &[item, kind] : kinds)
-        connect(item, &QAction::triggered, this, [this, kind = kind] { Guarded([this, kind] { AddBackground(kind); }); });
+    const TBackgroundMenu backgrounds =
+        MakeBackgroundMenu(this, QStringLiteral("Luchtfotos1"), QStringLiteral("AHN1"), QStringLiteral("menuTop25"),
+                           [this](int kind) { Guarded([this, kind] { AddBackground(kind); }); });
+    PopupMenuOndergrond = backgrounds.Menu;
+    Luchtfotos1 = backgrounds.Aerial;
+    AHN1 = backgrounds.Elevation;
+    menuTop25 = backgrounds.Topography;
     RzToolButton5 = new QToolButton(ToolBar);
     RzToolButton5->setObjectName(QStringLiteral("RzToolButton5"));
     RzToolButton5->setIcon(MapToolIcon(TMapToolIcon::Background));

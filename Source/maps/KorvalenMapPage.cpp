@@ -199,18 +199,13 @@ void TMapPage::CreateTools()
     QObject::connect(actFullExtentLayer, &QAction::triggered, FWidget,
                      [this] { Guarded([this] { FullExtentActiveLayer(); }); });
 
-    PopupMenuOndergrond = new QMenu(FWidget);
-    PopupMenuOndergrond->setObjectName(QStringLiteral("PopupMenuOndergrond"));
-    MenuLuchtfotos = PopupMenuOndergrond->addAction(QStringLiteral("Luchtfoto's"));
-    MenuLuchtfotos->setObjectName(QStringLiteral("MenuLuchtfotos"));
-    MenuAHN = PopupMenuOndergrond->addAction(QStringLiteral("AHN"));
-    MenuAHN->setObjectName(QStringLiteral("MenuAHN"));
-    menuTop25 = PopupMenuOndergrond->addAction(QStringLiteral("Top25"));
-    menuTop25->setObjectName(QStringLiteral("menuTop25"));
-    const std::pair<QAction *, int> kinds[] = {{MenuLuchtfotos, bkAerial}, {MenuAHN, bkElevation}, {menuTop25, bkTopography}};
-    for (const auto &[item, kind] : kinds)
-        QObject::connect(item, &QAction::triggered, FWidget,
-                         [this, kind = kind] { Guarded([this, kind] { AddBackgroundLayer(kind); }); });
+    const TBackgroundMenu backgrounds =
+        MakeBackgroundMenu(FWidget, QStringLiteral("MenuLuchtfotos"), QStringLiteral("MenuAHN"), QStringLiteral("menuTop25"),
+                           [this](int kind) { Guarded([this, kind] { AddBackgroundLayer(kind); }); });
+    PopupMenuOndergrond = backgrounds.Menu;
+    MenuLuchtfotos = backgrounds.Aerial;
+    MenuAHN = backgrounds.Elevation;
+    menuTop25 = backgrounds.Topography;
 }
 
 void TMapPage::BuildControls(QWidget *parent)

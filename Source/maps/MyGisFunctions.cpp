@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QMenu>
 #include <QXmlStreamReader>
 
 #include <qgscategorizedsymbolrenderer.h>
@@ -32,6 +33,8 @@
 #include <qgssinglebandpseudocolorrenderer.h>
 #include <qgssymbol.h>
 #include <qgsvectorlayer.h>
+
+#include <tuple>
 
 const char *const AerialLayerName = "Luchtfotos";
 const char *const ElevationLayerName = "AHN (0.5m)";
@@ -356,6 +359,24 @@ bool SaveLayerLegendBitmap(QgsVectorLayer *layer, const QString &title, const QS
         return false;
     }
     return true;
+}
+
+TBackgroundMenu MakeBackgroundMenu(QWidget *parent, const QString &aerialName, const QString &elevationName,
+                                   const QString &topographyName, const std::function<void(int kind)> &add)
+{
+    TBackgroundMenu menu;
+    menu.Menu = new QMenu(parent);
+    menu.Menu->setObjectName(QStringLiteral("PopupMenuOndergrond"));
+    const std::tuple<QAction **, const char *, QString, int> items[] = {
+        {&menu.Aerial, "Luchtfoto's", aerialName, bkAerial},
+        {&menu.Elevation, "AHN", elevationName, bkElevation},
+        {&menu.Topography, "Top25", topographyName, bkTopography}};
+    for (const auto &[action, caption, name, kind] : items) {
+        *action = menu.Menu->addAction(QString::fromUtf8(caption));
+        (*action)->setObjectName(name);
+        QObject::connect(*action, &QAction::triggered, menu.Menu, [add, kind = kind] { add(kind); });
+    }
+    return menu;
 }
 
 // --- tile-service capabilities ---------------------------------------------------------------

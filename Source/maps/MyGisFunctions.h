@@ -8,11 +8,14 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QImage;
+class QMenu;
 class QPoint;
 class QgsColorRamp;
 class QgsMapLayer;
 class QgsVectorLayer;
+class QWidget;
 class TMapViewer;
 struct TLegend;
 
@@ -22,6 +25,18 @@ extern const char *const TopographyLayerName; // "Topografie"
 
 // The kinds of AddBackgroundLayer, as the background menu numbers them.
 enum TBackgroundKind : int { bkAerial = 0, bkElevation = 1, bkTopography = 3 };
+
+// The background menu ("Luchtfoto's", "AHN", "Top25") of a map window, object name
+// "PopupMenuOndergrond"; its items get the window's own object names and call add with their kind.
+struct TBackgroundMenu
+{
+    QMenu *Menu = nullptr;
+    QAction *Aerial = nullptr;
+    QAction *Elevation = nullptr;
+    QAction *Topography = nullptr;
+};
+TBackgroundMenu MakeBackgroundMenu(QWidget *parent, const QString &aerialName, const QString &elevationName,
+                                   const QString &topographyName, const std::function<void(int kind)> &add);
 
 // Where the background maps come from. The addresses end in "/".
 struct TBackgroundServices
