@@ -81,13 +81,13 @@ void TModHttpResponse::SetProxy(const TProxy &proxy)
                                        quint16(proxy.Port > 0 && proxy.Port <= 65535 ? proxy.Port : 80)));
 }
 
-QByteArray TModHttpResponse::Send(const THttpRequest &spec, QIODevice *sink)
+QByteArray TModHttpResponse::Send(const THttpRequest &call, QIODevice *sink)
 {
-    const QUrl address(spec.Url);
+    const QUrl address(call.Url);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw EKorvalenError(QStringLiteral("Ongeldig webadres: '%1'").arg(spec.Url));
+        throw EKorvalenError(QStringLiteral("Ongeldig webadres: '%1'").arg(call.Url));
 
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -96,7 +96,7 @@ QByteArray TModHttpResponse::Send(const THttpRequest &spec, QIODevice *sink)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     // Set, never added: a header named twice is sent once, with its last value.
-    for (const auto &header : spec.Headers)
+    for (const auto &header : call.Headers)
         request.setRawHeader(header.first, header.second);
 #ifndef QT_NO_SSL
     if (QSslSocket::supportsSsl()) {
@@ -111,12 +111,12 @@ QByteArray TModHttpResponse::Send(const THttpRequest &spec, QIODevice *sink)
                                  .arg(DisplayUrl(address), sink->errorString()));
 
     QNetworkReply *reply = nullptr;
-    if (spec.Method == "GET")
+    if (call.Method == "GET")
         reply = FClient.get(request);
-    else if (spec.Method == "POST")
-        reply = FClient.post(request, spec.Body);
+    else if (call.Method == "POST")
+        reply = FClient.post(request, call.Body);
     else
-        reply = FClient.sendCustomRequest(request, spec.Method, spec.Body);
+        reply = FClient.sendCustomRequest(request, call.Method, call.Body);
 
     QEventLoop loop;
     QTimer idle;
