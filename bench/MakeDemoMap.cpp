@@ -145,13 +145,13 @@ std::vector<TElement> MakeElements(TRandom &random)
 
 void WriteShapefile(const QString &path, const std::vector<TElement> &elements, const QStringList &types)
 {
-    TVectorWriterSpec spec;
-    spec.Path = path;
-    spec.Fields = {{QStringLiteral("ELMID"), TVectorFieldType::Integer, 9, 0},
+    TVectorWriterSetup setup;
+    setup.Path = path;
+    setup.Fields = {{QStringLiteral("ELMID"), TVectorFieldType::Integer, 9, 0},
                    {QStringLiteral("DATUM"), TVectorFieldType::Date, 0, 0}};
     for (const QString &type : types)
-        spec.Fields.push_back({type, TVectorFieldType::Integer, 3, 0});
-    auto writer = KorvalenMaps().CreateVector(spec);
+        setup.Fields.push_back({type, TVectorFieldType::Integer, 3, 0});
+    auto writer = KorvalenMaps().CreateVector(setup);
     for (const TElement &e : elements) {
         TVectorFeature feature;
         feature.Attributes = {QVariant(qlonglong(e.Id)), QVariant(e.Date)};

@@ -432,13 +432,13 @@ TKorvalenProjectMerge::TResult TKorvalenProjectMerge::MergeProjects(const QStrin
         tempProject = ReserveTemporary(FFolder, n, ProjectExtension);
         definition.Write(tempProject);
         if (hasMap) {
-            TVectorWriterSpec spec;
-            spec.Path = shapefile;
-            spec.LayerName = n;
-            spec.Geometry = TVectorGeometry::Polygon;
-            spec.SourceEpsg = RdNewEpsg;
-            spec.Fields << TVectorField{QStringLiteral("ELMID"), TVectorFieldType::Integer, 9, 0};
-            auto writer = KorvalenMaps().CreateVector(spec);
+            TVectorWriterSetup setup;
+            setup.Path = shapefile;
+            setup.LayerName = n;
+            setup.Geometry = TVectorGeometry::Polygon;
+            setup.SourceEpsg = RdNewEpsg;
+            setup.Fields << TVectorField{QStringLiteral("ELMID"), TVectorFieldType::Integer, 9, 0};
+            auto writer = KorvalenMaps().CreateVector(setup);
             for (size_t i = 0; i < sources.size(); ++i)
                 for (const TVectorFeature &polygon : sources[i].Polygons) {
                     TVectorFeature out;

@@ -281,16 +281,16 @@ QString TKorvalenRekentoolExport::ExportRekentoolShapefile()
     if (file.isEmpty())
         return QString();
 
-    TVectorWriterSpec spec;
-    spec.Path = file;
-    spec.LayerName = QFileInfo(file).completeBaseName();
-    spec.Geometry = TVectorGeometry::Polygon;
-    spec.SourceEpsg = RdNewEpsg;
-    spec.Fields = fields;
+    TVectorWriterSetup setup;
+    setup.Path = file;
+    setup.LayerName = QFileInfo(file).completeBaseName();
+    setup.Geometry = TVectorGeometry::Polygon;
+    setup.SourceEpsg = RdNewEpsg;
+    setup.Fields = fields;
     QStringList written;
     {
         TBusyCursor busy;
-        auto writer = KorvalenMaps().CreateVector(spec);
+        auto writer = KorvalenMaps().CreateVector(setup);
         for (const TVectorFeature &feature : features)
             writer->Add(feature);
         writer->Commit();

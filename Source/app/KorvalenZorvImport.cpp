@@ -109,12 +109,12 @@ void TZorvImport::ExportZorvPolygons(const TZorvPackage &package)
         throw EKorvalenError(QStringLiteral("De laag 'VegetatieVlak' van '%1' heeft geen veld 'identificatie'.")
                                  .arg(Native(package.Path())));
 
-    TVectorWriterSpec spec;
-    spec.Path = FShapefile;
-    spec.Geometry = TVectorGeometry::Polygon;
-    spec.SourceEpsg = RdNewEpsg;
-    spec.Fields = {{QStringLiteral("ELMID"), TVectorFieldType::Integer, 7, 0}};
-    std::unique_ptr<IVectorWriter> writer = KorvalenMaps().CreateVector(spec);
+    TVectorWriterSetup setup;
+    setup.Path = FShapefile;
+    setup.Geometry = TVectorGeometry::Polygon;
+    setup.SourceEpsg = RdNewEpsg;
+    setup.Fields = {{QStringLiteral("ELMID"), TVectorFieldType::Integer, 7, 0}};
+    std::unique_ptr<IVectorWriter> writer = KorvalenMaps().CreateVector(setup);
 
     QHash<int, QString> texts; // element id -> the identification it came from
     TVectorFeature feature;

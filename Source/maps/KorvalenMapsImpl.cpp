@@ -50,9 +50,9 @@ public:
         return OpenOgrVector(path, options);
     }
 
-    std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) override
+    std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSetup &setup) override
     {
-        return CreateOgrVector(spec);
+        return CreateOgrVector(setup);
     }
 
     TZorvDownloadResult ShowDownloadDialog(const TZorvDownloadHost &host, QWidget *parent) override

@@ -77,19 +77,19 @@ void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QStr
 
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path)
 {
-    TVectorWriterSpec spec;
-    spec.Path = path;
+    TVectorWriterSetup setup;
+    setup.Path = path;
     const bool shapefile = QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0;
-    spec.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("KML");
-    spec.LayerName = layer.name();
-    spec.Geometry = GeometryOf(layer);
+    setup.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("KML");
+    setup.LayerName = layer.name();
+    setup.Geometry = GeometryOf(layer);
     // KML is written in WGS84 degrees: the writer transforms from the layer's own system.
-    spec.SourceEpsg = layer.crs().postgisSrid();
+    setup.SourceEpsg = layer.crs().postgisSrid();
     const QgsFields fields = layer.fields();
     for (const QgsField &field : fields)
-        spec.Fields << TVectorField{field.name(), FieldTypeOf(field), field.length() > 0 ? field.length() : 0,
+        setup.Fields << TVectorField{field.name(), FieldTypeOf(field), field.length() > 0 ? field.length() : 0,
                                     field.precision() > 0 ? field.precision() : 0};
-    auto writer = CreateOgrVector(spec);
+    auto writer = CreateOgrVector(setup);
     QgsFeatureIterator it = layer.getFeatures();
     QgsFeature feature;
     while (it.nextFeature(feature)) {

@@ -305,17 +305,17 @@ QString TemporaryBase(const QFileInfo &target)
 class TOgrWriter : public IVectorWriter
 {
 public:
-    explicit TOgrWriter(const TVectorWriterSpec &spec)
-        : FSpec(spec), FTarget(spec.Path)
+    explicit TOgrWriter(const TVectorWriterSetup &setup)
+        : FSetup(setup), FTarget(setup.Path)
     {
         TGdalErrors errors;
-        GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(spec.Driver.toUtf8().constData());
+        GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(setup.Driver.toUtf8().constData());
         if (!driver)
-            throw EKorvalenError(QStringLiteral("Het bestandsformaat '%1' wordt niet ondersteund.").arg(spec.Driver));
+            throw EKorvalenError(QStringLiteral("Het bestandsformaat '%1' wordt niet ondersteund.").arg(setup.Driver));
         if (!FTarget.absoluteDir().exists())
             throw EKorvalenError(QStringLiteral("De map '%1' bestaat niet.")
                                      .arg(QDir::toNativeSeparators(FTarget.absolutePath())));
-        FShapefile = spec.Driver == QLatin1String("ESRI Shapefile");
+        FShapefile = setup.Driver == QLatin1String("ESRI Shapefile");
         FTempBase = TemporaryBase(FTarget);
         const QString tempPath = FTempBase + QLatin1Char('.') + FTarget.suffix();
         FDataset.reset(driver->Create(QFile::encodeName(tempPath).constData(), 0, 0, 0, GDT_Unknown, nullptr));
@@ -323,13 +323,13 @@ public:
             Fail(errors);
         OGRSpatialReference srs;
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        const bool haveSrs = spec.SourceEpsg != 0 && srs.importFromEPSG(spec.SourceEpsg) == OGRERR_NONE;
-        const QString layerName = spec.LayerName.isEmpty() ? FTarget.completeBaseName() : spec.LayerName;
+        const bool haveSrs = setup.SourceEpsg != 0 && srs.importFromEPSG(setup.SourceEpsg) == OGRERR_NONE;
+        const QString layerName = setup.LayerName.isEmpty() ? FTarget.completeBaseName() : setup.LayerName;
         FLayer = FDataset->CreateLayer(layerName.toUtf8().constData(), haveSrs ? &srs : nullptr,
-                                       OgrGeometryOf(spec.Geometry), nullptr);
+                                       OgrGeometryOf(setup.Geometry), nullptr);
         if (!FLayer)
             Fail(errors);
-        for (const TVectorField &field : spec.Fields) {
+        for (const TVectorField &field : setup.Fields) {
             OGRFieldDefn defn(field.Name.toUtf8().constData(), OgrTypeOf(field.Type));
             defn.SetWidth(field.Width);
             defn.SetPrecision(field.Precision);
@@ -355,7 +355,7 @@ public:
             SetFieldValue(feature, i, FOgrTypes[size_t(i)], in.Attributes[i]);
         if (!in.Wkb.isEmpty()) {
             OGRGeometry *geometry = GeometryFromWkb(in.Wkb, FTarget.filePath()).release();
-            if (FSpec.Geometry == TVectorGeometry::MultiPolygon)
+            if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
                 geometry = OGRGeometryFactory::forceToMultiPolygon(geometry);
             feature.SetGeometryDirectly(geometry);
         }
@@ -495,7 +495,7 @@ private:
             QFile::remove(file);
     }
 
-    TVectorWriterSpec FSpec;
+    TVectorWriterSetup FSetup;
     QFileInfo FTarget;
     bool FShapefile = false;
     QString FTempBase;
@@ -522,10 +522,10 @@ std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorO
     return std::make_unique<TOgrReader>(path, options);
 }
 
-std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec)
+std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
 {
     EnsureGdal();
-    return std::make_unique<TOgrWriter>(spec);
+    return std::make_unique<TOgrWriter>(setup);
 }
 
 QStringList OgrVectorLayerNames(const QString &path)

@@ -11,7 +11,7 @@
 #include <memory>
 
 std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorOpenOptions &options);
-std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSpec &spec);
+std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup);
 QStringList OgrVectorLayerNames(const QString &path);
 
 // The companion files of a shapefile that belong to it by name (".shp", ".dbf" ...), in the

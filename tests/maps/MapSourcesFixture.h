@@ -27,11 +27,11 @@ inline QString Square(double x, double y, double side)
 inline void WriteShapefile(const QString &path, const QVector<TVectorField> &fields,
                            const std::vector<QVariantList> &rows, int epsg = RdNewEpsg)
 {
-    TVectorWriterSpec spec;
-    spec.Path = path;
-    spec.Fields = fields;
-    spec.SourceEpsg = epsg;
-    auto writer = KorvalenMaps().CreateVector(spec);
+    TVectorWriterSetup setup;
+    setup.Path = path;
+    setup.Fields = fields;
+    setup.SourceEpsg = epsg;
+    auto writer = KorvalenMaps().CreateVector(setup);
     for (size_t i = 0; i < rows.size(); ++i) {
         TVectorFeature feature;
         feature.Attributes = rows[i];

@@ -86,11 +86,11 @@ inline QByteArray SquareWkb(double x, double y, double size)
 inline void WriteSquares(const QString &path, const std::vector<TSquare> &squares,
                          const QString &keyField = QStringLiteral("ElmID"), int epsg = RdNewEpsg)
 {
-    TVectorWriterSpec spec;
-    spec.Path = path;
-    spec.SourceEpsg = epsg;
-    spec.Fields << TVectorField{keyField, TVectorFieldType::Integer, 9, 0};
-    auto writer = KorvalenMaps().CreateVector(spec);
+    TVectorWriterSetup setup;
+    setup.Path = path;
+    setup.SourceEpsg = epsg;
+    setup.Fields << TVectorField{keyField, TVectorFieldType::Integer, 9, 0};
+    auto writer = KorvalenMaps().CreateVector(setup);
     for (const TSquare &s : squares) {
         TVectorFeature f;
         f.Attributes << (s.Key.isEmpty() ? QVariant() : QVariant(s.Key.toLongLong()));

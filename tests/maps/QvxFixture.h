@@ -82,22 +82,22 @@ inline QByteArray PolygonWkb(const QVector<TRing> &rings)
 
 inline void WriteQvx(const QString &path, const std::vector<TQvxPolygon> &polygons)
 {
-    TVectorWriterSpec spec;
-    spec.Path = path;
-    spec.Fields << TVectorField{"ID", TVectorFieldType::Integer, 7, 0}
+    TVectorWriterSetup setup;
+    setup.Path = path;
+    setup.Fields << TVectorField{"ID", TVectorFieldType::Integer, 7, 0}
                 << TVectorField{"LOCTYPE", TVectorFieldType::String, 50, 0}
                 << TVectorField{"LOCTYPENAM", TVectorFieldType::String, 254, 0}
                 << TVectorField{"LANTYPE", TVectorFieldType::String, 50, 0}
                 << TVectorField{"LANTYPENAM", TVectorFieldType::String, 254, 0};
     for (const QString &f : FactorFields)
-        spec.Fields << TVectorField{f, TVectorFieldType::Real, 8, 2};
+        setup.Fields << TVectorField{f, TVectorFieldType::Real, 8, 2};
     for (const QString &f : FactorFields)
-        spec.Fields << TVectorField{f + QStringLiteral("opm"), TVectorFieldType::String, 100, 0};
-    spec.Fields << TVectorField{"imm_id", TVectorFieldType::String, 40, 0}
+        setup.Fields << TVectorField{f + QStringLiteral("opm"), TVectorFieldType::String, 100, 0};
+    setup.Fields << TVectorField{"imm_id", TVectorFieldType::String, 40, 0}
                 << TVectorField{"BEGINDT", TVectorFieldType::Date, 8, 0}
                 << TVectorField{"EINDDT", TVectorFieldType::Date, 8, 0}
                 << TVectorField{"PH_IDX", TVectorFieldType::Integer, 1, 0};
-    auto writer = KorvalenMaps().CreateVector(spec);
+    auto writer = KorvalenMaps().CreateVector(setup);
     int id = 1;
     for (const TQvxPolygon &p : polygons) {
         TVectorFeature f;

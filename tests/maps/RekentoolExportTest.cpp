@@ -114,10 +114,10 @@ public:
     {
         return QDir(ProjectsDir).filePath(QStringLiteral("QVX/") + name);
     }
-    void PutTemplate(const QString &path, const QvxTemplateBuilder::TSpec &spec = QvxTemplateBuilder::TSpec())
+    void PutTemplate(const QString &path, const QvxTemplateBuilder::TTemplateSetup &setup = QvxTemplateBuilder::TTemplateSetup())
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QvxTemplateBuilder::Build(path, spec);
+        QvxTemplateBuilder::Build(path, setup);
     }
 
     TMapsFixture Maps;
@@ -373,7 +373,7 @@ TEST_F(TRekentool, GeoPackageRoundsAndIdentifiesAndKeepsTheTemplateDefaults)
 
 TEST_F(TRekentool, GeoPackageInAnotherCoordinateSystemGetsTransformedPolygons)
 {
-    QvxTemplateBuilder::TSpec wgs84;
+    QvxTemplateBuilder::TTemplateSetup wgs84;
     wgs84.Epsg = 4326;
     wgs84.Multi = false;
     PutTemplate(Template(), wgs84);
@@ -428,7 +428,7 @@ TEST_F(TRekentool, DownloadedTemplateIsCheckedBeforeItReplacesTheOldOne)
     QDir().mkpath(scratch);
     const QString good = QDir(scratch).filePath(QStringLiteral("good.gpkg"));
     QvxTemplateBuilder::Build(good);
-    QvxTemplateBuilder::TSpec otherLayer;
+    QvxTemplateBuilder::TTemplateSetup otherLayer;
     otherLayer.Layer = QStringLiteral("Iets anders");
     const QString wrong = QDir(scratch).filePath(QStringLiteral("wrong.gpkg"));
     QvxTemplateBuilder::Build(wrong, otherLayer);
@@ -483,7 +483,7 @@ TEST_F(TRekentool, DownloadedTemplateIsCheckedBeforeItReplacesTheOldOne)
 
 TEST_F(TRekentool, AFailedFillLeavesTheChosenFileAndSaysNoKlaar)
 {
-    QvxTemplateBuilder::TSpec withoutTrofie;
+    QvxTemplateBuilder::TTemplateSetup withoutTrofie;
     withoutTrofie.Without = QStringLiteral("trofie");
     PutTemplate(Template(), withoutTrofie);
     OpenMap(DefaultElements());

@@ -88,10 +88,10 @@ TEST(VectorFile, WritesAreAllOrNothing)
 
     {
         // Abandoned half-way: nothing of the new set, the old one untouched.
-        TVectorWriterSpec spec;
-        spec.Path = shp;
-        spec.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
-        auto writer = KorvalenMaps().CreateVector(spec);
+        TVectorWriterSetup setup;
+        setup.Path = shp;
+        setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+        auto writer = KorvalenMaps().CreateVector(setup);
         writer->Add(TVectorFeature{-1, {QVariant(5)}, SquareWkb(0, 0, 1), 0});
         EXPECT_THROW(writer->Add(TVectorFeature{-1, {QVariant(6)}, QByteArray("garbage"), 0}), EKorvalenError);
     }
@@ -107,20 +107,20 @@ TEST(VectorFile, WritesAreAllOrNothing)
 
     // GeoPackage and KML through the same writer.
     for (const char *name : {"kaart.gpkg", "kaart.kml"}) {
-        TVectorWriterSpec spec;
-        spec.Path = dir.filePath(QString::fromLatin1(name));
-        spec.Driver = QString::fromLatin1(name).endsWith(QLatin1String("gpkg")) ? QStringLiteral("GPKG")
+        TVectorWriterSetup setup;
+        setup.Path = dir.filePath(QString::fromLatin1(name));
+        setup.Driver = QString::fromLatin1(name).endsWith(QLatin1String("gpkg")) ? QStringLiteral("GPKG")
                                                                                : QStringLiteral("KML");
-        spec.Geometry = TVectorGeometry::MultiPolygon;
-        spec.Fields << TVectorField{QStringLiteral("naam"), TVectorFieldType::String, 20, 0};
-        auto writer = KorvalenMaps().CreateVector(spec);
+        setup.Geometry = TVectorGeometry::MultiPolygon;
+        setup.Fields << TVectorField{QStringLiteral("naam"), TVectorFieldType::String, 20, 0};
+        auto writer = KorvalenMaps().CreateVector(setup);
         writer->Add(TVectorFeature{-1, {QStringLiteral("Grünland")}, SquareWkb(155000, 463000, 100), 0});
-        EXPECT_FALSE(QFile::exists(spec.Path));
+        EXPECT_FALSE(QFile::exists(setup.Path));
         writer->Commit();
-        auto reader = KorvalenMaps().OpenVector(spec.Path);
+        auto reader = KorvalenMaps().OpenVector(setup.Path);
         TVectorFeature f;
         ASSERT_TRUE(reader->Next(f)) << name;
-        if (spec.Driver == QLatin1String("GPKG")) {
+        if (setup.Driver == QLatin1String("GPKG")) {
             EXPECT_EQ(f.Attributes.value(reader->FieldIndex(QStringLiteral("NAAM"))).toString(), QStringLiteral("Grünland"));
         }
         EXPECT_NEAR(BoxOf(f).xMinimum(), 155000, 1) << name;

@@ -37,13 +37,13 @@ TEST(MapModuleLoad, LoadsOnFirstUseAndWorks)
 
     QTemporaryDir dir;
     {
-        TVectorWriterSpec spec;
-        spec.Path = dir.filePath(QStringLiteral("a.shp"));
-        spec.Fields << TVectorField{QStringLiteral("ELMID"), TVectorFieldType::Integer, 7, 0};
-        auto writer = maps.CreateVector(spec);
+        TVectorWriterSetup setup;
+        setup.Path = dir.filePath(QStringLiteral("a.shp"));
+        setup.Fields << TVectorField{QStringLiteral("ELMID"), TVectorFieldType::Integer, 7, 0};
+        auto writer = maps.CreateVector(setup);
         writer->Add(TVectorFeature{-1, {QVariant(7)}, QByteArray(), 0});
         writer->Commit();
-        auto reader = maps.OpenVector(spec.Path);
+        auto reader = maps.OpenVector(setup.Path);
         EXPECT_EQ(reader->FeatureCount(), 1);
         EXPECT_EQ(reader->FieldIndex(QStringLiteral("elmid")), 0);
     }

@@ -20,7 +20,7 @@
 
 namespace QvxTemplateBuilder {
 
-struct TSpec
+struct TTemplateSetup
 {
     QString Layer = QStringLiteral("WaarnemingStandplaatsFactoren");
     int Epsg = 28992;
@@ -33,7 +33,7 @@ struct TSpec
 inline QString DefaultBronhouder() { return QStringLiteral("Korvalen demo"); }
 inline QString DefaultMethode() { return QStringLiteral("Indicatiewaarden vegetatie"); }
 
-inline void Build(const QString &path, const TSpec &spec = TSpec())
+inline void Build(const QString &path, const TTemplateSetup &setup = TTemplateSetup())
 {
     GDALAllRegister();
     QFile::remove(path);
@@ -43,9 +43,9 @@ inline void Build(const QString &path, const TSpec &spec = TSpec())
         throw std::runtime_error("cannot create the template");
     OGRSpatialReference srs;
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    srs.importFromEPSG(spec.Epsg);
-    OGRLayer *layer = ds->CreateLayer(spec.Layer.toUtf8().constData(), &srs,
-                                      spec.Multi ? wkbMultiPolygon : wkbPolygon, nullptr);
+    srs.importFromEPSG(setup.Epsg);
+    OGRLayer *layer = ds->CreateLayer(setup.Layer.toUtf8().constData(), &srs,
+                                      setup.Multi ? wkbMultiPolygon : wkbPolygon, nullptr);
     if (!layer)
         throw std::runtime_error("cannot create the template layer");
     struct TField
@@ -65,7 +65,7 @@ inline void Build(const QString &path, const TSpec &spec = TSpec())
         {"opmerking", OFTString, QString()},
     };
     for (const TField &f : fields) {
-        if (spec.Without == QLatin1String(f.Name))
+        if (setup.Without == QLatin1String(f.Name))
             continue;
         OGRFieldDefn defn(f.Name, f.Type);
         if (!f.Default.isEmpty())

@@ -96,7 +96,7 @@ public:
     // GIS files. Failures throw EKorvalenError with a Dutch message naming the file.
     virtual std::unique_ptr<IVectorReader> OpenVector(const QString &path,
                                                       const TVectorOpenOptions &options = TVectorOpenOptions()) = 0;
-    virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSpec &spec) = 0;
+    virtual std::unique_ptr<IVectorWriter> CreateVector(const TVectorWriterSetup &setup) = 0;
     // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
     // included), in the file's order.
     virtual QStringList VectorLayerNames(const QString &path) = 0;

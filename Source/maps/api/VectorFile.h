@@ -67,7 +67,7 @@ public:
     virtual void Rewind() = 0;
 };
 
-struct TVectorWriterSpec
+struct TVectorWriterSetup
 {
     QString Path;
     // "ESRI Shapefile", "KML" or "GPKG".
@@ -85,7 +85,7 @@ class IVectorWriter
 {
 public:
     virtual ~IVectorWriter() = default;
-    // Attributes in the spec's field order; a null QVariant writes no value.
+    // Attributes in the setup's field order; a null QVariant writes no value.
     virtual void Add(const TVectorFeature &feature) = 0;
     virtual void Commit() = 0;
     // The files the commit put in place (for a shapefile .shp, .shx, .dbf, .prj, .cpg).
