@@ -4,6 +4,7 @@
 #include "KorvalenConstantsAndTypes.h"
 #include "NumberFormat.h"
 
+#include <qgsexpressioncontextutils.h>
 #include <qgsfillsymbol.h>
 #include <qgsfillsymbollayer.h>
 #include <qgsproperty.h>
@@ -12,6 +13,9 @@
 #include <qgssymbollayerutils.h>
 #include <qgslayertreelayer.h>
 #include <qgsmaplayerlegend.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,9 +54,13 @@ QList<TLegendSection> AvlSections(const TAvl &avl, const QString &field, const T
         if (label.Description == QLatin1String("No Data"))
             continue;
         TLegendSection section = start;
-        section.Filter = QStringLiteral("%1 >= %2 AND %1 < %3")
-                             .arg(f, NumberFormat::FormatFixed(label.MinNum, 1),
-                                  NumberFormat::FormatFixed(label.MaxNum, 1));
+        const QString lower = NumberFormat::FormatFixed(label.MinNum, 1);
+        const QString upper = NumberFormat::FormatFixed(label.MaxNum, 1);
+        section.Filter = QStringLiteral("%1 >= %2 AND %1 < %3").arg(f, lower, upper);
+        // The bounds as the expression reads them back from its text.
+        section.Field = field;
+        section.Lower = lower.toDouble();
+        section.Upper = upper.toDouble();
         section.Text = label.Description;
         section.Fill = QColor::fromRgba(label.RGBColor);
         sections << section;
@@ -64,6 +72,8 @@ TLegendSection MissingSection(const QString &field, const TLegendSection &start)
 {
     TLegendSection missing = start;
     missing.Filter = QStringLiteral("%1 = %2").arg(Quoted(field)).arg(MissingValue);
+    missing.Field = field;
+    missing.Lower = missing.Upper = MissingValue;
     missing.Text = QStringLiteral("type zonder EIV");
     missing.Fill = QColor::fromRgba(0xFFF0F0F0u);
     return missing;
@@ -115,6 +125,144 @@ TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mo
     return legend;
 }
 
+namespace {
+
+const char *const HatchField = "PERC_TOT";
+
+// Whether the polygon is hatched: 0 < PERC_TOT < 20, as the fill-style expression has it.
+bool Hatched(const QgsFeature &feature, int field)
+{
+    if (field < 0)
+        return false;
+    const QVariant value = feature.attribute(field);
+    bool ok = false;
+    const double share = value.toDouble(&ok);
+    return !value.isNull() && ok && share > 0 && share < 20;
+}
+
+// The legend's rules, drawn by their numbers. A polygon is drawn by every active section whose
+// range holds its value, compared as QGIS compares numbers in an expression (equality within a
+// few units in the last place), and by the active else rule when no section holds it; a value
+// that is missing or no number takes no section, as the expressions give no match for it.
+class TSectionRenderer : public QgsRuleBasedRenderer
+{
+public:
+    struct TRange
+    {
+        double Lower;
+        double Upper;
+    };
+
+    TSectionRenderer(Rule *root, const QString &field, const std::vector<TRange> &ranges)
+        : QgsRuleBasedRenderer(root), FField(field), FRanges(ranges)
+    {
+    }
+
+    void SetHatching(bool on) { FHatching = on; }
+
+    QgsRuleBasedRenderer *clone() const override
+    {
+        // As the rule-based renderer clones itself: the rules keep their keys, by which the
+        // legend switches classes on and off.
+        Rule *own = const_cast<TSectionRenderer *>(this)->rootRule(); // a getter QGIS did not make const
+        Rule *root = own->clone();
+        root->setRuleKey(own->ruleKey());
+        const RuleList original = own->descendants();
+        const RuleList copied = root->descendants();
+        for (int i = 0; i < original.count(); ++i)
+            copied[i]->setRuleKey(original[i]->ruleKey());
+        auto *copy = new TSectionRenderer(root, FField, FRanges);
+        copy->FHatching = FHatching;
+        copyRendererData(copy);
+        return copy;
+    }
+
+    void startRender(QgsRenderContext &context, const QgsFields &fields) override
+    {
+        QgsRuleBasedRenderer::startRender(context, fields);
+        FValueIndex = fields.lookupField(FField);
+        FHatchIndex = FHatching ? fields.lookupField(QString::fromLatin1(HatchField)) : -1;
+        FHatched.clear();
+        if (FHatchIndex < 0)
+            return;
+        for (Rule *rule : rootRule()->children()) {
+            std::unique_ptr<QgsSymbol> hatched(rule->symbol() ? rule->symbol()->clone() : nullptr);
+            if (hatched) {
+                for (int i = 0; i < hatched->symbolLayerCount(); ++i)
+                    if (auto *fill = dynamic_cast<QgsSimpleFillSymbolLayer *>(hatched->symbolLayer(i)))
+                        fill->setBrushStyle(Qt::DiagCrossPattern);
+                hatched->startRender(context, fields);
+            }
+            FHatched.push_back(std::move(hatched));
+        }
+    }
+
+    void stopRender(QgsRenderContext &context) override
+    {
+        for (const auto &symbol : FHatched)
+            if (symbol)
+                symbol->stopRender(context);
+        FHatched.clear();
+        QgsRuleBasedRenderer::stopRender(context);
+    }
+
+    QSet<QString> usedAttributes(const QgsRenderContext &context) const override
+    {
+        QSet<QString> used = QgsRuleBasedRenderer::usedAttributes(context);
+        used << FField;
+        if (FHatching)
+            used << QString::fromLatin1(HatchField);
+        return used;
+    }
+
+    bool renderFeature(const QgsFeature &feature, QgsRenderContext &context, int layer, bool selected,
+                       bool drawVertexMarker) override
+    {
+        const RuleList rules = rootRule()->children();
+        const bool hatched = !FHatched.empty() && Hatched(feature, FHatchIndex);
+        double value = 0;
+        bool numeric = false;
+        if (FValueIndex >= 0) {
+            const QVariant v = feature.attribute(FValueIndex);
+            value = v.toDouble(&numeric);
+            numeric = numeric && !v.isNull();
+        }
+        bool drawn = false;
+        const auto draw = [&](int i) {
+            QgsSymbol *symbol = hatched && FHatched[size_t(i)] ? FHatched[size_t(i)].get() : rules[i]->symbol();
+            if (symbol)
+                symbol->renderFeature(feature, context, layer, selected, drawVertexMarker);
+            drawn = true;
+        };
+        // A class switched off in the legend still takes its polygons: they are not drawn, and
+        // not by the else rule either.
+        bool taken = false;
+        const int sections = std::min(int(FRanges.size()), rules.count());
+        for (int i = 0; i < sections && numeric; ++i) {
+            const TRange &range = FRanges[size_t(i)];
+            const bool inside = range.Lower == range.Upper ? qgsDoubleNear(value - range.Lower, 0.0)
+                                                           : value - range.Lower >= 0 && value - range.Upper < 0;
+            taken = taken || inside;
+            if (inside && rules[i]->active())
+                draw(i);
+        }
+        for (int i = sections; i < rules.count() && !taken; ++i)
+            if (rules[i]->active() && rules[i]->isElse())
+                draw(i);
+        return drawn;
+    }
+
+private:
+    QString FField;
+    std::vector<TRange> FRanges;
+    bool FHatching = false;
+    int FValueIndex = -1;
+    int FHatchIndex = -1;
+    std::vector<std::unique_ptr<QgsSymbol>> FHatched; // per rule, while drawing
+};
+
+} // namespace
+
 QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend)
 {
     auto *root = new QgsRuleBasedRenderer::Rule(nullptr);
@@ -125,6 +273,15 @@ QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend)
                                                      legend.Default.Text);
     otherwise->setIsElse(true);
     root->appendChild(otherwise);
+
+    // Drawn by numbers when every section has them, all on one field.
+    std::vector<TSectionRenderer::TRange> ranges;
+    const QString field = legend.Sections.isEmpty() ? QString() : legend.Sections.first().Field;
+    for (const TLegendSection &section : legend.Sections)
+        if (!field.isEmpty() && section.Field == field)
+            ranges.push_back({section.Lower, section.Upper});
+    if (!field.isEmpty() && int(ranges.size()) == legend.Sections.size())
+        return new TSectionRenderer(root, field, ranges);
     return new QgsRuleBasedRenderer(root);
 }
 
@@ -132,6 +289,10 @@ void ApplyHatching(QgsFeatureRenderer *renderer)
 {
     if (!renderer)
         return;
+    if (auto *sections = dynamic_cast<TSectionRenderer *>(renderer)) {
+        sections->SetHatching(true);
+        return;
+    }
     QgsRenderContext context;
     for (QgsSymbol *symbol : renderer->symbols(context)) {
         for (int i = 0; i < symbol->symbolLayerCount(); ++i) {

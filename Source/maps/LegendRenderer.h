@@ -18,6 +18,11 @@ class TAvl;
 struct TLegendSection
 {
     QString Filter;              // QGIS expression; empty in the default section
+    // The same query in numbers, where it is a class of a value field: Field >= Lower and
+    // Field < Upper, or Field = Lower where both bounds are equal. Empty Field: none.
+    QString Field;
+    double Lower = 0;
+    double Upper = 0;
     QString Text;                // legend text
     QColor Fill;                 // area colour
     bool Filled = true;          // false: no area fill (only the outline)
@@ -51,11 +56,15 @@ TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mo
 // The comparison layer's look without classes: light grey, outlines only with contours.
 TLegend UnclassedComparisonLegend(bool contours);
 
-// A rule-based renderer of the legend. The caller owns it.
+// A rule-based renderer of the legend. The caller owns it. When every section gives its query in
+// numbers too, the map is drawn by those numbers (the same classes, without evaluating an
+// expression per polygon, which on a large map costs more than the drawing itself); the rules
+// stay as they are for the legend, identification and saved styles.
 QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend);
 
 // Polygons whose valued types cover less than a fifth of them (0 < PERC_TOT < 20) are hatched
-// in their class's colour: a per-polygon fill style on every fill of the renderer. The legend
+// in their class's colour: on a renderer of CreateLegendRenderer drawn by numbers, by a hatched
+// copy of the class symbol; on any other, by a per-polygon fill style on every fill. The legend
 // patches keep their plain fill.
 void ApplyHatching(QgsFeatureRenderer *renderer);
 
