@@ -127,9 +127,13 @@ TLegend ComparisonLegend(const TAvl &avl, const QString &field, TCompareModes mo
 
 namespace {
 
+// The hatching rule, in one place for both ways of drawing it: a polygon whose valued types
+// cover more than 0 and less than HatchedBelow per cent of it gets this brush.
 const char *const HatchField = "PERC_TOT";
+const int HatchedBelow = 20;
+const Qt::BrushStyle HatchBrush = Qt::DiagCrossPattern;
 
-// Whether the polygon is hatched: 0 < PERC_TOT < 20, as the fill-style expression has it.
+// Whether the polygon is hatched, as the fill-style expression of ApplyHatching decides it.
 bool Hatched(const QgsFeature &feature, int field)
 {
     if (field < 0)
@@ -137,7 +141,7 @@ bool Hatched(const QgsFeature &feature, int field)
     const QVariant value = feature.attribute(field);
     bool ok = false;
     const double share = value.toDouble(&ok);
-    return !value.isNull() && ok && share > 0 && share < 20;
+    return !value.isNull() && ok && share > 0 && share < HatchedBelow;
 }
 
 // The legend's rules, drawn by their numbers. A polygon is drawn by every active section whose
@@ -190,7 +194,7 @@ public:
             if (hatched) {
                 for (int i = 0; i < hatched->symbolLayerCount(); ++i)
                     if (auto *fill = dynamic_cast<QgsSimpleFillSymbolLayer *>(hatched->symbolLayer(i)))
-                        fill->setBrushStyle(Qt::DiagCrossPattern);
+                        fill->setBrushStyle(HatchBrush);
                 hatched->startRender(context, fields);
             }
             FHatched.push_back(std::move(hatched));
@@ -302,9 +306,10 @@ void ApplyHatching(QgsFeatureRenderer *renderer)
             const QString plain = QgsSymbolLayerUtils::encodeBrushStyle(fill->brushStyle());
             fill->setDataDefinedProperty(
                 QgsSymbolLayer::PropertyFillStyle,
-                QgsProperty::fromExpression(QStringLiteral("CASE WHEN \"PERC_TOT\" > 0 AND \"PERC_TOT\" < 20 "
-                                                           "THEN 'diagonal_x' ELSE '%1' END")
-                                                .arg(plain)));
+                QgsProperty::fromExpression(QStringLiteral("CASE WHEN %1 > 0 AND %1 < %2 THEN '%3' ELSE '%4' END")
+                                                .arg(Quoted(QString::fromLatin1(HatchField)))
+                                                .arg(HatchedBelow)
+                                                .arg(QgsSymbolLayerUtils::encodeBrushStyle(HatchBrush), plain)));
         }
     }
 }
