@@ -3,6 +3,7 @@
 #include "KorvalenError.h"
 #include "SafeSave.h"
 #include "XlsxNumberTexts.h"
+#include "ZipWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <cctype>
 #include <cmath>
@@ -255,13 +255,6 @@ private:
     TXlsxNumberTexts FNumberTexts;
 };
 
-// The bytes of a package part as far as they matter for the check: its start and its end.
-struct TPartEnds
-{
-    QByteArray Head;
-    QByteArray Tail;
-};
-
 // The local name of the first element of an XML text (after the declaration and comments).
 QByteArray RootElement(const QByteArray &head)
 {
@@ -283,7 +276,7 @@ QByteArray RootElement(const QByteArray &head)
 }
 
 // Whether an XML part was written to its end: it closes the element it opened first.
-bool EndsComplete(const TPartEnds &part)
+bool EndsComplete(const TZipEntryEnds &part)
 {
     const QByteArray root = RootElement(part.Head);
     if (root.isEmpty())
@@ -300,46 +293,15 @@ bool EndsComplete(const TPartEnds &part)
 
 QString TXlsxWriter::CheckPackage(const QString &path, int sheets)
 {
-    const QString hint = QStringLiteral(" (is de schijf vol?)");
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        return QStringLiteral("het weggeschreven bestand is geen leesbare werkmap (zip-fout %1)").arg(code) + hint;
     QSet<QString> names;
-    QString problem;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    std::vector<char> chunk(1 << 16);
-    for (zip_int64_t i = 0; i < count && problem.isEmpty(); ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
-        names.insert(name);
-        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (!file) {
-            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onleesbaar").arg(name) + hint;
-            break;
-        }
-        // Reading every part to its end also checks its checksum.
-        TPartEnds ends;
-        const int keep = 512;
-        for (;;) {
-            const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
-            if (n < 0) {
-                problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is beschadigd").arg(name) + hint;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (ends.Head.size() < keep)
-                ends.Head.append(chunk.data(), int(std::min<zip_int64_t>(n, keep - ends.Head.size())));
-            ends.Tail.append(chunk.data(), int(n));
-            if (ends.Tail.size() > keep)
-                ends.Tail.remove(0, ends.Tail.size() - keep);
-        }
-        zip_fclose(file);
-        if (problem.isEmpty() && (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")))
-            && !EndsComplete(ends))
-            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig").arg(name) + hint;
-    }
-    zip_discard(archive);
+    const QString problem =
+        ReadZipBack(path, QStringLiteral("het weggeschreven bestand is geen leesbare werkmap"), [&names](const TZipEntryEnds &part) {
+            names.insert(part.Name);
+            if ((part.Name.endsWith(QLatin1String(".xml")) || part.Name.endsWith(QLatin1String(".rels")))
+                && !EndsComplete(part))
+                return QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig").arg(part.Name);
+            return QString();
+        });
     if (!problem.isEmpty())
         return problem;
     QStringList required = {QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/workbook.xml")};
@@ -347,7 +309,7 @@ QString TXlsxWriter::CheckPackage(const QString &path, int sheets)
         required << QStringLiteral("xl/worksheets/sheet%1.xml").arg(s);
     for (const QString &part : required)
         if (!names.contains(part))
-            return QStringLiteral("onderdeel '%1' ontbreekt in het weggeschreven bestand").arg(part) + hint;
+            return QStringLiteral("onderdeel '%1' ontbreekt in het weggeschreven bestand").arg(part) + DiskFullHint();
     return QString();
 }
 

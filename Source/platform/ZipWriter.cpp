@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 #include <zip.h>
@@ -20,33 +21,6 @@ QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
 [[noreturn]] void CannotWrite(const QString &zipPath, const QString &reason)
 {
     throw EKorvalenError(TSafeSave::CannotSave(zipPath, WithDutchSystemErrors(reason)));
-}
-
-// libzip may not notice a write that did not reach the disk: the archive must open again, hold
-// every entry and read each to its end (which checks its checksum).
-QString ZipReadsBack(const QString &path, int entries)
-{
-    const QString hint = QStringLiteral(" (is de schijf vol?)");
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        return QStringLiteral("het weggeschreven archief is onleesbaar (zip-fout %1)").arg(code) + hint;
-    QString problem;
-    if (zip_get_num_entries(archive, 0) != entries)
-        problem = QStringLiteral("het weggeschreven archief is onvolledig") + hint;
-    std::vector<char> chunk(1 << 16);
-    for (zip_int64_t i = 0; problem.isEmpty() && i < entries; ++i) {
-        zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        zip_int64_t n = entry ? 1 : -1;
-        while (n > 0)
-            n = zip_fread(entry, chunk.data(), chunk.size());
-        if (entry)
-            zip_fclose(entry);
-        if (n < 0)
-            problem = QStringLiteral("het weggeschreven archief is beschadigd") + hint;
-    }
-    zip_discard(archive);
-    return problem;
 }
 
 } // namespace
@@ -91,5 +65,56 @@ void WriteZipArchive(const QString &zipPath, const QStringList &files)
     if (zip_close(archive) != 0)
         failArchive(QString::fromLocal8Bit(zip_strerror(archive)));
     const int expected = files.size();
-    saved.Commit([expected](const QString &written) { return ZipReadsBack(written, expected); });
+    saved.Commit([expected](const QString &written) {
+        int found = 0;
+        const QString problem = ReadZipBack(written, QStringLiteral("het weggeschreven bestand is geen leesbaar zip-bestand"),
+                                            [&found](const TZipEntryEnds &) {
+                                                ++found;
+                                                return QString();
+                                            });
+        if (problem.isEmpty() && found != expected)
+            return QStringLiteral("het weggeschreven zip-bestand is onvolledig") + DiskFullHint();
+        return problem;
+    });
+}
+
+QString ReadZipBack(const QString &path, const QString &unreadable,
+                    const std::function<QString(const TZipEntryEnds &)> &entry)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive)
+        return unreadable + QStringLiteral(" (zip-fout %1)").arg(code) + DiskFullHint();
+    QString problem;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::vector<char> chunk(1 << 16);
+    const int keep = 512;
+    for (zip_int64_t i = 0; i < count && problem.isEmpty(); ++i) {
+        TZipEntryEnds ends;
+        ends.Name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file) {
+            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onleesbaar").arg(ends.Name);
+            break;
+        }
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+            if (n < 0) {
+                problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is beschadigd").arg(ends.Name);
+                break;
+            }
+            if (n == 0)
+                break;
+            if (ends.Head.size() < keep)
+                ends.Head.append(chunk.data(), int(std::min<zip_int64_t>(n, keep - ends.Head.size())));
+            ends.Tail.append(chunk.data(), int(n));
+            if (ends.Tail.size() > keep)
+                ends.Tail.remove(0, ends.Tail.size() - keep);
+        }
+        zip_fclose(file);
+        if (problem.isEmpty() && entry)
+            problem = entry(ends);
+    }
+    zip_discard(archive);
+    return problem.isEmpty() ? problem : problem + DiskFullHint();
 }
