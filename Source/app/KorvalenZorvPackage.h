@@ -21,6 +21,7 @@ struct TZorvReleve
     int Nr = 0;
     QString LocalType;
     QString Syntaxon; // empty for a relevé without national type
+    QString Identificatie; // the text the number was read from
 };
 
 // One row of Q_VEGETATIEOPNAMEN_SOORTEN.
@@ -73,10 +74,12 @@ public:
     std::vector<TZorvSpeciesRecord> SpeciesRecords() const;
     std::vector<TZorvPolygonType> PolygonTypes() const;
 
-    // The number in an identification: its prefix ("ElmID-" or "Opname-", any case) removed,
-    // for a polygon also one letter "v" or "l" (any case) after it; what is left must be a whole
-    // number. Throws EKorvalenError naming the text otherwise.
+    // The number in an identification. A polygon's: its prefix "ElmID-" (any case) removed, and
+    // one letter "v" or "l" (any case) after it. A relevé's: everything from the eighth
+    // character on, whatever the first seven are ("Opname-17" gives 17). What is left must be a
+    // whole number. Throws EKorvalenError naming the text otherwise.
     static int ParseId(const QString &text, TIdKind kind);
+    static constexpr int ReleveNumberStart = 7; // characters before a relevé's number
 
 private:
     QString FPath;
