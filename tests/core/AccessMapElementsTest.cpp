@@ -140,11 +140,11 @@ TEST(AccessMapElements, TheJoinFollowsAccessRules)
     } expected[] = {
         {"7|A|30|Heide, typische vorm|20A1|Associatie van Struikhei|Genisto-Callunetum|2019/05/14", 0.6},
         {"7|A|30|Heide, typische vorm|20A2|Tweede|Secundum|2019/05/14", 0.6},
-        {"7|b|70|Grasland|16B2|Glanshaver|Arrhenatheretum|2019/05/14", 1.4},
+        {"7|b|70|Grasland, |16B2|Glanshaver|Arrhenatheretum|2019/05/14", 1.4},
         // No date, and a type the database does not describe: empty cells, no false date.
-        {"8|Q|100|||||", 1.0},
-        {"10|C|50|vorm van Riet||||2019/05/16", 0.75},
-        {"11|C|50|vorm van Riet||||2019/05/17", 0.25},
+        {"8|Q|100|, ||||", 1.0},
+        {"10|C|50|, vorm van Riet||||2019/05/16", 0.75},
+        {"11|C|50|, vorm van Riet||||2019/05/17", 0.25},
     };
     ASSERT_EQ(sheet.RowCount(), int(std::size(expected)) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -162,6 +162,45 @@ TEST(AccessMapElements, TheJoinFollowsAccessRules)
     EXPECT_EQ(Str(types.value(QStringLiteral("b"))), "16B2");
     EXPECT_TRUE(types.contains(QStringLiteral("Q")));
     EXPECT_TRUE(types.value(QStringLiteral("Q")).isEmpty());
+}
+
+// Column 4 joins community and form with ", " as Access's "&" joins texts: a missing half is an
+// empty text, and the separator stays.
+TEST(AccessMapElements, CommunityAndFormAreJoinedAsAccessJoinsThem)
+{
+    const struct
+    {
+        const char *Name;
+        QVariant Gemeenschap;
+        QVariant Vorm;
+        bool Described; // the type has a row in VegetatieType
+        const char *Expected;
+    } cases[] = {
+        {"both", "Heide", "typische vorm", true, "Heide, typische vorm"},
+        {"no form", "Heide", QVariant(), true, "Heide, "},
+        {"an empty form", "Heide", "", true, "Heide, "},
+        {"no community", QVariant(), "vorm van Riet", true, ", vorm van Riet"},
+        {"an empty community", "", "vorm van Riet", true, ", vorm van Riet"},
+        {"neither", QVariant(), QVariant(), true, ", "},
+        {"a type the database does not describe", QVariant(), QVariant(), false, ", "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMappingTables tables;
+        tables.Element = Table("Element", {"elmid", "intern_id", "Datum", "Oppervlakte", "Locatietype"},
+                               {{7, 1, Day(2019, 5, 14), 1.0, "v"}});
+        tables.KarteringVegetatietype =
+            Table("KarteringVegetatietype", {"Locatie", "Vegetatietype", "bedekking_num"}, {{1, "A", 100}});
+        tables.VegetatieType = Table("VegetatieType", {"Code", "Gemeenschap", "Vorm", "DornType"}, {});
+        if (c.Described)
+            tables.VegetatieType.Rows.push_back({"A", c.Gemeenschap, c.Vorm, 1});
+        tables.DornType = Table("DornType", {"Cata_ID", "Code", "LandTypeNed", "LandTypeWet"}, {});
+        TSheet sheet;
+        QHash<QString, QString> types;
+        TAccessMapElements::FillSheet(tables, sheet, types);
+        ASSERT_EQ(sheet.RowCount(), 2);
+        EXPECT_EQ(Str(sheet.CellText(2, 4)), c.Expected);
+    }
 }
 
 TEST(AccessMapElements, FilesThatAreNoMappingDatabaseAreRefused)
