@@ -5,6 +5,7 @@
 #include "FormProjectFixture.h"
 #include "KorvalenForm.h"
 #include "KorvalenMapPage.h"
+#include "KorvalenNavBar.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenProjectMerge.h"
 #include "KorvalenSettings.h"
@@ -162,4 +163,57 @@ TEST_F(TMapForm, AMergedProjectOpensComputesAndShowsAllPolygons)
     Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
     ASSERT_TRUE(Page());
     EXPECT_EQ(Page()->ValueLayer()->featureCount(), 6);
+}
+
+// "Nieuw project" and "Bestaand project" change nothing of the open project until the project
+// dialog is run: a cancelled dialog leaves it in view as it was, map and edits included; a run
+// dialog asks about the edits first, then opens the other project.
+TEST_F(TMapForm, TheOpenProjectStaysAsItWasUntilAnotherIsRun)
+{
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page() && Page()->ValueLayer());
+    QgsVectorLayer *value = Page()->ValueLayer();
+    TProjectState &s = Form->State();
+    s.Vegtable.SetCells(2, s.FTableHeaderRows, QStringLiteral("6.5"));
+    s.EditIndicatorCell(uint16_t(s.FTableHeaderRows), 2);
+    ASSERT_TRUE(s.FChanged);
+    std::vector<bool> tabs;
+    for (int i = 0; i < Form->PageControl->PageCount(); ++i)
+        tabs.push_back(Form->PageControl->TabVisible(i));
+    const QString title = Form->windowTitle();
+
+    // The new project's dialog closed.
+    Ui.Clear();
+    Form->actNewProject->trigger();
+    EXPECT_EQ(Ui.Count(QStringLiteral("ask")), 0);
+    EXPECT_EQ(Form->ActivePage(), TformKorvalen::PageMap);
+    for (int i = 0; i < Form->PageControl->PageCount(); ++i)
+        EXPECT_EQ(Form->PageControl->TabVisible(i), tabs[size_t(i)]) << "tab " << i;
+    EXPECT_TRUE(Form->NavBar->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->panelOptions->isVisibleTo(Form.get()));
+    EXPECT_EQ(Form->windowTitle(), title);
+    EXPECT_EQ(Page()->ValueLayer(), value) << "the map is not rebuilt";
+    EXPECT_TRUE(s.FChanged);
+    EXPECT_TRUE(s.FSpeciesIndicatorsUDF.at(0).Indicators.at(0).Fixed);
+    EXPECT_EQ(s.FSpeciesIndicatorsUDF.at(0).Indicators.at(0).Value, 6.5f);
+
+    // Another project run: the question comes after the dialog, and then the project opens.
+    const QString other = MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("ander"));
+    int askedAtTheDialog = -1;
+    Form->Session().ProjectDialog = [&](const TProjectDialogRequest &request) {
+        askedAtTheDialog = Ui.Count(QStringLiteral("ask"));
+        return FormProjectFixture::RunAsDefined(request);
+    };
+    Ui.Clear();
+    Ui.YesNoAnswers = {false};
+    ASSERT_TRUE(Form->OpenProject(false, other, QString()));
+    EXPECT_EQ(askedAtTheDialog, 0);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("ask"), QStringLiteral("Aanpassingen opslaan?")));
+    EXPECT_EQ(Form->Session().FProject, QStringLiteral("ander"));
+    EXPECT_EQ(Form->ActivePage(), TformKorvalen::PagePlots);
+    EXPECT_FALSE(s.FChanged);
 }
