@@ -711,8 +711,15 @@ void TformKorvalenCompareMaps::FullExtent()
 
 void TformKorvalenCompareMaps::FullExtentActiveLayer()
 {
-    if (QgsMapLayer *layer = FGIS->ActiveLayer())
-        FGIS->SetExtent(layer->extent());
+    QgsMapLayer *layer = FGIS->ActiveLayer();
+    if (!layer || layer->extent().isNull())
+        return;
+    // A layer the user added may be in other coordinates than the map's.
+    const QgsRectangle extent = FGIS->ToMapExtent(*layer, layer->extent());
+    if (extent.isNull())
+        return;
+    FGIS->SetExtent(extent);
+    FGIS->Redraw();
 }
 
 void TformKorvalenCompareMaps::AddLayerFromFile()

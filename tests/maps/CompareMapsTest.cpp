@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <qgscoordinatereferencesystem.h>
+#include <qgscoordinatetransform.h>
 #include <qgslayertree.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptopixel.h>
@@ -419,4 +422,45 @@ TEST_F(TCompareMapsTest, WithoutItsGridTheDifferenceWindowSavesNothingAndCopiesT
     form->cmxEIV->setCurrentIndex(1);
     form->cmxEIVChange(); // no grid to recolour
     EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+}
+
+// "Volledig bereik actieve kaartlaag" shows a layer the user added where it lies on the map,
+// whatever the coordinate system of its file.
+TEST_F(TCompareMapsTest, TheActiveLayersExtentIsShownWhereItLiesOnTheMap)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Epsg;
+        double X, Y, Size; // the square in the layer's own coordinates
+    };
+    const TCase cases[] = {{"RD New", RdNewEpsg, X0 + 2000, Y0 + 3000, 100},
+                           {"WGS84", 4326, 5.39, 52.16, 0.001}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Files = QStringList{Left, Right};
+        TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+        form->actBerekenVerschil->trigger();
+        const QString file = Dir.filePath(QStringLiteral("extra%1.shp").arg(c.Epsg));
+        WriteSquares(file, {{QStringLiteral("1"), c.X, c.Y, c.Size}}, QStringLiteral("ElmID"), c.Epsg);
+        Ui.FileAnswers = {file};
+        form->RzToolButton7->trigger();
+        QgsMapLayer *added = form->Viewer().LayerNamed(QFileInfo(file).completeBaseName());
+        ASSERT_TRUE(added);
+        form->Viewer().SetActiveLayer(added);
+        form->RzToolButton6->trigger();
+
+        const QgsCoordinateTransform toMap(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:%1").arg(c.Epsg)),
+                                           QgsCoordinateReferenceSystem(QStringLiteral("EPSG:%1").arg(RdNewEpsg)),
+                                           QgsProject::instance()->transformContext());
+        const QgsRectangle square(toMap.transform(QgsPointXY(c.X, c.Y)),
+                                  toMap.transform(QgsPointXY(c.X + c.Size, c.Y + c.Size)));
+        const QgsRectangle view = form->Viewer().Extent();
+        EXPECT_NEAR(view.center().x(), square.center().x(), 1.0);
+        EXPECT_NEAR(view.center().y(), square.center().y(), 1.0);
+        EXPECT_GE(view.width(), square.width() - 1);
+        EXPECT_LT(view.width(), 10 * std::max(square.width(), square.height()));
+        EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+        delete form;
+    }
 }
