@@ -464,3 +464,49 @@ TEST_F(TCompareMapsTest, TheActiveLayersExtentIsShownWhereItLiesOnTheMap)
         delete form;
     }
 }
+
+// A legend file with no class, or with more than 256, is refused with a message that names it,
+// in either window; the calculation ends with its controls usable again.
+TEST_F(TCompareMapsTest, ALegendWithoutClassesOrWithTooManyIsRefusedByName)
+{
+    struct TCase
+    {
+        const char *Name;
+        TCompareModes Mode;
+        const char *File;
+        int Classes;
+    };
+    const TCase cases[] = {{"difference legend, empty", TCompareModes::cmCalculate, "ph_verschil.avl", 0},
+                           {"difference legend, 257", TCompareModes::cmCalculate, "ph_verschil.avl", 257},
+                           {"map legend, empty", TCompareModes::cmVisual, "ph_h2onw.avl", 0},
+                           {"map legend, 257", TCompareModes::cmVisual, "ph_h2onw.avl", 257}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString legend = AppDir + QStringLiteral("legenda/") + QString::fromLatin1(c.File);
+        std::vector<TAvlClass> classes;
+        for (int i = 0; i < c.Classes; ++i)
+            classes.push_back({double(i), double(i + 1), QStringLiteral("klasse %1").arg(i), QColor(i % 256, 0, 0)});
+        WriteAvl(legend, classes);
+        Ui.Clear();
+        Files = QStringList{Left, Right};
+        TformKorvalenCompareMaps *form = Show(c.Mode);
+        if (c.Mode == TCompareModes::cmCalculate)
+            form->actBerekenVerschil->trigger();
+        QStringList errors;
+        for (const auto &call : Ui.Calls)
+            if (call.Kind == QLatin1String("error"))
+                errors << call.Text;
+        // The difference window reads its legend when it shows the maps, and again to calculate.
+        const QString message =
+            QStringLiteral("Het legendabestand '%1' bevat %2 klassen; een legenda heeft er 1 tot en met 256.")
+                .arg(legend)
+                .arg(c.Classes);
+        QStringList expected{message};
+        if (c.Mode == TCompareModes::cmCalculate)
+            expected << message;
+        EXPECT_EQ(errors, expected);
+        EXPECT_TRUE(form->cmxEIV->isEnabled());
+        EXPECT_FALSE(form->ProgressBar->isVisible());
+        delete form;
+    }
+}
