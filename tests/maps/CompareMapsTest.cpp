@@ -510,3 +510,25 @@ TEST_F(TCompareMapsTest, ALegendWithoutClassesOrWithTooManyIsRefusedByName)
         delete form;
     }
 }
+
+// The legend-position dialog of the difference window opens in the middle of the main window,
+// wherever the difference window is, and stays above the difference window.
+TEST_F(TCompareMapsTest, TheLegendPositionDialogOpensCentredOnTheMainWindow)
+{
+    Owner.setGeometry(40, 30, 800, 600);
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->move(700, 500);
+    QRect shown;
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, form, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        shown = dialog->frameGeometry();
+        parent = dialog->parentWidget();
+        dialog->close();
+    });
+    EXPECT_EQ(form->AskLegendPosition(), 0);
+    EXPECT_EQ(parent, form);
+    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 2)
+        << shown.center().x() << "," << shown.center().y();
+}
