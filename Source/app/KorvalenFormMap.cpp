@@ -47,7 +47,16 @@ IMapPage *TformKorvalen::MapPage(bool aCreate)
 
 void TformKorvalen::ShowMap(bool aKeepExtent)
 {
-    MapPage()->ShowMap(aKeepExtent);
+    IMapPage *page = MapPage();
+    // An information popup left open shows the factor now on the map, not the one before, also
+    // when the map could not be made.
+    try {
+        page->ShowMap(aKeepExtent);
+    } catch (...) {
+        page->RefreshMapElementInfo();
+        throw;
+    }
+    page->RefreshMapElementInfo();
 }
 
 void TformKorvalen::TabControlMapsChange(int index)

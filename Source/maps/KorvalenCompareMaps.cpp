@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +57,9 @@ namespace {
 
 // The viewers' modes, as the tool bar's group switches them.
 enum TViewerMode { vmZoom, vmDrag, vmSelect };
+
+// The most classes a comparison legend may have.
+const size_t MaxLegendLabels = 256;
 
 // The factors of the result maps by the names the drop-down list shows.
 const char *const FactorItems[] = {"pH", "Trofie", "GVG", "GLG", "Saliniteit", "Kwel"};
@@ -542,6 +546,14 @@ void TformKorvalenCompareMaps::ApplyComparisonLegend(QgsVectorLayer &layer, int 
     if (!file.isEmpty()) {
         TAvl avl;
         avl.Read(file);
+        // A legend without classes, or with more than a legend can hold, is a damaged file: said
+        // so, and the layer keeps the legend it had.
+        const size_t labels = avl.LabelList.size();
+        if (labels < 1 || labels > MaxLegendLabels)
+            throw EKorvalenError(QStringLiteral("Het legendabestand '%1' bevat %2 klassen; een legenda heeft er 1 tot en met %3.")
+                                     .arg(QDir::toNativeSeparators(file))
+                                     .arg(labels)
+                                     .arg(MaxLegendLabels));
         legend = ComparisonLegend(avl, field, FMode, chkContours->isChecked());
     } else if (calc) {
         // Without its legend the grid is shown without classes rather than in another factor's.
@@ -711,8 +723,15 @@ void TformKorvalenCompareMaps::FullExtent()
 
 void TformKorvalenCompareMaps::FullExtentActiveLayer()
 {
-    if (QgsMapLayer *layer = FGIS->ActiveLayer())
-        FGIS->SetExtent(layer->extent());
+    QgsMapLayer *layer = FGIS->ActiveLayer();
+    if (!layer || layer->extent().isNull())
+        return;
+    // A layer the user added may be in other coordinates than the map's.
+    const QgsRectangle extent = FGIS->ToMapExtent(*layer, layer->extent());
+    if (extent.isNull())
+        return;
+    FGIS->SetExtent(extent);
+    FGIS->Redraw();
 }
 
 void TformKorvalenCompareMaps::AddLayerFromFile()

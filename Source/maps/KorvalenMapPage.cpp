@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qgsexpression.h>
 #include <qgsfeatureiterator.h>
 #include <qgsgeometry.h>
 #include <qgslayertree.h>
@@ -462,16 +463,27 @@ void TMapPage::ApplyValueLegend(QgsVectorLayer &layer, int factor)
 
 // --- handlers --------------------------------------------------------------------------------
 
+void TMapPage::RebuildMap()
+{
+    try {
+        ShowMap(true);
+    } catch (...) {
+        RefreshMapElementInfo();
+        throw;
+    }
+    RefreshMapElementInfo();
+}
+
 void TMapPage::grpCalcModusClick()
 {
-    ShowMap(true);
+    RebuildMap();
 }
 
 void TMapPage::chkContoursClick()
 {
     TKorvalenSettings::SetContourlijnen(chkContours->isChecked());
     if (HasLayers())
-        ShowMap(true);
+        RebuildMap();
 }
 
 void TMapPage::TrackbarChange()
@@ -583,14 +595,44 @@ void TMapPage::ShowMapElementInfo(int x, int y)
     }
     if (!found.isValid())
         return;
-    layer->selectByIds(QgsFeatureIds() << found.id());
+    ShowElementInfo(*layer, found);
+}
 
-    const qlonglong key = found.attribute(QStringLiteral("ELMID")).toLongLong();
-    const double value = found.attribute(QStringLiteral("EIV")).toDouble();
+void TMapPage::ShowElementInfo(QgsVectorLayer &layer, const QgsFeature &feature)
+{
+    layer.selectByIds(QgsFeatureIds() << feature.id());
+    const qlonglong key = feature.attribute(QStringLiteral("ELMID")).toLongLong();
+    const double value = feature.attribute(QStringLiteral("EIV")).toDouble();
     const QString html = MapElementInfoHtml(*FHost.State, FactorOnMap(), key, value);
     TformKorvalenWeb *popup = TformKorvalenWeb::FindOrCreate(FHost.Window);
     popup->setWindowTitle(QStringLiteral(" Kaart element %1").arg(key));
     popup->SetHTML(html);
+    FInfoKey = key;
+    FInfoFeature = feature.id();
+}
+
+void TMapPage::RefreshMapElementInfo()
+{
+    TformKorvalenWeb *popup = TformKorvalenWeb::Find(FHost.Window);
+    if (!popup || !FInfoKey)
+        return;
+    QgsVectorLayer *layer = ValueLayer();
+    if (layer && FHost.State) {
+        // The polygon of the same key; of several with that key, the one that was clicked.
+        QgsFeatureIterator it = layer->getFeatures(QgsFeatureRequest().setFilterExpression(
+            QgsExpression::createFieldEqualityExpression(QStringLiteral("ELMID"), *FInfoKey)));
+        QgsFeature feature, found;
+        while (it.nextFeature(feature))
+            if (!found.isValid() || feature.id() == FInfoFeature)
+                found = feature;
+        if (found.isValid()) {
+            ShowElementInfo(*layer, found);
+            return;
+        }
+    }
+    // No such polygon on the map now: the page would tell another factor's value.
+    FInfoKey.reset();
+    popup->close();
 }
 
 void TMapPage::CopyMapToClipboard()

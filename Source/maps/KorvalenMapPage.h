@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -33,6 +34,7 @@ class QSlider;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class QgsFeature;
 class QgsMapLayer;
 class QgsMapTool;
 class QgsVectorLayer;
@@ -51,6 +53,7 @@ public:
     bool HasLayers() const override;
     void SaveLayerAs() override;
     void ClosePopups() override;
+    void RefreshMapElementInfo() override;
 
     TMapViewer &Viewer() { return *FViewer; }
     const TMapHost &Host() const { return FHost; }
@@ -134,6 +137,11 @@ private:
     void CreateTools();
     QAction *ToolAction(const char *button, const QString &hint, int icon, bool checkable);
     int FactorOnMap() const;
+    // ShowMap for the view the user has, and the information popup after it, however the
+    // rebuild ends.
+    void RebuildMap();
+    // The information popup for a polygon of the value layer, which shows selected.
+    void ShowElementInfo(QgsVectorLayer &layer, const QgsFeature &feature);
     // Removes every layer but keeps the remembered view (a rebuild of the same project's map).
     void ClearLayers();
     void ApplyValueLegend(QgsVectorLayer &layer, int factor);
@@ -153,4 +161,7 @@ private:
     QgsMapTool *FToolZoom = nullptr;
     QgsMapTool *FToolPan = nullptr;
     TMapToolInfo *FToolInfo = nullptr;
+    // The polygon whose information the popup shows last: its key and its feature.
+    std::optional<qlonglong> FInfoKey;
+    qint64 FInfoFeature = -1;
 };

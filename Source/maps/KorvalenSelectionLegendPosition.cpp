@@ -8,8 +8,20 @@
 #include <QVariant>
 
 namespace {
+
 const char TagProperty[] = "tag";
+
+// The program's main window: the outermost window that owner belongs to. A comparison window is
+// a window of its own, but it belongs to the main window.
+QWidget *MainWindowOf(QWidget *owner)
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
 }
+
+} // namespace
 
 TformKorvalenSelectionLegendPosition::TformKorvalenSelectionLegendPosition(QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -41,8 +53,8 @@ TformKorvalenSelectionLegendPosition::TformKorvalenSelectionLegendPosition(QWidg
         connect(button, &QRadioButton::clicked, this, [this, button] { RadioButtonClick(button); });
     }
 
-    if (owner) {
-        const QRect frame = owner->frameGeometry();
+    if (QWidget *main = MainWindowOf(owner)) {
+        const QRect frame = main->frameGeometry();
         move(frame.center() - QPoint(width() / 2, height() / 2));
     }
 }

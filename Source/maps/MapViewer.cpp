@@ -1,5 +1,6 @@
 #include "MapViewer.h"
 
+#include "KorvalenError.h"
 #include "MyGisFunctions.h"
 #include "UserInteraction.h"
 #include "VectorFile.h"
@@ -8,6 +9,8 @@
 
 #include <qgsapplication.h>
 #include <qgscoordinatereferencesystem.h>
+#include <qgscoordinatetransform.h>
+#include <qgsexception.h>
 #include <qgslayertree.h>
 #include <qgslayertreemapcanvasbridge.h>
 #include <qgslayertreemodel.h>
@@ -152,6 +155,33 @@ QgsRectangle TMapViewer::Extent() const
 void TMapViewer::SetExtent(const QgsRectangle &extent)
 {
     FCanvas->setExtent(extent);
+}
+
+QgsRectangle TMapViewer::ToMapExtent(const QgsMapLayer &layer, const QgsRectangle &extent) const
+{
+    const QgsCoordinateTransform transform = FCanvas->mapSettings().layerTransform(&layer);
+    if (!transform.isValid() || transform.isShortCircuited())
+        return extent;
+    QgsRectangle mapped;
+    QString reason;
+    try {
+        mapped = transform.transformBoundingBox(extent);
+    } catch (const QgsCsException &e) {
+        reason = e.what();
+    }
+    // A rectangle beyond the layer system's bounds can come back as infinities instead.
+    if (reason.isEmpty() && !mapped.isFinite())
+        reason = QStringLiteral("de uitkomst ligt buiten de kaart");
+    if (!reason.isEmpty()) {
+        // A system of the file's own has no code: its description names it then.
+        const auto name = [](const QgsCoordinateReferenceSystem &crs) {
+            return crs.authid().isEmpty() ? crs.description() : crs.authid();
+        };
+        throw EKorvalenError(
+            QStringLiteral("De ligging van kaartlaag '%1' kan niet worden omgerekend van %2 naar %3 (%4).")
+                .arg(layer.name(), name(layer.crs()), name(FCanvas->mapSettings().destinationCrs()), reason));
+    }
+    return mapped;
 }
 
 void TMapViewer::Redraw()

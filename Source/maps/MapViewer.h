@@ -58,6 +58,11 @@ public:
 
     QgsRectangle Extent() const;
     void SetExtent(const QgsRectangle &extent);
+    // A rectangle in the coordinates of one of the viewer's layers as a rectangle of the map: a
+    // layer in another coordinate system (a shapefile in degrees on a map in metres) is
+    // transformed, a layer without one is taken as it is. Throws EKorvalenError naming the
+    // layer when the rectangle cannot be transformed.
+    QgsRectangle ToMapExtent(const QgsMapLayer &layer, const QgsRectangle &extent) const;
     void Redraw();
     // The canvas draws the legend's layers in the legend's order from now on.
     void SyncCanvasLayers();

@@ -1004,10 +1004,11 @@ TEST(OpenProjectFormSession, ANewProjectIsMadeInTheDialogAndOpened)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].New);
     EXPECT_EQ(requests[0].MyDocumentsPath(), project.Folder + QLatin1Char('/'));
-    // The old project's changes were dealt with before the dialog opened.
+    // The old project's changes were dealt with once the dialog had been run, before the
+    // window turned to the new project.
     EXPECT_EQ(Str(project.Calls(QStringLiteral("ask"))), Str(QStringList{QStringLiteral("Aanpassingen opslaan?")}));
     EXPECT_EQ(Str(project.Events.mid(0, 3)),
-              Str((QStringList{"reset", "dialog", "controls"})));
+              Str((QStringList{"dialog", "reset", "controls"})));
     EXPECT_TRUE(project.Events.contains(QStringLiteral("caption Nieuw")));
     EXPECT_TRUE(project.Events.contains(QStringLiteral("maptab 0")));
     EXPECT_EQ(project.Session.FProject, QStringLiteral("Nieuw"));
@@ -1038,7 +1039,7 @@ TEST(OpenProjectFormSession, AClosedDialogLoadsNothing)
     };
     EXPECT_FALSE(project.Session.OpenProject(true, QString(), QStringLiteral("/downloads/kartering.zip")));
     EXPECT_EQ(package, QStringLiteral("/downloads/kartering.zip"));
-    EXPECT_EQ(Str(project.Events), Str((QStringList{"reset", "dialog"})));
+    EXPECT_EQ(Str(project.Events), Str((QStringList{"dialog"})));
     EXPECT_EQ(project.Session.FProject, QStringLiteral("Oud"));
     EXPECT_EQ(project.State.FPlots, 4u);
 }

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <qgscoordinatereferencesystem.h>
+#include <qgscoordinatetransform.h>
 #include <qgslayertree.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptopixel.h>
@@ -419,4 +422,113 @@ TEST_F(TCompareMapsTest, WithoutItsGridTheDifferenceWindowSavesNothingAndCopiesT
     form->cmxEIV->setCurrentIndex(1);
     form->cmxEIVChange(); // no grid to recolour
     EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+}
+
+// "Volledig bereik actieve kaartlaag" shows a layer the user added where it lies on the map,
+// whatever the coordinate system of its file.
+TEST_F(TCompareMapsTest, TheActiveLayersExtentIsShownWhereItLiesOnTheMap)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Epsg;
+        double X, Y, Size; // the square in the layer's own coordinates
+    };
+    const TCase cases[] = {{"RD New", RdNewEpsg, X0 + 2000, Y0 + 3000, 100},
+                           {"WGS84", 4326, 5.39, 52.16, 0.001}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Files = QStringList{Left, Right};
+        TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+        form->actBerekenVerschil->trigger();
+        const QString file = Dir.filePath(QStringLiteral("extra%1.shp").arg(c.Epsg));
+        WriteSquares(file, {{QStringLiteral("1"), c.X, c.Y, c.Size}}, QStringLiteral("ElmID"), c.Epsg);
+        Ui.FileAnswers = {file};
+        form->RzToolButton7->trigger();
+        QgsMapLayer *added = form->Viewer().LayerNamed(QFileInfo(file).completeBaseName());
+        ASSERT_TRUE(added);
+        form->Viewer().SetActiveLayer(added);
+        form->RzToolButton6->trigger();
+
+        const QgsCoordinateTransform toMap(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:%1").arg(c.Epsg)),
+                                           QgsCoordinateReferenceSystem(QStringLiteral("EPSG:%1").arg(RdNewEpsg)),
+                                           QgsProject::instance()->transformContext());
+        const QgsRectangle square(toMap.transform(QgsPointXY(c.X, c.Y)),
+                                  toMap.transform(QgsPointXY(c.X + c.Size, c.Y + c.Size)));
+        const QgsRectangle view = form->Viewer().Extent();
+        EXPECT_NEAR(view.center().x(), square.center().x(), 1.0);
+        EXPECT_NEAR(view.center().y(), square.center().y(), 1.0);
+        EXPECT_GE(view.width(), square.width() - 1);
+        EXPECT_LT(view.width(), 10 * std::max(square.width(), square.height()));
+        EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+        delete form;
+    }
+}
+
+// A legend file with no class, or with more than 256, is refused with a message that names it,
+// in either window; the calculation ends with its controls usable again.
+TEST_F(TCompareMapsTest, ALegendWithoutClassesOrWithTooManyIsRefusedByName)
+{
+    struct TCase
+    {
+        const char *Name;
+        TCompareModes Mode;
+        const char *File;
+        int Classes;
+    };
+    const TCase cases[] = {{"difference legend, empty", TCompareModes::cmCalculate, "ph_verschil.avl", 0},
+                           {"difference legend, 257", TCompareModes::cmCalculate, "ph_verschil.avl", 257},
+                           {"map legend, empty", TCompareModes::cmVisual, "ph_h2onw.avl", 0},
+                           {"map legend, 257", TCompareModes::cmVisual, "ph_h2onw.avl", 257}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString legend = AppDir + QStringLiteral("legenda/") + QString::fromLatin1(c.File);
+        std::vector<TAvlClass> classes;
+        for (int i = 0; i < c.Classes; ++i)
+            classes.push_back({double(i), double(i + 1), QStringLiteral("klasse %1").arg(i), QColor(i % 256, 0, 0)});
+        WriteAvl(legend, classes);
+        Ui.Clear();
+        Files = QStringList{Left, Right};
+        TformKorvalenCompareMaps *form = Show(c.Mode);
+        if (c.Mode == TCompareModes::cmCalculate)
+            form->actBerekenVerschil->trigger();
+        QStringList errors;
+        for (const auto &call : Ui.Calls)
+            if (call.Kind == QLatin1String("error"))
+                errors << call.Text;
+        // The difference window reads its legend when it shows the maps, and again to calculate.
+        const QString message =
+            QStringLiteral("Het legendabestand '%1' bevat %2 klassen; een legenda heeft er 1 tot en met 256.")
+                .arg(legend)
+                .arg(c.Classes);
+        QStringList expected{message};
+        if (c.Mode == TCompareModes::cmCalculate)
+            expected << message;
+        EXPECT_EQ(errors, expected);
+        EXPECT_TRUE(form->cmxEIV->isEnabled());
+        EXPECT_FALSE(form->ProgressBar->isVisible());
+        delete form;
+    }
+}
+
+// The legend-position dialog of the difference window opens in the middle of the main window,
+// wherever the difference window is, and stays above the difference window.
+TEST_F(TCompareMapsTest, TheLegendPositionDialogOpensCentredOnTheMainWindow)
+{
+    Owner.setGeometry(40, 30, 800, 600);
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->move(700, 500);
+    QRect shown;
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, form, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        shown = dialog->frameGeometry();
+        parent = dialog->parentWidget();
+        dialog->close();
+    });
+    EXPECT_EQ(form->AskLegendPosition(), 0);
+    EXPECT_EQ(parent, form);
+    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 2)
+        << shown.center().x() << "," << shown.center().y();
 }

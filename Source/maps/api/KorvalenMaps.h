@@ -74,6 +74,9 @@ public:
     virtual void SaveLayerAs() = 0;
     // The page's own popups and windows close (the main window changes page).
     virtual void ClosePopups() = 0;
+    // After the map was rebuilt for another site factor or mode: an open information popup
+    // shows the same polygon with the value now on the map, or closes when the map has none.
+    virtual void RefreshMapElementInfo() = 0;
 };
 
 class IKorvalenMaps
