@@ -35,6 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace MapsFixture;
 
 namespace {
@@ -269,4 +272,76 @@ TEST(ValueMap, LayerFileNames)
     EXPECT_EQ(LayerFileName(QStringLiteral("CO\u2082 (\u00b5mol/l)")), QStringLiteral("CO2 (\u00b5mol_l)"));
     EXPECT_EQ(LayerFileName(QStringLiteral("SO\u2084 (\u00b5mol/l)")), QStringLiteral("SO4 (\u00b5mol_l)"));
     EXPECT_EQ(LayerFileName(QStringLiteral("HCO\u2083 a\\b:c")), QStringLiteral("HCO3 a_b_c"));
+}
+
+TEST(ValueMap, PolygonKeys)
+{
+    const struct
+    {
+        QVariant value;
+        std::optional<int> key;
+    } cases[] = {
+        {QVariant(), 0},
+        {QVariant(QString()), 0},
+        {QVariant(QStringLiteral(" 17 ")), 17},
+        {QVariant(QStringLiteral("12a")), std::nullopt},
+        {QVariant(QStringLiteral("4294967296")), std::nullopt},
+        {QVariant(7), 7},
+        {QVariant(qlonglong(-5)), -5},
+        {QVariant(qlonglong(1) << 32), std::nullopt},
+        {QVariant(12.0), 12},
+        {QVariant(12.5), std::nullopt},
+        {QVariant(2147483647.0), 2147483647},
+        {QVariant(2147483648.0), std::nullopt},
+        {QVariant(-2147483648.0), std::numeric_limits<int>::min()},
+        {QVariant(1e19), std::nullopt},
+        {QVariant(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+        {QVariant(std::numeric_limits<double>::infinity()), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PolygonKey(c.value), c.key) << c.value.toString().toStdString();
+}
+
+TEST(ValueMap, KeysNoElementCanHaveAreReportedOnceAndEveryPolygonStays)
+{
+    TValueMapProject p;
+    // A key field of reals, as some mapping programs write it.
+    TVectorWriterSetup setup;
+    setup.Path = p.State.FShapefile;
+    setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Real, 24, 3};
+    const std::vector<double> keys = {1, 2, 1e19, 4, 4294967296.0, 6.5, 5};
+    auto writer = KorvalenMaps().CreateVector(setup);
+    for (size_t i = 0; i < keys.size(); ++i)
+        writer->Add(TVectorFeature{-1, {QVariant(keys[i])}, SquareWkb(X0 + double(i) * 150, Y0, 100), 0});
+    writer->Commit();
+
+    p.Page->ShowMap(true);
+    QgsVectorLayer *value = p.Layer(0);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->featureCount(), 7);
+    EXPECT_DOUBLE_EQ(Field(value, 1, "EIV").toDouble(), 6.0);
+    EXPECT_DOUBLE_EQ(Field(value, 2, "EIV").toDouble(), 4.0);
+    EXPECT_EQ(Field(value, 5, "VEGTYPE").toString(), QStringLiteral("A+X"));
+    int withoutKey = 0;
+    QgsFeatureIterator it = value->getFeatures();
+    QgsFeature f;
+    while (it.nextFeature(f))
+        if (f.attribute(QStringLiteral("ELMID")).isNull()) {
+            ++withoutKey;
+            EXPECT_DOUBLE_EQ(f.attribute(QStringLiteral("EIV")).toDouble(), -9999.0);
+        }
+    EXPECT_EQ(withoutKey, 3);
+    ASSERT_EQ(p.Ui.Count(QStringLiteral("warning")), 1);
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"),
+                         QStringLiteral("Van 3 vlakken is de sleutel geen geheel getal van -2147483648 tot en met "
+                                        "2147483647, zodat er geen kaartelement bij kan horen; deze vlakken staan "
+                                        "zonder waarde op de kaart. Vlak (volgnummer in het vlakkenbestand) en sleutel: "
+                                        "3 (1e+19), 5 (4294967296), 6 (6.5).")));
+
+    // However many there are, one message, the first ten named.
+    QStringList many;
+    for (int i = 1; i <= 12; ++i)
+        many << QStringLiteral("%1 (x)").arg(i);
+    EXPECT_TRUE(RefusedKeysWarning(many).endsWith(QStringLiteral("9 (x), 10 (x) en nog 2.")));
+    EXPECT_TRUE(RefusedKeysWarning({}).isEmpty());
 }
