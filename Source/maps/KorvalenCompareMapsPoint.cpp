@@ -184,5 +184,6 @@ void TformKorvalenCompareMaps::SaveDifferenceLayer()
     if (file.isEmpty())
         return;
     TBusyCursor busy;
-    WriteVectorLayer(*difference, file);
+    const QString path = LayerFilePath(file, TLayerFileFormat::Shapefile);
+    WriteVectorLayer(*difference, path, LayerFileFormat(path));
 }
