@@ -10,6 +10,7 @@
 #include "KorvalenWebForm.h"
 #include "LayerExport.h"
 #include "MapViewer.h"
+#include "MemoryLayer.h"
 #include "PointComparison.h"
 #include "UserInteraction.h"
 
@@ -104,8 +105,13 @@ void TformKorvalenCompareMaps::AddClickMarker(TMapViewer &viewer, const QgsPoint
     layer->setRenderer(new QgsSingleSymbolRenderer(new QgsMarkerSymbol(QgsSymbolLayerList() << marker)));
     QgsFeature feature(layer->fields());
     feature.setGeometry(QgsGeometry::fromPointXY(point));
-    layer->dataProvider()->addFeatures(QgsFeatureList() << feature);
-    layer->updateExtents();
+    QgsFeatureList features{feature};
+    try {
+        FillLayerWhole(*layer, features);
+    } catch (...) {
+        delete layer;
+        throw;
+    }
     id = viewer.AddLayer(layer);
     viewer.Redraw();
 }
@@ -178,5 +184,6 @@ void TformKorvalenCompareMaps::SaveDifferenceLayer()
     if (file.isEmpty())
         return;
     TBusyCursor busy;
-    WriteVectorLayer(*difference, file);
+    const QString path = LayerFilePath(file, TLayerFileFormat::Shapefile);
+    WriteVectorLayer(*difference, path, LayerFileFormat(path));
 }

@@ -411,6 +411,8 @@ void TMapPage::ShowMap(bool keepExtent)
     if (layers.KeylessPolygons > 0)
         ShowWarning(QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel)")
                         .arg(layers.KeylessPolygons));
+    if (!layers.RefusedKeys.isEmpty())
+        ShowWarning(RefusedKeysWarning(layers.RefusedKeys));
     ApplyValueLegend(*layers.Value, factor);
     layers.Value->setOpacity((100 - Trackbar->value()) / 100.0);
 

@@ -190,6 +190,31 @@ QString TGuiInteraction::chooseSaveFile(const QString &caption, const QString &p
     return chosen;
 }
 
+QString TGuiInteraction::chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                                 const QString &filter, const QString &defaultSuffix,
+                                                 QString &chosenFilter)
+{
+    QString fallback = defaultSuffix;
+    if (fallback.startsWith(QLatin1Char('.')))
+        fallback.remove(0, 1);
+    const auto suffixOf = [fallback](const QString &entry) { return FilterSuffixes(entry).value(0, fallback); };
+
+    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(suffixOf(dialog->selectedNameFilter()));
+    QFileDialog *shownDialog = dialog.get();
+    QObject::connect(shownDialog, &QFileDialog::filterSelected, shownDialog,
+                     [shownDialog, suffixOf](const QString &entry) { shownDialog->setDefaultSuffix(suffixOf(entry)); });
+    const auto chosen = ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
+        if (!shown || code != QDialog::Accepted)
+            return qMakePair(QString(), QString());
+        return qMakePair(shown->selectedFiles().value(0), shown->selectedNameFilter());
+    });
+    chosenFilter = chosen.second;
+    return chosen.first;
+}
+
 QString TGuiInteraction::chooseFolder(const QString &caption, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(DialogParent(), caption, folder);

@@ -41,6 +41,10 @@ public:
     QString chooseSaveFile(const QString &caption, const QString &proposedPath,
                            const QString &filter, const QString &defaultSuffix) override;
     QString chooseFolder(const QString &caption, const QString &folder) override;
+    // The extension the dialog adds to a name without one is that of the filter selected.
+    QString chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                    const QString &filter, const QString &defaultSuffix,
+                                    QString &chosenFilter) override;
 
     void setStatus(const QString &text) override;
     void setProgressVisible(bool visible) override;
