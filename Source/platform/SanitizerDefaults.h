@@ -31,7 +31,11 @@
 
 extern "C" {
 
-#if defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
+#if defined(KORVALEN_SANITIZED_ACCESS_READER)
+// The Access reader: its address-space limit cannot hold under AddressSanitizer (the shadow
+// memory alone is larger), so the sanitizer's limit on resident memory stands in for it.
+const char *__asan_default_options() { return "fast_unwind_on_malloc=0:hard_rss_limit_mb=1024"; }
+#elif defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
 const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif
 
@@ -55,7 +59,9 @@ const char *__lsan_default_suppressions()
            // per damaged workbook, libgsf a few hundred bytes per container); nothing we can
            // call frees it.
            "leak:libfreexl.so\n"
-           "leak:libgsf-1.so\n" KORVALEN_GIS_SUPPRESSIONS;
+           "leak:libgsf-1.so\n"
+           // libmdb, likewise, on the Access databases it gives up on.
+           "leak:libmdb.so\n" KORVALEN_GIS_SUPPRESSIONS;
 }
 
 } // extern "C"
