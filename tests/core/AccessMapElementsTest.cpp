@@ -343,3 +343,25 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
         EXPECT_TRUE(ui.Calls.empty());
     }
 }
+
+// Access's long integers are signed; libmdb hands out their bits as an unsigned number, which
+// made an element id of -5 read as 4294967291.
+TEST(AccessMapElements, NegativeNumbersKeepTheirSign)
+{
+    QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The ElmID of Element's first row lies at byte 4041 of page 218.
+    bytes.replace(218 * 4096 + 4041, 4, QByteArray("\xfb\xff\xff\xff", 4));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("negatief.mdb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const TAccessTable element = TAccessDatabase(path).ReadTable(QStringLiteral("Element"));
+    ASSERT_EQ(element.Rows.size(), 417u);
+    const int elmid = element.ColumnIndex(QStringLiteral("elmid"));
+    EXPECT_EQ(element.Rows[0].at(elmid).toLongLong(), -5);
+    EXPECT_EQ(element.Rows[1].at(elmid).toLongLong(), 2);
+}
