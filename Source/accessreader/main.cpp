@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#ifdef KORVALEN_SANITIZED
+#include <chrono>
+#include <thread>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -41,6 +45,30 @@ bool FromHex(const char *hex, std::string &text)
     }
     return hex[0] == '\0' && !text.empty() && text.find('\0') == std::string::npos;
 }
+
+#ifdef KORVALEN_SANITIZED
+// Under AddressSanitizer the address space cannot be limited (its shadow memory alone is larger):
+// the resident memory is watched instead, and the reader ends as it would on a failed allocation.
+void WatchResidentMemory(unsigned long memoryMb)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    std::thread([memoryMb, page] {
+        for (;;) {
+            unsigned long size = 0, resident = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%lu %lu", &size, &resident) != 2)
+                    resident = 0;
+                std::fclose(statm);
+            }
+            if (resident * (unsigned long)page > memoryMb * 1024 * 1024) {
+                std::fputs("korvalen_access_reader: onvoldoende geheugen\n", stderr);
+                _exit(4);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }).detach();
+}
+#endif
 
 bool ParseCount(const char *text, unsigned long &value)
 {
@@ -74,6 +102,8 @@ int main(int argc, char **argv)
         std::perror("setrlimit(RLIMIT_AS)");
         return 2;
     }
+#else
+    WatchResidentMemory(memoryMb);
 #endif
 
     // The answer keeps the real standard output; libmdb's own printing goes to standard error.

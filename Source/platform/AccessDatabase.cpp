@@ -7,10 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +78,18 @@ private:
     qint64 FLines = 0;
 };
 
+// The address space of a running process, 0 when it cannot be read (it has ended).
+qint64 AddressSpace(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (pid <= 0 || !statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    bool ok = false;
+    const qint64 pages = fields.isEmpty() ? 0 : fields.first().toLongLong(&ok);
+    return ok ? pages * sysconf(_SC_PAGESIZE) : 0;
+}
+
 struct TReaderRun
 {
     QByteArray Answer;
@@ -127,6 +143,11 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
     }
 
     const qint64 answerLimit = qint64(limits.AnswerMb) * 1024 * 1024;
+    // libmdb does not check every allocation: at its address-space limit it may as well crash
+    // as report, so the largest size the reader reached tells what stopped it.
+    const qint64 pid = reader.processId();
+    qint64 peakBytes = 0;
+    auto measure = [&] { peakBytes = std::max(peakBytes, AddressSpace(pid)); };
     QElapsedTimer clock;
     clock.start();
     bool timedOut = false;
@@ -140,6 +161,7 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
         run.Chatter.Add(reader.readAllStandardError());
     };
     while (reader.state() != QProcess::NotRunning) {
+        measure();
         reader.waitForReadyRead(50);
         collect();
         if (tooLarge || clock.elapsed() > qint64(limits.WallSeconds) * 1000) {
@@ -156,7 +178,9 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
     const int code = reader.exitCode(); // the signal's number after a crash
     // Memory runs out in GLib (which aborts), in our own code (exit code 4) or under a sanitizer;
     // a SIGKILL the program did not send comes from the system's out-of-memory killer.
-    bool outOfMemory = (!crashed && code == 4) || (crashed && code == SIGKILL && !timedOut);
+    const qint64 memoryLimit = qint64(limits.MemoryMb) * 1024 * 1024;
+    bool outOfMemory = (!crashed && code == 4) || (crashed && code == SIGKILL && !timedOut)
+                       || (crashed && peakBytes >= memoryLimit / 10 * 9);
     for (const char *sign : {"failed to allocate", "Cannot allocate memory", "out of memory", "onvoldoende geheugen",
                              "rss limit", "allocation-size-too-big", "allocator is out of memory"})
         outOfMemory = outOfMemory || run.Chatter.Mentions(sign);

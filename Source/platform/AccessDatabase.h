@@ -38,10 +38,11 @@ struct TAccessTable
 // What one request may cost the reader. The defaults are far above what a real mapping database
 // needs (the Terhorst database of 417 polygons: 5 MB resident and 0.05 s a request, and it reads
 // within 16 MB of address space) and keep a runaway libmdb short: one that allocates without end
-// fills the gigabyte in a few seconds, one that loops is stopped after a minute of processor time.
+// (one changed byte in a property block of Terhorst does it, at about 45 MB/s) is stopped within
+// a quarter of a minute, one that loops after a minute of processor time.
 struct TAccessReaderLimits
 {
-    int MemoryMb = 1024;       // address space of the reader
+    int MemoryMb = 512;        // address space of the reader
     int CpuSeconds = 60;       // processor time of the reader
     int WallSeconds = 120;     // then it is stopped, whatever it is doing
     int AnswerMb = 256;        // the answer of one request

@@ -32,9 +32,10 @@
 extern "C" {
 
 #if defined(KORVALEN_SANITIZED_ACCESS_READER)
-// The Access reader: its address-space limit cannot hold under AddressSanitizer (the shadow
-// memory alone is larger), so the sanitizer's limit on resident memory stands in for it.
-const char *__asan_default_options() { return "fast_unwind_on_malloc=0:hard_rss_limit_mb=1024"; }
+// The Access reader watches its own resident memory under AddressSanitizer (its address space
+// cannot be limited there); the sanitizer's own limit is the last net. libmdb's losses are
+// recognised by their full stacks.
+const char *__asan_default_options() { return "fast_unwind_on_malloc=0:hard_rss_limit_mb=2048"; }
 #elif defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
 const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif

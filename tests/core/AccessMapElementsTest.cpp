@@ -269,9 +269,10 @@ TEST(AccessMapElements, TablesAreReadWithTheirTypes)
 }
 
 // Damaged copies of the real database, as a bad sector or a broken copy leaves it: a zeroed page
-// of each table's rows or definition, of the catalogue, a file cut short, a property block that
-// sends libmdb round in circles. libmdb reads most of them without a word and ends a table early;
-// each must give a message naming what could not be read, and none a sheet with fewer rows.
+// of each table's rows or definition, of the catalogue, a file cut short, property blocks that
+// crash libmdb, send it round in circles or make it allocate without end. libmdb reads most of
+// them without a word and ends a table early; each must give a message naming what could not be
+// read, and none a sheet with fewer rows.
 TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTable)
 {
     QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
@@ -285,6 +286,9 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
     // Another whose length sends libmdb past the end of its buffer.
     QByteArray crashing = whole;
     crashing[3213970] = '\xff';
+    // And one byte on which libmdb allocates until its memory runs out.
+    QByteArray allocating = whole;
+    allocating[3308686] = 'N';
 
     const QString table = QStringLiteral("De tabel '%1' van de Accessdatabase 'kapot.mdb' kan niet worden gelezen. ");
     const QString rows = QStringLiteral("Er zijn %1 rijen gelezen, waar de tabel er %2 telt; het bestand is beschadigd.");
@@ -294,6 +298,7 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
         const char *Name;
         QByteArray Bytes;
         QString Message; // the start of it; libmdb's own first complaint may follow
+        int CpuSeconds = 60;
     } cases[] = {
         {"Element, its first data page", zeroed(217), table.arg("Element") + rows.arg(0).arg(417)},
         {"Element, a later data page", zeroed(218), table.arg("Element") + rows.arg(355).arg(417)},
@@ -314,15 +319,19 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
                                "waarschijnlijk beschadigd.")},
         {"a property block without end", looping,
          open + QStringLiteral("Het lezen van 'kapot.mdb' duurde langer dan 2 seconden; het bestand is waarschijnlijk "
+                               "beschadigd."),
+         2},
+        {"a property block that allocates without end", allocating,
+         open + QStringLiteral("Het lezen van 'kapot.mdb' vroeg meer dan 128 MB geheugen; het bestand is waarschijnlijk "
                                "beschadigd.")},
     };
-    // The loop runs until the reader's processor time is up: a short limit keeps the test short.
-    struct TShortLimit
+    // The runaway reader runs until one of its limits: low limits keep the test short.
+    struct TShortLimits
     {
         TAccessReaderLimits Kept = TAccessDatabase::ReaderLimits();
-        TShortLimit() { TAccessDatabase::ReaderLimits().CpuSeconds = 2; }
-        ~TShortLimit() { TAccessDatabase::ReaderLimits() = Kept; }
-    } shortLimit;
+        TShortLimits() { TAccessDatabase::ReaderLimits().MemoryMb = 128; }
+        ~TShortLimits() { TAccessDatabase::ReaderLimits() = Kept; }
+    } shortLimits;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kapot.mdb"));
     for (const auto &c : cases) {
@@ -332,6 +341,7 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(c.Bytes), c.Bytes.size());
         }
+        TAccessDatabase::ReaderLimits().CpuSeconds = c.CpuSeconds;
         TRecordingInteraction ui;
         TScopedInteraction scoped(ui);
         TSheet sheet;

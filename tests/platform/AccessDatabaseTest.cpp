@@ -294,10 +294,10 @@ TEST_F(TAccessReaderTest, AReaderThatFailsGivesTheReasonAndTheProgramGoesOn)
          open + "Het leesprogramma is bij 'kaart.mdb' afgebroken (signaal 11); het bestand is waarschijnlijk beschadigd."},
         {"memory runs out in GLib",
          "echo 'GLib-ERROR **: failed to allocate 4096 bytes' >&2\nkill -ABRT $$",
-         open + "Het lezen van 'kaart.mdb' vroeg meer dan 1024 MB geheugen; het bestand is waarschijnlijk beschadigd. "
+         open + "Het lezen van 'kaart.mdb' vroeg meer dan 512 MB geheugen; het bestand is waarschijnlijk beschadigd. "
                 "De Access-bibliotheek meldde: 'GLib-ERROR **: failed to allocate 4096 bytes'."},
         {"killed by the system", "kill -KILL $$",
-         open + "Het lezen van 'kaart.mdb' vroeg meer dan 1024 MB geheugen; het bestand is waarschijnlijk beschadigd."},
+         open + "Het lezen van 'kaart.mdb' vroeg meer dan 512 MB geheugen; het bestand is waarschijnlijk beschadigd."},
         {"out of processor time", "kill -XCPU $$",
          open + "Het lezen van 'kaart.mdb' duurde langer dan 60 seconden; het bestand is waarschijnlijk beschadigd."},
         {"thousands of complaints, then a crash",
