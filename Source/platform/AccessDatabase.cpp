@@ -179,8 +179,13 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
     // Memory runs out in GLib (which aborts), in our own code (exit code 4) or under a sanitizer;
     // a SIGKILL the program did not send comes from the system's out-of-memory killer.
     const qint64 memoryLimit = qint64(limits.MemoryMb) * 1024 * 1024;
-    bool outOfMemory = (!crashed && code == 4) || (crashed && code == SIGKILL && !timedOut)
-                       || (crashed && peakBytes >= memoryLimit / 10 * 9);
+    bool outOfMemory = (!crashed && code == 4) || (crashed && code == SIGKILL && !timedOut);
+#ifndef KORVALEN_SANITIZED
+    // (Under AddressSanitizer the address space is mostly shadow memory and tells nothing.)
+    outOfMemory = outOfMemory || (crashed && peakBytes >= memoryLimit / 10 * 9);
+#else
+    Q_UNUSED(memoryLimit)
+#endif
     for (const char *sign : {"failed to allocate", "Cannot allocate memory", "out of memory", "onvoldoende geheugen",
                              "rss limit", "allocation-size-too-big", "allocator is out of memory"})
         outOfMemory = outOfMemory || run.Chatter.Mentions(sign);

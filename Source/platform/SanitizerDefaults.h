@@ -34,8 +34,9 @@ extern "C" {
 #if defined(KORVALEN_SANITIZED_ACCESS_READER)
 // The Access reader watches its own resident memory under AddressSanitizer (its address space
 // cannot be limited there); the sanitizer's own limit is the last net. libmdb's losses are
-// recognised by their full stacks.
-const char *__asan_default_options() { return "fast_unwind_on_malloc=0:hard_rss_limit_mb=2048"; }
+// recognised by their full stacks. A crash of libmdb ends the reader by its signal, as it does
+// outside the checked build, instead of by the sanitizer's exit code.
+const char *__asan_default_options() { return "fast_unwind_on_malloc=0:hard_rss_limit_mb=2048:handle_segv=0"; }
 #elif defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
 const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif

@@ -322,8 +322,14 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
                                "beschadigd."),
          2},
         {"a property block that allocates without end", allocating,
+#ifndef KORVALEN_SANITIZED
          open + QStringLiteral("Het lezen van 'kapot.mdb' vroeg meer dan 128 MB geheugen; het bestand is waarschijnlijk "
                                "beschadigd.")},
+#else
+         // In the checked build AddressSanitizer catches libmdb reading past its buffer on this
+         // file before the memory runs out, and ends the reader with its report.
+         open + QStringLiteral("Het leesprogramma is bij 'kapot.mdb' gestopt met code 1.")},
+#endif
     };
     // The runaway reader runs until one of its limits: low limits keep the test short.
     struct TShortLimits
