@@ -82,6 +82,7 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Karteringen vergelijken"));
     FEcoParams.Load(TEcoSystem::esTerrestrisch);
+    CellLimit = MaxDifferenceCells();
     FOpenFilter = QStringLiteral("ESRI Shapefile (*.shp)");
     // The viewers first: they take their canvases and legends with them before the window's
     // other widgets go.
@@ -264,6 +265,12 @@ void TformKorvalenCompareMaps::BuildControls()
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(true);
+    // Closing the window is not the only way to end a long scan.
+    btnStopCalc = new QPushButton(QStringLiteral("Stoppen"), panelControls);
+    btnStopCalc->setObjectName(QStringLiteral("btnStopCalc"));
+    btnStopCalc->setToolTip(QStringLiteral("Berekening stoppen; de cellen die al gevonden zijn blijven staan"));
+    btnStopCalc->hide();
+    connect(btnStopCalc, &QPushButton::clicked, this, [this] { FCancelScan = true; });
     actBerekenVerschil = new QAction(QStringLiteral("Bereken verschil"), this);
     actBerekenVerschil->setObjectName(QStringLiteral("actBerekenVerschil"));
     connect(actBerekenVerschil, &QAction::triggered, this, [this] { Guarded([this] { CalcDifference(); }); });
@@ -277,6 +284,7 @@ void TformKorvalenCompareMaps::BuildControls()
     controls->addWidget(new QLabel(QStringLiteral("Gridgrootte"), panelControls));
     controls->addWidget(cmxGridSize);
     controls->addWidget(ProgressBar);
+    controls->addWidget(btnStopCalc);
     controls->addWidget(btnCalcDifference);
     files->addWidget(panelControls);
 
@@ -613,6 +621,7 @@ void TformKorvalenCompareMaps::chkContoursClick()
 void TformKorvalenCompareMaps::SetCalcControlsEnabled(bool enabled)
 {
     ProgressBar->setVisible(!enabled);
+    btnStopCalc->setVisible(!enabled);
     for (QWidget *control : std::initializer_list<QWidget *>{cmxEIV, cmxGridSize, edtShapefile1, edtShapefile2,
                                                              btnShapefile1, btnShapefile2})
         control->setEnabled(enabled);
@@ -627,7 +636,7 @@ void TformKorvalenCompareMaps::CalcDifference()
     const QString leftFile = edtShapefile1->text(), rightFile = edtShapefile2->text();
     if (FScanning || leftFile.isEmpty() || rightFile.isEmpty())
         return;
-    const int gridSize = cmxGridSize->currentData().toInt();
+    int gridSize = cmxGridSize->currentData().toInt();
 
     // Whatever ends the calculation, the controls come back; a close asked for meanwhile is done.
     FScanning = true;
@@ -662,6 +671,9 @@ void TformKorvalenCompareMaps::CalcDifference()
     auto reading = std::async(std::launch::async, [rightFile, fields] { return TComparisonMap::Load(rightFile, fields); });
     const std::shared_ptr<const TComparisonMap> left = TComparisonMap::Load(leftFile, fields);
     const std::shared_ptr<const TComparisonMap> right = reading.get();
+    gridSize = ChooseGridSize(CommonExtent(left->Extent(), right->Extent()), gridSize);
+    if (gridSize == 0)
+        return;
     TDifferenceScan scan(*left, *right, gridSize);
     scan.Tick = [this](int percent) {
         ProgressBar->setValue(percent);
@@ -697,6 +709,40 @@ void TformKorvalenCompareMaps::CalcDifference()
     FGIS->SetActiveLayer(DifferenceLayer());
     FGIS->SetExtent(scan.Common);
     FGIS->Redraw();
+}
+
+int TformKorvalenCompareMaps::ChooseGridSize(const QgsRectangle &common, int gridSize) const
+{
+    const qint64 cells = CandidateCells(ScanBounds(common, gridSize), gridSize);
+    if (cells <= CellLimit)
+        return gridSize;
+    QStringList choices;
+    std::vector<int> sizes;
+    for (const int size : {10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000})
+        if (size > gridSize && choices.size() < 4 && CandidateCells(ScanBounds(common, size), size) <= CellLimit) {
+            choices << QStringLiteral("%1 x %1m").arg(size);
+            sizes.push_back(size);
+        }
+    auto distance = [](double metres) {
+        return metres < 1000 ? QStringLiteral("%1 m").arg(metres, 0, 'f', 0)
+                             : QStringLiteral("%1 km").arg(metres / 1000, 0, 'f', 1);
+    };
+    const QString grid = QStringLiteral("Een raster van %1 x %1 m over het gebied dat beide kaarten bedekken (%2 x %3) "
+                                        "telt %4 cellen; zoveel passen niet in het geheugen van deze computer (hooguit "
+                                        "%5).")
+                             .arg(gridSize)
+                             .arg(distance(common.width()), distance(common.height()))
+                             .arg(cells)
+                             .arg(CellLimit);
+    if (choices.isEmpty()) {
+        ShowError(grid + QStringLiteral(" Kies kaarten van een kleiner gebied."));
+        return 0;
+    }
+    const QString answer = InputComboQuery(QStringLiteral("Raster te fijn"),
+                                           grid + QStringLiteral(" Kies een grover raster, of Cancel om te stoppen."),
+                                           choices, choices.first());
+    const int chosen = choices.indexOf(answer.trimmed());
+    return chosen < 0 ? 0 : sizes[size_t(chosen)];
 }
 
 // --- tool bar -----------------------------------------------------------------------------------

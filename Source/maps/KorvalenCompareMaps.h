@@ -41,6 +41,7 @@ class QToolBar;
 class QToolButton;
 class QgsMapTool;
 class QgsPointXY;
+class QgsRectangle;
 class QgsVectorLayer;
 class TMapViewer;
 
@@ -56,9 +57,12 @@ public:
     TCompareModes Mode() const { return FMode; }
     void SetMode(TCompareModes mode) { FMode = mode; }
 
-    // Builds "Verschilkaart" anew from the two chosen maps, in the grid size of cmxGridSize.
+    // Builds "Verschilkaart" anew from the two chosen maps, in the grid size of cmxGridSize. When
+    // that grid over the maps has more cells than CellLimit, the user chooses a coarser grid or
+    // stops; "Stoppen" beside the progress ends a scan early, keeping the cells found.
     void CalcDifference();
     bool Scanning() const { return FScanning; }
+    qint64 CellLimit;
 
     // --- operations (names as the program's design has them) ----------------------------------
     void FormShow();
@@ -116,6 +120,7 @@ public:
     QComboBox *cmxGridSize = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QPushButton *btnCalcDifference = nullptr;
+    QPushButton *btnStopCalc = nullptr; // "Stoppen", shown while a scan runs
     QAction *actBerekenVerschil = nullptr;
     QComboBox *cmxEIV = nullptr;
     QCheckBox *chkContours = nullptr;
@@ -160,6 +165,9 @@ private:
     QString &LayerId(const TMapViewer &viewer, bool marker);
     QString LayerId(const TMapViewer &viewer, bool marker) const;
     QStringList FactorFields() const;
+    // The grid size to scan with when gridSize gives more than CellLimit cells over the common
+    // extent: the user's choice among coarser sizes that fit, 0 to stop.
+    int ChooseGridSize(const QgsRectangle &common, int gridSize) const;
     QString RememberedFile(int side) const;
     // Where a file dialog starts: the folder last chosen, else that of a remembered map, else the
     // projects folder.
