@@ -529,6 +529,7 @@ TEST_F(TCompareMapsTest, TheLegendPositionDialogOpensCentredOnTheMainWindow)
     });
     EXPECT_EQ(form->AskLegendPosition(), 0);
     EXPECT_EQ(parent, form);
-    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 2)
+    // Give or take the window's frame, which is known only once it is shown.
+    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 4)
         << shown.center().x() << "," << shown.center().y();
 }
