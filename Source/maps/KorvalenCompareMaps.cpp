@@ -12,6 +12,7 @@
 #include "MapToolIcons.h"
 #include "MapToolInfo.h"
 #include "MapViewer.h"
+#include "PaneWidth.h"
 #include "ScaleBar.h"
 #include "UserInteraction.h"
 #include "WindowPlacement.h"
@@ -33,6 +34,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,8 +91,9 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     FGIS = new TMapViewer(this);
     FGIS1 = new TMapViewer(this);
     FGIS2 = new TMapViewer(this);
+    // A map asked for here is reported here, not behind this window in the main window.
     for (TMapViewer *viewer : {FGIS, FGIS1, FGIS2})
-        viewer->ShowMessage = FHost.ShowMapMessage;
+        viewer->ShowMessage = [this](const QString &text) { ShowMapMessage(text); };
     FGIS1->Canvas()->setObjectName(QStringLiteral("GIS1"));
     FGIS2->Canvas()->setObjectName(QStringLiteral("GIS2"));
     AskLegendPosition = [this] {
@@ -104,6 +107,16 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     for (TMapViewer *viewer : {FGIS, FGIS1, FGIS2})
         CreateViewerTools(*viewer);
     RzToolButton1->setChecked(true);
+
+    connect(FGIS, &TMapViewer::LegendChanged, this, [this] { FitSidePanes(); });
+    connect(FGIS1, &TMapViewer::LegendChanged, this, [this] { FitSidePanes(); });
+    FitOnResize(*FCalcSplitter, [this] { FitSidePanes(); });
+    FitOnResize(*FVisualSplitter, [this] { FitSidePanes(); });
+    // The attribute pane never shows a feature of a layer that is gone (a new grid, a removed one).
+    connect(FGIS, &TMapViewer::LayerWillBeRemoved, this, [this](const QString &id) {
+        if (id == FAttributesLayerId)
+            ClearAttributes();
+    });
 
     // The side-by-side viewers follow each other's view.
     connect(FGIS1->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS1, *FGIS2); });
@@ -305,15 +318,18 @@ void TformKorvalenCompareMaps::BuildControls()
     GIS_ControlAttributes->horizontalHeader()->setStretchLastSection(true);
     GIS_ControlAttributes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GIS_ControlAttributes->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    auto *calcSplitter = new QSplitter(Qt::Horizontal, calcPage);
-    calcSplitter->addWidget(FGIS->Legend());
-    calcSplitter->addWidget(mapPanel);
-    calcSplitter->addWidget(GIS_ControlAttributes);
-    calcSplitter->setStretchFactor(1, 1);
-    calcSplitter->setSizes({220, 700, 220});
+    // A long type name wraps between its words rather than ending in "...".
+    GIS_ControlAttributes->setTextElideMode(Qt::ElideNone);
+    GIS_ControlAttributes->setWordWrap(true);
+    FCalcSplitter = new QSplitter(Qt::Horizontal, calcPage);
+    FCalcSplitter->addWidget(FGIS->Legend());
+    FCalcSplitter->addWidget(mapPanel);
+    FCalcSplitter->addWidget(GIS_ControlAttributes);
+    FCalcSplitter->setStretchFactor(1, 1);
+    FCalcSplitter->setSizes({220, 700, 220});
     auto *calcLayout = new QVBoxLayout(calcPage);
     calcLayout->setContentsMargins(0, 0, 0, 0);
-    calcLayout->addWidget(calcSplitter);
+    calcLayout->addWidget(FCalcSplitter);
 
     // Page 1 "Visuele inspectie": the two viewers half and half, the legend of the left one.
     auto *visualPage = new QWidget(this);
@@ -323,14 +339,14 @@ void TformKorvalenCompareMaps::BuildControls()
     viewers->addWidget(FGIS1->Canvas());
     viewers->addWidget(FGIS2->Canvas());
     viewers->setSizes({450, 450});
-    auto *visualSplitter = new QSplitter(Qt::Horizontal, visualPage);
-    visualSplitter->addWidget(FGIS1->Legend());
-    visualSplitter->addWidget(viewers);
-    visualSplitter->setStretchFactor(1, 1);
-    visualSplitter->setSizes({200, 900});
+    FVisualSplitter = new QSplitter(Qt::Horizontal, visualPage);
+    FVisualSplitter->addWidget(FGIS1->Legend());
+    FVisualSplitter->addWidget(viewers);
+    FVisualSplitter->setStretchFactor(1, 1);
+    FVisualSplitter->setSizes({200, 900});
     auto *visualLayout = new QVBoxLayout(visualPage);
     visualLayout->setContentsMargins(0, 0, 0, 0);
-    visualLayout->addWidget(visualSplitter);
+    visualLayout->addWidget(FVisualSplitter);
 
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -342,7 +358,39 @@ void TformKorvalenCompareMaps::BuildControls()
     layout->addLayout(top);
     layout->addLayout(files);
     layout->addWidget(PageControl, 1);
+
+    // Notes on this window's maps, whole: a long one wraps, and its text can be copied.
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusMessage = new QLabel(StatusBar);
+    StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
+    StatusMessage->setWordWrap(true);
+    StatusMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusBar->addWidget(StatusMessage, 1);
+    layout->addWidget(StatusBar);
     actBerekenVerschilUpdate();
+}
+
+void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
+{
+    StatusMessage->setText(text);
+    StatusMessage->setToolTip(text);
+}
+
+void TformKorvalenCompareMaps::FitSidePanes()
+{
+    // The maps keep at least this much; beyond it a legend or the attribute pane scrolls.
+    const int mapRoom = 300;
+    WidenPane(*FCalcSplitter, 0, FGIS->LegendWidthHint(), 0.35, 1, mapRoom);
+    WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), 0.3, 1, mapRoom);
+    WidenPane(*FVisualSplitter, 0, FGIS1->LegendWidthHint(), 0.35, 1, 2 * mapRoom);
+}
+
+void TformKorvalenCompareMaps::ClearAttributes()
+{
+    GIS_ControlAttributes->clearContents();
+    GIS_ControlAttributes->setRowCount(0);
+    FAttributesLayerId.clear();
 }
 
 void TformKorvalenCompareMaps::CreateViewerTools(TMapViewer &viewer)

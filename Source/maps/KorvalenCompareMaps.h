@@ -35,6 +35,8 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QSplitter;
+class QStatusBar;
 class QStackedWidget;
 class QTableWidget;
 class QToolBar;
@@ -90,6 +92,11 @@ public:
     void FullExtentActiveLayer();
     void AddLayerFromFile();
     void RemoveActiveLayer();
+    // A note on the window's maps (a background map that cannot be shown) in its status bar.
+    void ShowMapMessage(const QString &text);
+    // The legends and the attribute pane as wide as their longest caption, as far as the maps
+    // keep room; runs by itself whenever a legend changes.
+    void FitSidePanes();
     // What the two windows do differently with the transparency slider and the background menu
     // (kind 0 aerial photographs, 1 elevation, 3 historical topography).
     virtual void TrackbarChange() = 0;
@@ -144,6 +151,8 @@ public:
     QAction *AHN1 = nullptr;
     QAction *menuTop25 = nullptr;
     QSlider *Trackbar = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *StatusMessage = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -178,6 +187,8 @@ private:
     // Chooses the left (0) or right (1) map, remembers it and shows it in its viewer.
     void ChooseMap(int side);
     void RememberFile(int side, const QString &fileName);
+    // Empties the attribute pane (its cell's layer went, or a click found nothing).
+    void ClearAttributes();
 
     TCompareHost FHost;
     TCompareModes FMode = TCompareModes::cmCalculate;
@@ -186,6 +197,9 @@ private:
     TMapViewer *FGIS1 = nullptr;
     TMapViewer *FGIS2 = nullptr;
     QWidget *FContoursSpacer = nullptr;
+    QSplitter *FCalcSplitter = nullptr;   // legend | difference map | attributes
+    QSplitter *FVisualSplitter = nullptr; // legend | the two maps
+    QString FAttributesLayerId;           // the layer whose feature the attribute pane shows
     QString FDifferenceId, FKaart1Id, FKaart2Id;
     QString FKaartId[2];
     QString FPuntId[2];

@@ -171,7 +171,11 @@ TEST_F(TCompareMapsTest, DifferenceWindowBuildsRecoloursAndSavesTheGrid)
     form->cmxEIV->setCurrentIndex(1);
     form->cmxEIVChange();
     EXPECT_EQ(grid->name(), QStringLiteral("Trofie-verschil"));
-    EXPECT_EQ(form->Viewer().Extent().toString(), view.toString());
+    // Put back to the width of the canvas: equal but for the last bits of the coordinates.
+    const QgsRectangle after = form->Viewer().Extent();
+    for (const auto &[a, b] : {std::pair(after.xMinimum(), view.xMinimum()), std::pair(after.xMaximum(), view.xMaximum()),
+                               std::pair(after.yMinimum(), view.yMinimum()), std::pair(after.yMaximum(), view.yMaximum())})
+        EXPECT_NEAR(a, b, 1e-6) << after.toString(12).toStdString() << " / " << view.toString(12).toStdString();
     EXPECT_TRUE(Near(Render(form->Viewer(), QSize(400, 300)).At(X0 + 75, Y0 + 45), QColor(0, 0, 220))); // 1.0
 
     const QString saved = Dir.filePath(QStringLiteral("uit/Verschilkaart.shp"));
@@ -469,6 +473,18 @@ TEST_F(TCompareMapsTest, DifferenceViewerShowsTheAttributesOfAClickedCell)
     EXPECT_EQ(form->GIS_ControlAttributes->item(18, 0)->text(), QStringLiteral("B"));
     form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 5)); // below the grid
     EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
+
+    // The pane never shows a cell of a grid that is gone: not after a new calculation, not after
+    // the grid was removed.
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 35));
+    ASSERT_EQ(form->GIS_ControlAttributes->rowCount(), 26);
+    form->actBerekenVerschil->trigger();
+    EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 35));
+    ASSERT_EQ(form->GIS_ControlAttributes->rowCount(), 26);
+    form->RemoveActiveLayer();
+    ASSERT_FALSE(form->DifferenceLayer());
+    EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
 }
 
 TEST_F(TCompareMapsTest, TheSliderGovernsTheGridOrTheLayersOnTop)
@@ -531,6 +547,8 @@ TEST_F(TCompareMapsTest, WithoutItsGridTheDifferenceWindowSavesNothingAndCopiesT
     Ui.Clear();
     form->SaveDifferenceLayer();
     EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"), QStringLiteral("Er is geen verschilkaart om op te slaan. Bereken "
+                                                                 "eerst het verschil met \"Bereken verschil\".")));
     form->AskLegendPosition = [] { return 3; };
     form->CopyComparisonMapToClipboard();
     EXPECT_EQ(QApplication::clipboard()->image().height(), form->Viewer().Canvas()->viewport()->height());
@@ -644,6 +662,7 @@ TEST_F(TCompareMapsTest, TheLegendPositionDialogOpensCentredOnTheMainWindow)
     });
     EXPECT_EQ(form->AskLegendPosition(), 0);
     EXPECT_EQ(parent, form);
-    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 2)
+    // Give or take the window's frame, which is known only once it is shown.
+    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 4)
         << shown.center().x() << "," << shown.center().y();
 }
