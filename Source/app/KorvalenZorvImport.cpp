@@ -81,18 +81,22 @@ void TZorvImport::Build(const QString &package, const QString &addVegTables, con
     FShapefile = QDir(workbook.path()).filePath(workbook.completeBaseName() + QStringLiteral(".shp"));
 
     const TZorvPackage zorv(package);
-    zorv.CheckLayers();
-    ExportZorvPolygons(zorv);
+    try {
+        zorv.CheckLayers();
+        ExportZorvPolygons(zorv);
 
-    FWorkbook = TWorkbook();
-    FWorkbook.AddSheet();
-    FWorkbook.AddSheet();
-    FWorkbook.SetActiveSheet(1);
-    BuildVegetationTable(zorv);
-    if (!addVegTables.trimmed().isEmpty())
-        TVegtableImport::MergeAdditionalTables(FWorkbook.Sheet(1), addVegTables);
-    TVegtableImport::CheckWorkbookLimits(FWorkbook.Sheet(1));
-    BuildMapElements(zorv);
+        FWorkbook = TWorkbook();
+        FWorkbook.AddSheet();
+        FWorkbook.AddSheet();
+        FWorkbook.SetActiveSheet(1);
+        BuildVegetationTable(zorv);
+        if (!addVegTables.trimmed().isEmpty())
+            TVegtableImport::MergeAdditionalTables(FWorkbook.Sheet(1), addVegTables);
+        TVegtableImport::CheckWorkbookLimits(FWorkbook.Sheet(1));
+        BuildMapElements(zorv);
+    } catch (const EKorvalenError &e) {
+        throw EKorvalenError(zorv.Named(e.Message()));
+    }
 }
 
 void TZorvImport::ExportZorvPolygons(const TZorvPackage &package)

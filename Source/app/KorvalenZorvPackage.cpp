@@ -106,6 +106,13 @@ TZorvPackage::TZorvPackage(const QString &path) : FPath(path), FGeoPackage(path)
 
 TZorvPackage::~TZorvPackage() = default;
 
+QString TZorvPackage::Named(const QString &message) const
+{
+    if (!FUnpacked)
+        return message;
+    return QString(message).replace(Native(FGeoPackage), Native(FPath)).replace(FGeoPackage, Native(FPath));
+}
+
 void TZorvPackage::CheckLayers() const
 {
     const QStringList layers = KorvalenMaps().VectorLayerNames(FGeoPackage);

@@ -63,6 +63,9 @@ public:
     QString Path() const { return FPath; }
     // The GeoPackage to read: the file itself or the one unpacked from the zip file.
     QString GeoPackage() const { return FGeoPackage; }
+    // A message about the GeoPackage as the user should read it: the unpacked copy lies in a
+    // temporary folder the user never chose, so its path becomes the zip file's.
+    QString Named(const QString &message) const;
 
     // CheckZorvGeoPackage: the layers "VegetatieKarteringPackage" and "VegetatieVlak" must be
     // there; the first missing one fails with its name.

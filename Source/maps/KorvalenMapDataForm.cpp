@@ -35,6 +35,8 @@ TformKorvalenMapData::TformKorvalenMapData(QWidget *owner)
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The columns take the width of their values (ShowData): nothing is shortened with "...".
+    DBGrid->setTextElideMode(Qt::ElideNone);
     FModel = new QStandardItemModel(this);
     DBGrid->setModel(FModel);
 

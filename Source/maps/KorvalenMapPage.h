@@ -33,6 +33,7 @@ class QGroupBox;
 class QListWidget;
 class QMenu;
 class QSlider;
+class QSplitter;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -105,6 +106,7 @@ public:
     QButtonGroup *grpCalcModusButtons = nullptr;
     QListWidget *lstTypesWithoutEIV = nullptr;
     QMenu *PopupMenuMapLegend = nullptr;
+    QSplitter *SplitterMap = nullptr; // legend | map | types without a value
 
     // Tool bar: the three viewer modes exclude each other; "Inzoomen" at start.
     QActionGroup *ToolGroup = nullptr;
@@ -132,6 +134,9 @@ public:
     void chkContoursClick();
     void TrackbarChange();
     void UpdateActions();
+    // The legend and the list of types without a value as wide as their longest caption, as far
+    // as the map keeps room; runs by itself whenever either changes.
+    void FitSidePanes();
 
 private:
     void BuildControls(QWidget *parent);

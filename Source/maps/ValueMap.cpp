@@ -11,6 +11,7 @@
 #include <qgsfillsymbollayer.h>
 #include <qgspallabeling.h>
 #include <qgssinglesymbolrenderer.h>
+#include <qgstextbuffersettings.h>
 #include <qgstextformat.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
@@ -39,6 +40,19 @@ QgsFields LayoutFields(const QString &fields)
     return layout.fields();
 }
 
+// White label text with a thin dark halo: white alone vanishes on the palest class colours.
+QgsTextFormat LabelFormat(QgsTextFormat format)
+{
+    format.setColor(QColor::fromRgba(0xFFFFFFFFu));
+    QgsTextBufferSettings halo = format.buffer();
+    halo.setEnabled(true);
+    halo.setSize(0.5);
+    halo.setSizeUnit(QgsUnitTypes::RenderMillimeters);
+    halo.setColor(QColor(32, 32, 32));
+    format.setBuffer(halo);
+    return format;
+}
+
 // A label layer: no fill of its own, white labels from one field, over each polygon's centre.
 void MakeLabelLayer(QgsVectorLayer &layer, const QString &field)
 {
@@ -47,9 +61,7 @@ void MakeLabelLayer(QgsVectorLayer &layer, const QString &field)
     QgsPalLayerSettings settings;
     settings.fieldName = field;
     settings.placement = QgsPalLayerSettings::OverPoint;
-    QgsTextFormat format = settings.format();
-    format.setColor(QColor::fromRgba(0xFFFFFFFFu));
-    settings.setFormat(format);
+    settings.setFormat(LabelFormat(settings.format()));
     layer.setLabeling(new QgsVectorLayerSimpleLabeling(settings));
     layer.setLabelsEnabled(true);
 }

@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 
 #include <qgsfeatureiterator.h>
+#include <qgspallabeling.h>
+#include <qgstextbuffersettings.h>
+#include <qgsvectorlayerlabeling.h>
 #include <qgslayertree.h>
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
@@ -117,6 +120,41 @@ TEST(ValueMap, LayersFieldsAndDrawing)
     p.Page->Trackbar->setValue(50);
     const QColor half = Render(p.Page->Viewer(), QSize(800, 200)).At(p.Square(4).center().x(), Y0 + 50);
     EXPECT_TRUE(Near(half, QColor(242, 127, 127), 30)) << half.name().toStdString();
+}
+
+// The labels are white with a thin dark halo, so that they read on the palest class colour (a
+// pale yellow, as of pH 5.5 - 6) as on the darkest.
+TEST(ValueMap, LabelsReadOnPaleClasses)
+{
+    TValueMapProject p;
+    const QColor pale(255, 255, 190);
+    WriteAvl(p.Dir.filePath(QStringLiteral("prog/Legenda/ph_h2onw.avl")), {{-100, 100, QStringLiteral("bleek"), pale}});
+    p.ShowPage();
+    for (int i : {1, 2}) {
+        const QgsTextFormat format = p.Layer(i)->labeling()->settings().format();
+        EXPECT_EQ(format.color(), QColor(Qt::white));
+        EXPECT_TRUE(format.buffer().enabled());
+        EXPECT_LT(format.buffer().color().lightness(), 60);
+        EXPECT_LE(format.buffer().size(), 1.0) << "a thin halo";
+    }
+
+    // The value labels over the pale squares: white letters, each edged in dark.
+    QgsLayerTree *root = p.Page->Viewer().Project()->layerTreeRoot();
+    root->findLayer(p.Layer(2))->setItemVisibilityChecked(true);
+    p.Page->Viewer().SyncCanvasLayers();
+    p.Page->Viewer().SetExtent(p.Square(1));
+    const TRendered map = Render(p.Page->Viewer(), QSize(400, 400));
+    int white = 0, dark = 0;
+    for (int x = 100; x < 300; ++x)
+        for (int y = 100; y < 300; ++y) {
+            const QColor c = map.Image.pixelColor(x, y);
+            if (c.blue() > 245 && c.red() > 245 && c.green() > 245)
+                ++white;
+            else if (c.lightness() < 80)
+                ++dark;
+        }
+    EXPECT_GT(white, 5) << "the label's letters";
+    EXPECT_GT(dark, 10) << "the halo around them";
 }
 
 TEST(ValueMap, ModesOutlinesAndKeptView)

@@ -265,6 +265,20 @@ TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
             EXPECT_EQ(Str(message), Str(c.Message.arg(QDir::toNativeSeparators(zip))));
         }
     }
+    // A package inside the zip file that GDAL cannot open: the message names the user's zip file,
+    // not the copy unpacked into a temporary folder.
+    for (const QByteArray &bytes : {QByteArray("Geen GeoPackage.\n"), QByteArray("SQLite format 3\0kapot", 22)}) {
+        TMapProject project;
+        const QString zip = project.PathOf(QStringLiteral("kartering.zip"));
+        WriteZipEntries(zip, {{QStringLiteral("kartering.gpkg"), bytes}});
+        TZorvImport import(*project.Db);
+        const QString message = Failure([&] { import.Build(zip, QString(), project.PathOf(QStringLiteral("P.xlsx"))); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend").arg(QDir::toNativeSeparators(zip))))
+            << Str(message);
+        EXPECT_FALSE(message.contains(QLatin1String("package.gpkg"))) << Str(message);
+        EXPECT_FALSE(message.contains(QLatin1String("korvalen-"))) << Str(message);
+    }
+
     // Neither SQLite nor zip, or a zip file that is broken.
     TMapProject project;
     const QString text = project.PathOf(QStringLiteral("tekst.gpkg"));

@@ -307,6 +307,22 @@ TEST(MessageBoxes, ShowTheirTitleIconAndOkButton)
     }
 }
 
+// A box with a short message ("Klaar") is still wide enough for its title in the window
+// system's title bar, beside the window's icon and buttons.
+TEST(MessageBoxes, AShortMessageLeavesRoomForTheTitle)
+{
+    TGuiInteraction gui;
+    int width = 0;
+    WhenModal([&](QWidget *modal) {
+        width = modal->width();
+        static_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    gui.showInfo(QStringLiteral("Klaar"));
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(QStringLiteral("Information")) + TitleBarDecoration);
+}
+
 TEST(MessageBoxes, QuestionIsYesOnlyWhenYesIsPressed)
 {
     struct Case

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,12 +37,27 @@ auto ExecAndDispose(std::unique_ptr<Dialog> dialog, ResultFn result)
     return result(dialog.get(), code);
 }
 
+// The window system draws a box's title in a bar of its own, beside the window's icon and its
+// buttons, often in bold. A box only as wide as a short message ("Klaar") would cut it off.
+void MakeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + TitleBarDecoration;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString &title,
                                     const QString &text, QMessageBox::StandardButtons buttons)
 {
     auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, DialogParent());
     // Messages are plain text: a path or a value with "<" in it must not be read as HTML.
     box->setTextFormat(Qt::PlainText);
+    MakeRoomForTitle(*box);
     if (buttons.testFlag(QMessageBox::No))
         box->setEscapeButton(QMessageBox::No);
     return ExecAndDispose(std::move(box), [](QMessageBox *shown, int) {

@@ -58,6 +58,10 @@ private:
     bool FBusy = false;
 };
 
+// The room a window system takes beside a window's title in its title bar (the window's icon and
+// its buttons); a message box is at least its title, in bold, plus this wide.
+constexpr int TitleBarDecoration = 160;
+
 // The one-choice query dialog, built but not shown, laid out in dialog units of its font:
 // a word-wrapped prompt label "lblPrompt", an editable combo box "cmbChoice" (nothing selected,
 // the default text in its edit part, 25 visible items) and the buttons "btnOK" (default,
