@@ -10,6 +10,7 @@
 #include "KorvalenSettings.h"
 #include "KorvalenWebForm.h"
 #include "LayerExport.h"
+#include "LayerStyleDialog.h"
 #include "MapElementInfo.h"
 #include "MapSummary.h"
 #include "MapToolIcons.h"
@@ -459,7 +460,9 @@ void TMapPage::ShowMap(bool keepExtent)
     // which on a large map is much faster than making them again.
     bool inPlace = factor >= 0 && state && samePolygons && shown();
     if (inPlace) {
-        // Background layers and layers the user added go with every new map.
+        // Background layers and layers the user added go with every new map, and so does an
+        // open editor of the old map's rendering.
+        CloseLayerRenderingDialogs(FViewer->Canvas()->window());
         RemoveOtherLayers();
         inPlace = OwnLayersAsMade();
     }

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -204,6 +205,12 @@ void ExpectAsFresh(TMapPage &switched, TProjectState &state, const int &tab, con
     fresh.Page->chkContours->setChecked(switched.chkContours->isChecked());
     fresh.Page->Trackbar->setValue(switched.Trackbar->value());
     fresh.Page->ShowMap(true);
+    // The panes only ever widen to their captions, so the switched page may keep the wider legend
+    // of an earlier factor: the two maps are compared at the same canvas size.
+    QCoreApplication::processEvents();
+    switched.SplitterMap->setSizes(fresh.Page->SplitterMap->sizes());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(switched.Viewer().Canvas()->size(), fresh.Page->Viewer().Canvas()->size());
     const TMapState expected = StateOf(*fresh.Page, extent);
     const TMapState actual = StateOf(switched, extent);
     EXPECT_EQ(actual.Layers, expected.Layers);
