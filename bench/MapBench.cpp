@@ -4,11 +4,16 @@
 //   build/bench/bench_map                                   every case
 //   build/bench/bench_map --benchmark_filter=ShowMap        the map only
 //
-// ShowMap_Build: ShowMap itself (reading the shapefile, computing the polygon values, building
-// the three layers and the legend). ShowMap_Render: the first full drawing of that map at
-// 1200 x 800 pixels. ShowMap_TabSwitch: another site factor's map, as a click on its tab gives it
-// (a rebuild that keeps the view) with its drawing. BatchStartup: the program started for a batch
-// run on the demo table until it exits; it fails when the process maps a QGIS or GDAL library.
+// ShowMap_Build: ShowMap for a newly opened project (reading the shapefile, computing the polygon
+// values, building the three layers and the legend). ShowMap_Render: the first full drawing of
+// that map at 1200 x 800 pixels. ShowMap_TabSwitch: another site factor's map, as a click on its
+// tab gives it (a rebuild that keeps the view) with its drawing; ShowMap_TabSwitchRebuild is its
+// rebuild alone, so that the drawing is the difference of the two. BatchStartup: the program
+// started for a batch run on the demo table until it exits; it fails when the process maps a
+// QGIS or GDAL library.
+//
+// The drawing uses the free cores of the machine: on a loaded machine compare the figures of
+// runs made in turn, and count instructions with callgrind besides.
 
 #include "BenchSupport.h"
 #include "KorvalenMapPage.h"
@@ -163,6 +168,18 @@ void ShowMap_TabSwitch(benchmark::State &state)
     BenchSupport::PeakMemory(state);
 }
 BENCHMARK(ShowMap_TabSwitch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void ShowMap_TabSwitchRebuild(benchmark::State &state)
+{
+    TBigMap &map = BigMap();
+    map.Page->ShowMap(true);
+    for (auto _ : state) {
+        map.Tab = (map.Tab + 1) % 3;
+        map.Page->ShowMap(true);
+    }
+    BenchSupport::PeakMemory(state);
+}
+BENCHMARK(ShowMap_TabSwitchRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The program on a copy of the demo table (300 plots).
 void BatchStartup(benchmark::State &state)

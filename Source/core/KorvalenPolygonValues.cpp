@@ -33,19 +33,32 @@ TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
                                   const std::map<QString, TIndicators> &vegtypeIndicators, int factor,
                                   TCalcModus mode, TTypesWithoutValue *typesWithoutValue)
 {
-    TPolygonValue result;
     QStringList codes;
-    double r = 0;
-    int coverSum = 0;
-    bool used = false;
+    std::vector<float> values;
+    values.reserve(elements.size());
     for (const TMapElement &element : elements) {
         codes << element.LocType;
         const float v = GetVegtypeIndicator(vegtypeIndicators, element.LocType, factor);
-        if (IsMissing(v)) {
-            if (typesWithoutValue)
-                typesWithoutValue->Add(element.LocType + QStringLiteral(": ") + element.LocTypeName);
+        if (IsMissing(v) && typesWithoutValue)
+            typesWithoutValue->Add(element.LocType + QStringLiteral(": ") + element.LocTypeName);
+        values.push_back(v);
+    }
+    TPolygonValue result = CombinePolygonValue(elements, values.data(), mode);
+    result.VegType = codes.join(QLatin1Char('+'));
+    return result;
+}
+
+TPolygonValue CombinePolygonValue(const std::vector<TMapElement> &elements, const float *values, TCalcModus mode)
+{
+    TPolygonValue result;
+    double r = 0;
+    int coverSum = 0;
+    bool used = false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TMapElement &element = elements[i];
+        const float v = values[i];
+        if (IsMissing(v))
             continue;
-        }
         const double value = double(v);
         switch (mode) {
         case TCalcModus::Min:
@@ -67,7 +80,6 @@ TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
             break;
         }
     }
-    result.VegType = codes.join(QLatin1Char('+'));
     if (mode == TCalcModus::Gemiddeld) {
         result.PercTot = coverSum;
         // Types with a value but no cover give no weight to divide by.

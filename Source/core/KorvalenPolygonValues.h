@@ -54,6 +54,11 @@ TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
                                   const std::map<QString, TIndicators> &vegtypeIndicators, int factor,
                                   TCalcModus mode, TTypesWithoutValue *typesWithoutValue = nullptr);
 
+// The value and cover sum of a polygon whose element i has the type value values[i] (-9999 where
+// the type has none), combined as ComputePolygonValue combines them; VegType stays empty. For
+// callers that look the types' values up once for many polygons.
+TPolygonValue CombinePolygonValue(const std::vector<TMapElement> &elements, const float *values, TCalcModus mode);
+
 // The label of a polygon value: rounded to one decimal, in the shortest form ("5.3", "6",
 // "-9999").
 QString PolygonLabelText(double value);

@@ -10,6 +10,7 @@
 #include "KorvalenSettings.h"
 #include "KorvalenWebForm.h"
 #include "LayerExport.h"
+#include "LayerStyleDialog.h"
 #include "MapElementInfo.h"
 #include "MapSummary.h"
 #include "MapToolIcons.h"
@@ -27,6 +28,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +46,7 @@
 
 #include <qgsexpression.h>
 #include <qgsfeatureiterator.h>
+#include <qgsrenderer.h>
 #include <qgsgeometry.h>
 #include <qgslayertree.h>
 #include <qgslayertreemodel.h>
@@ -362,17 +366,9 @@ QgsVectorLayer *TMapPage::ActiveVectorLayer()
     return qobject_cast<QgsVectorLayer *>(ActiveLayer());
 }
 
-void TMapPage::EnsureLabels(QgsMapLayer *layer)
+void TMapPage::EnsureLabels(QgsMapLayer *)
 {
-    if (!layer || !FLabels || FGISLayers.size() < 3)
-        return;
-    auto *vector = qobject_cast<QgsVectorLayer *>(layer);
-    if (!vector || vector->featureCount() > 0)
-        return;
-    if (layer->id() == FGISLayers.at(1))
-        FillLabelLayer(*vector, FLabels->Geometries, FLabels->VegTypes);
-    else if (layer->id() == FGISLayers.at(2))
-        FillLabelLayer(*vector, FLabels->Geometries, FLabels->Values);
+    // The label layers hold every polygon and its text from the moment ShowMap makes them.
 }
 
 bool TMapPage::HasLayers() const
@@ -384,7 +380,6 @@ void TMapPage::ClearLayers()
 {
     FViewer->RemoveAllLayers();
     FGISLayers.clear();
-    FLabels.reset();
 }
 
 void TMapPage::RemoveAllLayers()
@@ -392,6 +387,8 @@ void TMapPage::RemoveAllLayers()
     ClearLayers();
     // The next project is shown at the extent of its own polygons.
     FMapShown = false;
+    FPolygons = TMapPolygons();
+    FPolygonsSource.clear();
 }
 
 void TMapPage::ClosePopups()
@@ -400,48 +397,163 @@ void TMapPage::ClosePopups()
         data->close();
 }
 
+namespace {
+
+// What the polygons of a map were read from: the shapefile (its files as they are now) and the
+// key field. A map of the same source needs no reading of the file.
+QString PolygonSource(const TProjectState &state)
+{
+    QString source = state.FKeyField + QLatin1Char('|') + state.FShapefile;
+    const QFileInfo shapefile(state.FShapefile);
+    const QString base = shapefile.dir().filePath(shapefile.completeBaseName()) + QLatin1Char('.');
+    for (const char *suffix : {"shp", "shx", "dbf", "prj", "cpg"})
+        for (const QString &name : {base + QString::fromLatin1(suffix), base + QString::fromLatin1(suffix).toUpper()}) {
+            const QFileInfo file(name);
+            if (file.exists())
+                source += QStringLiteral("|%1:%2:%3")
+                              .arg(file.fileName())
+                              .arg(file.size())
+                              .arg(file.lastModified().toMSecsSinceEpoch());
+        }
+    return source;
+}
+
+} // namespace
+
+void TMapPage::RemoveOtherLayers()
+{
+    for (const QString &id : FViewer->Project()->mapLayers().keys())
+        if (!FGISLayers.contains(id))
+            FViewer->RemoveLayer(id);
+}
+
+bool TMapPage::OwnLayersAsMade() const
+{
+    if (FGISLayers.size() != 3 || !FPolygons.Shapes)
+        return false;
+    // The labels above the values, nothing else and nothing in groups.
+    const QList<QgsLayerTreeNode *> nodes = FViewer->Project()->layerTreeRoot()->children();
+    if (nodes.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        auto *layer = QgsLayerTree::isLayer(nodes[i]) ? qobject_cast<QgsVectorLayer *>(QgsLayerTree::toLayer(nodes[i])->layer())
+                                                       : nullptr;
+        if (!layer || layer->id() != FGISLayers.at(2 - i) || !TPolygonTable::Of(layer))
+            return false;
+    }
+    return true;
+}
+
 void TMapPage::ShowMap(bool keepExtent)
 {
     const bool restore = keepExtent && FMapShown;
     const QgsRectangle keptExtent = FViewer->Extent();
-    ClearLayers();
-    UI().processEvents();
-
     const int factor = FactorOnMap();
-    if (factor < 0 || !FHost.State)
-        return;
-    const TProjectState &state = *FHost.State;
-    auto polygons = OpenOgrVector(state.FShapefile, TVectorOpenOptions());
-    if (factor >= state.FEcoParams.ItemCount() || !state.FEcoParams.Items(factor).Selected)
-        return;
+    const TProjectState *state = FHost.State;
+    const auto shown = [state, factor] {
+        return factor < state->FEcoParams.ItemCount() && state->FEcoParams.Items(factor).Selected;
+    };
+    const QString source = state ? PolygonSource(*state) : QString();
+    const bool samePolygons = FPolygons.Shapes && source == FPolygonsSource;
 
-    TValueMapLayers layers = BuildValueMapLayers(state, factor, CalcModus(), *polygons);
-    if (layers.KeylessPolygons > 0)
-        ShowWarning(QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel)")
-                        .arg(layers.KeylessPolygons));
-    if (!layers.RefusedKeys.isEmpty())
-        ShowWarning(RefusedKeysWarning(layers.RefusedKeys));
-    ApplyValueLegend(*layers.Value, factor);
-    layers.Value->setOpacity((100 - Trackbar->value()) / 100.0);
-
-    FLabels = layers.Labels;
-    QgsVectorLayer *value = layers.Value.release();
-    FGISLayers << FViewer->AddLayer(value) << FViewer->AddLayer(layers.TypeLabels.release(), false)
-               << FViewer->AddLayer(layers.ValueLabels.release(), false);
-    if (!FLegendToHide.Sections.isEmpty()) {
-        QgsLayerTreeLayer *node = FViewer->Project()->layerTreeRoot()->findLayer(value);
-        HideDefaultSectionInLegend(node, FLegendToHide);
-        // The legend tree made the layer's entries when the layer came; it makes them again.
-        if (node)
-            FViewer->Legend()->layerTreeModel()->refreshLayerLegend(node);
+    // The same polygons for another factor or mode: the layers take the new values in place,
+    // which on a large map is much faster than making them again.
+    bool inPlace = factor >= 0 && state && samePolygons && shown();
+    if (inPlace) {
+        // Background layers and layers the user added go with every new map, and so does an
+        // open editor of the old map's rendering.
+        CloseLayerRenderingDialogs(FViewer->Canvas()->window());
+        RemoveOtherLayers();
+        inPlace = OwnLayersAsMade();
     }
+    if (!inPlace) {
+        ClearLayers();
+        UI().processEvents();
+        if (factor < 0 || !state)
+            return;
+        if (!samePolygons) {
+            FPolygons = TMapPolygons();
+            FPolygonsSource.clear();
+            auto polygons = OpenOgrVector(state->FShapefile, TVectorOpenOptions());
+            if (!shown())
+                return;
+            FPolygons = ReadMapPolygons(state->FKeyField, *polygons);
+            FPolygonsSource = source;
+        } else if (!shown()) {
+            return;
+        }
+    }
+
+    TValueMapContent content;
+    try {
+        content = ComputeValueMapContent(*state, FPolygons, factor, CalcModus());
+    } catch (...) {
+        // No map rather than the last factor's map under this factor's tab.
+        ClearLayers();
+        throw;
+    }
+    if (FPolygons.KeylessPolygons > 0)
+        ShowWarning(QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel)")
+                        .arg(FPolygons.KeylessPolygons));
+    if (!FPolygons.RefusedKeys.isEmpty())
+        ShowWarning(RefusedKeysWarning(FPolygons.RefusedKeys));
+
+    const QString caption = state->FEcoParams.Items(factor).Caption;
+    QgsVectorLayer *value = inPlace ? ValueLayer() : nullptr;
+    QgsVectorLayer *typeLabels = inPlace ? FViewer->VectorLayer(FGISLayers.at(1)) : nullptr;
+    QgsVectorLayer *valueLabels = inPlace ? FViewer->VectorLayer(FGISLayers.at(2)) : nullptr;
+    if (inPlace && !ValueMapLayersFit(*value, *typeLabels, *valueLabels, FPolygons, content)) {
+        // Values that need wider fields: new layers, as wide as they need.
+        inPlace = false;
+        ClearLayers();
+    }
+    if (inPlace) {
+        try {
+            // The attribute window shows the values the layer had when it opened.
+            if (auto *data = TformKorvalenMapData::Find(FHost.Window))
+                data->close();
+            value->removeSelection();
+            RewriteValueMapLayers(*value, *typeLabels, *valueLabels, caption, FPolygons, content);
+            // Without a legend file the layer is drawn as a new layer is, not in the last classes.
+            value->setRenderer(QgsFeatureRenderer::defaultRenderer(value->geometryType()));
+            ApplyValueLegend(*value, factor);
+        } catch (...) {
+            ClearLayers();
+            throw;
+        }
+        // As a new map starts: the labels off, the legend open on all its classes.
+        QgsLayerTree *root = FViewer->Project()->layerTreeRoot();
+        for (int i = 0; i < 3; ++i)
+            if (QgsLayerTreeLayer *node = root->findLayer(FGISLayers.at(i))) {
+                node->setItemVisibilityChecked(i == 0);
+                node->setExpanded(true);
+            }
+        // The viewer would take the switched layers only when the event loop next runs.
+        FViewer->SyncCanvasLayers();
+    } else {
+        TValueMapLayers layers = BuildValueMapLayers(caption, FPolygons, content);
+        ApplyValueLegend(*layers.Value, factor);
+        value = layers.Value.release();
+        FGISLayers << FViewer->AddLayer(value) << FViewer->AddLayer(layers.TypeLabels.release(), false)
+                   << FViewer->AddLayer(layers.ValueLabels.release(), false);
+    }
+    value->setOpacity((100 - Trackbar->value()) / 100.0);
+    QgsLayerTreeLayer *node = FViewer->Project()->layerTreeRoot()->findLayer(value);
+    if (node && !FLegendToHide.Sections.isEmpty())
+        HideDefaultSectionInLegend(node, FLegendToHide);
+    else if (node)
+        node->removeCustomProperty(QStringLiteral("legend/node-order"));
+    // The legend tree made the layer's entries when the layer came or its classes changed; it
+    // makes them again.
+    if (node)
+        FViewer->Legend()->layerTreeModel()->refreshLayerLegend(node);
 
     FViewer->SetExtent(restore ? keptExtent : value->extent());
     FMapShown = true;
     FViewer->Redraw();
     FViewer->SetActiveLayer(value);
     lstTypesWithoutEIV->clear();
-    lstTypesWithoutEIV->addItems(layers.TypesWithoutValue.Sorted());
+    lstTypesWithoutEIV->addItems(content.TypesWithoutValue.Sorted());
 }
 
 void TMapPage::ApplyValueLegend(QgsVectorLayer &layer, int factor)

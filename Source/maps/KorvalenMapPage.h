@@ -4,8 +4,10 @@
 // two label layers, the legend tree, the page's own controls (outlines, transparency, the
 // Min/Gemiddeld/Max choice) and the list of vegetation types without a value.
 //
-// Every rebuild starts from an empty viewer, so layers the user added go with it. The view
-// stays where the user left it once a map has been shown for the project.
+// Every rebuild removes the layers the user added and the background maps. The map's own three
+// layers keep their polygons from one site factor or mode to the next and take the new values in
+// place; another project or a changed shapefile is read anew. The view stays where the user left
+// it once a map has been shown for the project.
 //
 // Around the map: the tool bar (zoom, pan, information on a polygon, layers, attribute table,
 // map image, saving a layer, background maps), the legend's context menu and the wheel zoom.
@@ -68,7 +70,7 @@ public:
     QgsMapLayer *ActiveLayer();
     // The same when it is a vector layer, nullptr otherwise.
     QgsVectorLayer *ActiveVectorLayer();
-    // Fills one of the map's label layers when it has not been filled yet.
+    // Kept for the tools that ask for it: the map's label layers are whole from the start.
     void EnsureLabels(QgsMapLayer *layer);
     // Opens the attribute window for the layer selected in the legend (one window per page).
     void ShowAttributes();
@@ -150,6 +152,11 @@ private:
     // Removes every layer but keeps the remembered view (a rebuild of the same project's map).
     void ClearLayers();
     void ApplyValueLegend(QgsVectorLayer &layer, int factor);
+    // Removes every layer but the map's own three.
+    void RemoveOtherLayers();
+    // Whether the viewer holds just the map's three layers, in the order ShowMap made them, so
+    // that they can take new values in place.
+    bool OwnLayersAsMade() const;
     void AddLayerFromFile();
     void RemoveActiveLayer();
     // Runs a handler; an error is shown as the program's central handling would.
@@ -160,7 +167,9 @@ private:
     TMapViewer *FViewer = nullptr;
     QStringList FGISLayers;
     TLegend FLegendToHide;                 // the value layer's classes when they come from an ArcView legend
-    std::shared_ptr<TLabelTexts> FLabels; // for the label layers, until both are filled
+    // The polygons of the map, read once per shapefile, and what they were read from.
+    TMapPolygons FPolygons;
+    QString FPolygonsSource;
     bool FMapShown = false; // a map has been shown for the open project
     QString FLastAddFolder;
     QgsMapTool *FToolZoom = nullptr;

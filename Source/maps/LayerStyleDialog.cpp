@@ -72,3 +72,11 @@ bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *paren
         canvas->refresh();
     return true;
 }
+
+void CloseLayerRenderingDialogs(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QDialog *dialog : window->findChildren<QDialog *>(QString::fromLatin1(LayerRenderingDialogName)))
+        dialog->reject();
+}

@@ -25,3 +25,7 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
 // Runs the editor modally and redraws the map when the user accepted; true then. Throws
 // EKorvalenError naming the layer when it has no editor (a layer that cannot be read).
 bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *parent);
+
+// Closes, unaccepted, the editors open over the window: the map they edit is being made anew,
+// and a choice made for the old values must not land on the new ones.
+void CloseLayerRenderingDialogs(QWidget *window);

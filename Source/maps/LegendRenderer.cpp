@@ -1,6 +1,7 @@
 #include "LegendRenderer.h"
 
 #include "Avl.h"
+#include "BandDrawing.h"
 #include "KorvalenConstantsAndTypes.h"
 #include "NumberFormat.h"
 
@@ -187,22 +188,34 @@ public:
         FValueIndex = fields.lookupField(FField);
         FHatchIndex = FHatching ? fields.lookupField(QString::fromLatin1(HatchField)) : -1;
         FHatched.clear();
-        if (FHatchIndex < 0)
-            return;
+        FSymbols.clear();
+        FQueue.clear();
         for (Rule *rule : rootRule()->children()) {
-            std::unique_ptr<QgsSymbol> hatched(rule->symbol() ? rule->symbol()->clone() : nullptr);
+            std::unique_ptr<QgsSymbol> hatched(FHatchIndex >= 0 && rule->symbol() ? rule->symbol()->clone() : nullptr);
             if (hatched) {
                 for (int i = 0; i < hatched->symbolLayerCount(); ++i)
                     if (auto *fill = dynamic_cast<QgsSimpleFillSymbolLayer *>(hatched->symbolLayer(i)))
                         fill->setBrushStyle(HatchBrush);
                 hatched->startRender(context, fields);
             }
+            FSymbols << rule->symbol() << hatched.get();
             FHatched.push_back(std::move(hatched));
         }
+        // Large maps are drawn at the end, on several threads, when their symbols allow it.
+        FFields = fields;
+        FDeferred = TBandDrawing::Possible(context, FSymbols.toStdVector());
     }
 
     void stopRender(QgsRenderContext &context) override
     {
+        if (FDeferred && !context.renderingStopped()) {
+            const std::vector<QgsSymbol *> symbols = FSymbols.toStdVector();
+            if (!TBandDrawing::Draw(context, FFields, symbols, FQueue))
+                for (const TBandDrawing::TItem &item : FQueue)
+                    TBandDrawing::DrawOne(item, *symbols[size_t(item.Symbol)], context);
+        }
+        std::vector<TBandDrawing::TItem>().swap(FQueue);
+        FSymbols.clear();
         for (const auto &symbol : FHatched)
             if (symbol)
                 symbol->stopRender(context);
@@ -233,9 +246,13 @@ public:
         }
         bool drawn = false;
         const auto draw = [&](int i) {
-            QgsSymbol *symbol = hatched && FHatched[size_t(i)] ? FHatched[size_t(i)].get() : rules[i]->symbol();
-            if (symbol)
-                symbol->renderFeature(feature, context, layer, selected, drawVertexMarker);
+            const int which = 2 * i + (hatched && FSymbols.value(2 * i + 1) ? 1 : 0);
+            if (QgsSymbol *symbol = FSymbols.value(which)) {
+                if (FDeferred)
+                    FQueue.push_back({feature.geometry(), feature.id(), which, layer, selected, drawVertexMarker});
+                else
+                    symbol->renderFeature(feature, context, layer, selected, drawVertexMarker);
+            }
             drawn = true;
         };
         // A class switched off in the legend still takes its polygons: they are not drawn, and
@@ -263,6 +280,12 @@ private:
     int FValueIndex = -1;
     int FHatchIndex = -1;
     std::vector<std::unique_ptr<QgsSymbol>> FHatched; // per rule, while drawing
+    // While drawing: per rule its symbol and its hatched copy (or nullptr), and the features
+    // they draw when the drawing waits for the end.
+    QVector<QgsSymbol *> FSymbols;
+    QgsFields FFields;
+    bool FDeferred = false;
+    std::vector<TBandDrawing::TItem> FQueue;
 };
 
 } // namespace

@@ -2,8 +2,13 @@
 // The three layers of the value map, made from the project's polygon shapefile: the value layer
 // (named after the site factor) and the two label layers "Vegetatietypelabels" and
 // "Indicatiewaarden". Every polygon is in each layer once, with the same geometry, in file order.
+//
+// The polygons are read once per shapefile (TMapPolygons); a map for another site factor or mode
+// needs only new values (TValueMapContent), which the layers take in place (RewriteValueMapLayers)
+// as long as their fields are wide enough for them.
 
 #include "KorvalenPolygonValues.h"
+#include "PolygonTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +16,7 @@
 #include <QVector>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IVectorReader;
 class QgsVectorLayer;
@@ -19,45 +25,73 @@ class TProjectState;
 extern const char *const TypeLabelLayerName;  // "Vegetatietypelabels"
 extern const char *const ValueLabelLayerName; // "Indicatiewaarden"
 
-class QgsGeometry;
-
-// What the label layers show: per polygon, in file order, its geometry, its type codes and its
-// value as labelled.
-struct TLabelTexts
+// The polygons of a shapefile as the value map uses them, in file order.
+struct TMapPolygons
 {
-    QVector<QgsGeometry> Geometries;
-    QStringList VegTypes;
-    QStringList Values;
+    std::shared_ptr<const TPolygonSet> Shapes;
+    // The key of each polygon: the integer of its key field (an empty value counts as 0), else of
+    // its field "ID"; nullopt for a key no map element can have.
+    std::vector<std::optional<int>> Keys;
+    QVector<QVariant> KeyColumn; // the keys as the value layer's ELMID holds them (null: none)
+    int KeylessPolygons = 0;     // polygons without a key in the key field or in "ID"
+    // The polygons whose key no map element can have, as "<position in the file> (<key>)", in
+    // file order; they are on the map without a key and without a value.
+    QStringList RefusedKeys;
+    int SmallestKey = 0;
+    int LargestKey = 0;
+
+    int Count() const { return int(Keys.size()); }
 };
+
+// Reads every polygon of the file, with its key from the field keyField or "ID".
+TMapPolygons ReadMapPolygons(const QString &keyField, IVectorReader &polygons);
+
+// What the three layers show of the polygons for one site factor and mode: their columns, the
+// widths their text and number fields need, and the types without a value.
+struct TValueMapContent
+{
+    TPolygonColumns Value;       // ELMID, VEGTYPE, EIV, PERC_TOT
+    TPolygonColumns TypeLabels;  // VEGTYPE
+    TPolygonColumns ValueLabels; // EIV as labelled
+    // Field widths: the map's layout, or wider where a polygon needs it.
+    int ElmIdWidth = 7;
+    int VegTypeWidth = 30;
+    int PercTotWidth = 3;
+    int LabelWidth = 30;
+    TTypesWithoutValue TypesWithoutValue;
+};
+
+// The polygons' values for site factor `factor` in the given mode. Throws EKorvalenError for a
+// combined vegetation type among a polygon's elements.
+TValueMapContent ComputeValueMapContent(const TProjectState &state, const TMapPolygons &polygons, int factor,
+                                        TCalcModus mode);
 
 struct TValueMapLayers
 {
     std::unique_ptr<QgsVectorLayer> Value;
-    // The label layers come empty: they are off at first and most maps are never labelled, so
-    // they are filled from Labels (FillLabelLayer) when they are first needed.
     std::unique_ptr<QgsVectorLayer> TypeLabels;
     std::unique_ptr<QgsVectorLayer> ValueLabels;
-    std::shared_ptr<TLabelTexts> Labels;
-    TTypesWithoutValue TypesWithoutValue;
-    int KeylessPolygons = 0; // polygons without a key in the key field or in "ID"
-    // The polygons whose key no map element can have, as "<position in the file> (<key>)", in
-    // file order; they are on the map without a key and without a value.
-    QStringList RefusedKeys;
 };
 
-// Builds the layers for site factor `factor` in the given mode. The key of a polygon is the
-// integer of its key field (an empty value counts as 0), else of its field "ID". The text fields
-// are as wide as their longest text, so that every polygon fits, whatever its type codes.
-// Throws EKorvalenError when a layer cannot take every polygon.
-TValueMapLayers BuildValueMapLayers(const TProjectState &state, int factor, TCalcModus mode,
-                                    IVectorReader &polygons);
+// New layers holding the content, the value layer named caption. Throws EKorvalenError when a
+// layer cannot be made or cannot take every polygon.
+TValueMapLayers BuildValueMapLayers(const QString &caption, const TMapPolygons &polygons,
+                                    const TValueMapContent &content);
+
+// Whether layers made by BuildValueMapLayers have the fields that new layers for the content
+// would have, so that RewriteValueMapLayers gives the same layers as a new build.
+bool ValueMapLayersFit(const QgsVectorLayer &value, const QgsVectorLayer &typeLabels,
+                       const QgsVectorLayer &valueLabels, const TMapPolygons &polygons,
+                       const TValueMapContent &content);
+
+// Puts the content into layers made by BuildValueMapLayers for the same polygons and names the
+// value layer caption. Throws EKorvalenError, changing nothing, when the layers were not made
+// for these polygons or the content does not fit them.
+void RewriteValueMapLayers(QgsVectorLayer &value, QgsVectorLayer &typeLabels, QgsVectorLayer &valueLabels,
+                           const QString &caption, const TMapPolygons &polygons, const TValueMapContent &content);
 
 // The one warning about the polygons in RefusedKeys; empty when there are none.
 QString RefusedKeysWarning(const QStringList &refusedKeys);
-
-// Fills an empty label layer with one feature per polygon, the text in its one field; throws
-// EKorvalenError, leaving the layer empty, when it cannot take them all.
-void FillLabelLayer(QgsVectorLayer &layer, const QVector<QgsGeometry> &geometries, const QStringList &texts);
 
 // A polygon's key from its attribute value: 0 for an empty value; a whole number (an integer, a
 // real without fraction, a text of digits) when it lies in the range of the element ids; no key

@@ -156,7 +156,7 @@ TEST(LayerRendering, AGridOpensTheLibrarysRasterEditor)
     EXPECT_TRUE(opened);
 }
 
-TEST(LayerRendering, TheEditorClosesWhenItsLayerGoes)
+TEST(LayerRendering, TheEditorClosesWhenTheMapIsMadeAnew)
 {
     TValueMapProject p;
     p.ShowPage();
@@ -164,7 +164,7 @@ TEST(LayerRendering, TheEditorClosesWhenItsLayerGoes)
     bool opened = false;
     WhenEditorOpens([&](QDialog &dialog) {
         opened = true;
-        // A rebuild of the map takes the layer away while the editor is open.
+        // A rebuild of the map (another factor, the same polygons) while the editor is open.
         p.Page->ShowMap(true);
         EXPECT_FALSE(dialog.isVisible());
     });

@@ -1,6 +1,7 @@
 // A legend's classes drawn by their numbers must look exactly as the same rules drawn by their
 // expressions: values on and beside the bounds, "type zonder EIV", no value, a value no class
-// takes, hatched and solid shares, and a class switched off in the legend.
+// takes, hatched and solid shares, and a class switched off in the legend; a large map, which is
+// drawn on several threads, too.
 
 #include "Avl.h"
 #include "LegendRenderer.h"
@@ -29,8 +30,8 @@ struct TCell
     QVariant Share;
 };
 
-// One 10 m square per cell, in a row.
-std::unique_ptr<QgsVectorLayer> Cells(const std::vector<TCell> &cells)
+// One 10 m square per cell, in rows of perRow.
+std::unique_ptr<QgsVectorLayer> Cells(const std::vector<TCell> &cells, int perRow = 1000)
 {
     auto layer = std::make_unique<QgsVectorLayer>(
         QStringLiteral("Polygon?crs=EPSG:28992&field=EIV:double&field=PERC_TOT:integer"), QStringLiteral("vakken"),
@@ -38,8 +39,8 @@ std::unique_ptr<QgsVectorLayer> Cells(const std::vector<TCell> &cells)
     QgsFeatureList features;
     for (size_t i = 0; i < cells.size(); ++i) {
         QgsFeature f(layer->fields());
-        const double x = 1000 + 12.0 * double(i);
-        f.setGeometry(QgsGeometry::fromRect(QgsRectangle(x, 5000, x + 10, 5010)));
+        const double x = 1000 + 12.0 * double(int(i) % perRow), y = 5000 + 12.0 * double(int(i) / perRow);
+        f.setGeometry(QgsGeometry::fromRect(QgsRectangle(x, y, x + 10, y + 10)));
         f.setAttribute(0, cells[i].Value);
         f.setAttribute(1, cells[i].Share);
         features << f;
@@ -50,18 +51,29 @@ std::unique_ptr<QgsVectorLayer> Cells(const std::vector<TCell> &cells)
     return layer;
 }
 
-QImage Draw(QgsVectorLayer &layer)
+QImage Draw(QgsVectorLayer &layer, const QSize &size = QSize(800, 60))
 {
     QgsMapSettings settings;
     settings.setLayers({&layer});
     settings.setDestinationCrs(layer.crs());
     settings.setExtent(layer.extent().buffered(5));
-    settings.setOutputSize(QSize(800, 60));
+    settings.setOutputSize(size);
     settings.setBackgroundColor(Qt::white);
     QgsMapRendererSequentialJob job(settings);
     job.start();
     job.waitForFinished();
     return job.renderedImage();
+}
+
+int DifferingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
 }
 
 // The legend with its queries as expressions only.
@@ -122,15 +134,38 @@ TEST(LegendRenderer, ClassesDrawnByNumbersLookAsTheirExpressions)
                         rules->checkLegendSymbolItem(rules->rootRule()->children().at(1)->ruleKey(), false);
                     }
                 }
-                const QImage a = Draw(*byNumbers);
-                const QImage b = Draw(*byExpressions);
-                ASSERT_EQ(a.size(), b.size());
-                int differing = 0;
-                for (int y = 0; y < a.height(); ++y)
-                    for (int x = 0; x < a.width(); ++x)
-                        differing += a.pixel(x, y) != b.pixel(x, y);
-                EXPECT_EQ(differing, 0);
+                EXPECT_EQ(DifferingPixels(Draw(*byNumbers), Draw(*byExpressions)), 0);
             }
         }
+    }
+}
+
+TEST(LegendRenderer, ALargeMapLooksAsItsExpressions)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("klassen.avl"));
+    WriteAvl(file, {{3.0, 3.6, QStringLiteral("zuur"), QColor(200, 30, 30)},
+                    {3.6, 4.25, QStringLiteral("matig"), QColor(30, 160, 30)},
+                    {4.25, 9, QStringLiteral("basisch"), QColor(30, 30, 200)}});
+    TAvl avl;
+    avl.Read(file);
+    // 3,600 squares of every kind, far more than the drawing on several threads needs.
+    const TCell kinds[] = {{3.0, 50}, {3.6, 10}, {4.25, 19}, {-9999.0, 50}, {QVariant(), 50}, {12.0, 5}, {3.2, 20}, {5.0, 1}};
+    std::vector<TCell> cells;
+    for (int i = 0; i < 3600; ++i)
+        cells.push_back(kinds[(i * 7 + i / 60) % 8]);
+    for (const bool contours : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "contours " << contours);
+        const TLegend legend = AvlLegend(avl, QStringLiteral("EIV"), contours);
+        auto byNumbers = Cells(cells, 60);
+        auto byExpressions = Cells(cells, 60);
+        byNumbers->setRenderer(CreateLegendRenderer(legend));
+        byExpressions->setRenderer(CreateLegendRenderer(WithoutNumbers(legend)));
+        ApplyHatching(byNumbers->renderer());
+        ApplyHatching(byExpressions->renderer());
+        for (QgsVectorLayer *layer : {byNumbers.get(), byExpressions.get()})
+            layer->selectByIds(QgsFeatureIds() << 3 << 700 << 2000);
+        EXPECT_EQ(DifferingPixels(Draw(*byNumbers, QSize(700, 650)), Draw(*byExpressions, QSize(700, 650))), 0);
     }
 }
