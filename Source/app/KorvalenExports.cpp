@@ -212,7 +212,7 @@ TWorkbook TKorvalenExports::TableWorkbook(const TStringGrid &aGrid, int aStartCo
             bounds = ReadClassBounds(groepen, aSheetName);
             // The grid holds the statistics of the selected tab; its site factor is the one
             // whose plot values are classed.
-            int factor = FState.StatsSpeciesTab;
+            int factor = FContext.StatsSpeciesFactor >= 0 ? FContext.StatsSpeciesFactor : FState.StatsSpeciesTab;
             if (factor < 0 || factor >= FState.FParamCount)
                 throw EKorvalenError(
                     QStringLiteral("Geen standplaatsfactor gekozen voor de klassen van blad '%1'").arg(aSheetName));

@@ -60,6 +60,9 @@ struct TExportContext
     QString SaveFolder;             // where the save dialog starts; empty for the default
     QString ActivePageCaption;      // caption of the active page, e.g. " Statistiek soorten "
     QString StatsSpeciesTabCaption; // caption of the selected species-statistics tab
+    // The site factor of the statistics grid being exported, whose plot values the class
+    // grouping counts; -1: the state's selected tab.
+    int StatsSpeciesFactor = -1;
 };
 
 class TKorvalenExports

@@ -22,6 +22,7 @@
 #include "UserInteraction.h"
 #include "WorkerPool.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -455,23 +456,30 @@ void TProjectState::ExecuteRounds()
         if (Hooks.CloseSidePanel)
             Hooks.CloseSidePanel();
         ui.processEvents();
+        LastRunTimes = TRunTimes();
+        QElapsedTimer timer;
+        timer.start();
+        const auto lap = [&timer]() { return double(timer.nsecsElapsed()) * 1e-9; };
         InitPlotIndicators();
         const int rounds = NumOfRounds;
         if (rounds < 0 || rounds > 255)
             throw std::range_error("aantal iteraties " + std::to_string(rounds) + " buiten bereik");
         if (rounds > 0)
             plan = std::make_unique<TAveragingPlan>(*this);
+        LastRunTimes.Plan = lap();
         for (int k = 1; k <= rounds; ++k) {
             ui.setProgress(k * 100 / rounds);
             ui.processEvents();
             plan->Round(k == rounds);
         }
+        LastRunTimes.Rounds = lap() - LastRunTimes.Plan;
         if (plan)
             plan->Store(*this);
         // The plan is done with; its memory is free again before the table takes the plot values.
         plan.reset();
         ShowPlotIndicators(false);
         ComputeVegtypeIndicators();
+        LastRunTimes.Results = lap() - LastRunTimes.Plan - LastRunTimes.Rounds;
         FRoundsDone = uint16_t(std::min<int>(FRoundsDone + rounds, 65535));
     } catch (...) {
         cleanUp();

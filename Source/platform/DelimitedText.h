@@ -33,6 +33,7 @@ struct TDelimitedWriteOptions
     bool ByteOrderMark = false;
     QString LineEnd = QStringLiteral("\r\n");
     bool QuoteFields = true;  // false writes every field as it stands
+    int Threads = 0;          // that turn rows into text; 0: one per core. The file is the same.
 };
 
 class TDelimitedText
