@@ -252,7 +252,8 @@ int RunBatch(TProjectState &state, TReferenceDatabase &database, const TBatch &b
 
     // Each output stands on its own: one that fails is reported and the others are still
     // written; the run then ends with a failure. The outputs are written side by side, each by
-    // one thread into its own file; their failures are reported afterwards in output order.
+    // one thread into its own file; their failures are reported afterwards in output order. The
+    // exports only read the state, and each statistics workbook has its own grid.
     const QStringList &captions = BatchStatisticsCaptions();
     // The first three site factors, all six when the class bounds are there to group them.
     const int lastTab = FindGroepenFile(applicationPath).isEmpty() ? 2 : 5;
@@ -269,6 +270,24 @@ int RunBatch(TProjectState &state, TReferenceDatabase &database, const TBatch &b
         }
     };
 
+    TExportContext context;
+    context.ApplicationPath = applicationPath;
+    context.Project = project;
+    // The plot values and the species list need no statistics: they are written meanwhile.
+    std::thread texts([&] {
+        attempt(0, [&] { TKorvalenExports(state, context).ExportIndicatorValuesPerPlot(); });
+        attempt(1, [&] { TKorvalenExports(state, context).ExportSpeciesIndicatorValues(); });
+    });
+    struct TJoin
+    {
+        std::thread &Thread;
+        ~TJoin()
+        {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } join{texts};
+
     TWorkerPool pool(RunThreads(state, 64));
     // The statistics of every exported tab first, each on all threads.
     std::vector<TStringGrid> grids(static_cast<size_t>(tabs));
@@ -277,28 +296,19 @@ int RunBatch(TProjectState &state, TReferenceDatabase &database, const TBatch &b
         for (int tab = 0; tab < tabs; ++tab)
             attempt(2 + tab, [&] { state.BuildStatisticsSpecies(grids[size_t(tab)], tab, &pool); });
     }
-
-    TExportContext context;
-    context.ApplicationPath = applicationPath;
-    context.Project = project;
     {
         TPhase phase(timings, &TBatchTimings::Writing);
-        pool.Run(uint32_t(outputs), 1, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t output = begin; output < end; ++output) {
-                const int n = int(output);
-                if (n == 0) {
-                    attempt(n, [&] { TKorvalenExports(state, context).ExportIndicatorValuesPerPlot(); });
-                } else if (n == 1) {
-                    attempt(n, [&] { TKorvalenExports(state, context).ExportSpeciesIndicatorValues(); });
-                } else if (failures[output].isEmpty()) {
-                    const int tab = n - 2;
-                    TExportContext tabContext = context;
-                    tabContext.StatsSpeciesTabCaption = captions.at(tab);
-                    tabContext.StatsSpeciesFactor = tab;
-                    attempt(n, [&] { TKorvalenExports(state, tabContext).ExportTable(grids[size_t(tab)], 2); });
-                }
+        pool.Run(uint32_t(tabs), 1, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t tab = begin; tab < end; ++tab) {
+                if (!failures[2 + tab].isEmpty())
+                    continue;
+                TExportContext tabContext = context;
+                tabContext.StatsSpeciesTabCaption = captions.at(int(tab));
+                tabContext.StatsSpeciesFactor = int(tab);
+                attempt(int(2 + tab), [&] { TKorvalenExports(state, tabContext).ExportTable(grids[tab], 2); });
             }
         });
+        texts.join();
     }
     bool failed = false;
     for (const QString &failure : failures) {

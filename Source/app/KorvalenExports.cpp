@@ -388,7 +388,10 @@ TWorkbook TKorvalenExports::PlotValuesWorkbook()
     for (int i = 0; i < P; ++i)
         sheet.SetText(1, i + 2, FState.FEcoParams.Items(i).Caption);
 
+    // A row is put in whole: hundreds of thousands of plots, one cell at a time, would cost more
+    // than writing them.
     int row = 1;
+    std::vector<TPackedCell> cells;
     for (uint32_t p = 0; p < FState.FPlots; ++p) {
         const QString number = FState.Vegtable.Cells(FState.PlotColumn(p), 0);
         if (number.isEmpty())
@@ -399,14 +402,17 @@ TWorkbook TKorvalenExports::PlotValuesWorkbook()
         if (number.startsWith(QLatin1Char('$')))
             continue;
         ++row;
-        sheet.SetText(row, 1, number);
+        cells.assign(1, sheet.PackText(number));
         const TIndicators *values = p < FState.FPlotIndicators.size() ? &FState.FPlotIndicators[p] : nullptr;
         for (int i = 0; i < P; ++i) {
             float v = float(MissingValue);
             if (values && size_t(i) < values->ValueAvg.size())
                 v = values->ValueAvg[size_t(i)];
-            sheet.SetNumber(row, i + 2, IsMissing(v) ? double(MissingValue) : NumberFormat::RoundHalfEven(v, 2));
+            cells.push_back(TPackedCell::Number(IsMissing(v) ? double(MissingValue) : NumberFormat::RoundHalfEven(v, 2)));
         }
+        sheet.SetRowCells(row, std::move(cells));
+        cells = std::vector<TPackedCell>();
+        cells.reserve(size_t(P) + 1);
     }
     return workbook;
 }

@@ -345,8 +345,8 @@ struct TCoverLine
     std::vector<uint32_t> Plots; // present covers, ascending
     std::vector<uint8_t> Covers;
     std::vector<std::pair<uint32_t, QString>> Texts; // cells whose text the matrix cannot give
-    std::vector<uint32_t> Zeros;   // absent covers written "0"
-    std::vector<uint32_t> Empties; // absent covers left empty
+    TAbsentCoverTexts::TRuns Zeros;   // absent covers written "0", as runs of plots
+    TAbsentCoverTexts::TRuns Empties; // absent covers left empty
     // The first cover outside 0 .. 255. Reported only when the line is kept: an excluded species
     // or a header line of the additional table is never read as covers.
     bool OutOfRange = false;
@@ -362,6 +362,13 @@ struct TCoverLine
         Empties.clear();
         OutOfRange = false;
         BadText.clear();
+    }
+    static void Add(TAbsentCoverTexts::TRuns &runs, uint32_t plot, uint32_t count = 1)
+    {
+        if (!runs.empty() && runs.back().first + runs.back().second == plot)
+            runs.back().second += count;
+        else
+            runs.emplace_back(plot, count);
     }
     void Bad(uint32_t plot, const QString &text)
     {
@@ -387,14 +394,41 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
             return false;
         }
         if (p == e) {
-            line.Empties.push_back(k);
+            TCoverLine::Add(line.Empties, k);
             done = true;
             continue;
         }
         const unsigned c = static_cast<unsigned char>(*p);
         if (c == '\t') {
-            line.Empties.push_back(k);
-            ++p;
+            // A run of empty fields at once.
+            const char *q = p + 1;
+            uint32_t run = 1;
+            while (k + run < plots && q < e && *q == '\t') {
+                ++q;
+                ++run;
+            }
+            TCoverLine::Add(line.Empties, k, run);
+            k += run - 1;
+            p = q;
+            continue;
+        }
+        if (c == '0' && e - p >= 2 && p[1] == '\t') {
+            // Nearly every field of a big table is "0": a run of them at once, eight bytes at a
+            // time where it can.
+            const char *q = p + 2;
+            uint32_t run = 1;
+            static const char Zeros8[] = "0\t0\t0\t0\t";
+            while (k + run + 4 <= plots && e - q >= 8 && std::memcmp(q, Zeros8, 8) == 0) {
+                q += 8;
+                run += 4;
+            }
+            while (k + run < plots && e - q >= 2 && q[0] == '0' && q[1] == '\t') {
+                q += 2;
+                ++run;
+            }
+            TCoverLine::Add(line.Zeros, k, run);
+            k += run - 1;
+            p = q;
             continue;
         }
         if (c - '0' < 10u) {
@@ -410,7 +444,7 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
                 if (v > 255) {
                     line.Bad(k, QString::fromLatin1(p, Length(p, q)));
                 } else if (v == 0) {
-                    line.Zeros.push_back(k);
+                    TCoverLine::Add(line.Zeros, k);
                 } else {
                     line.Plots.push_back(k);
                     line.Covers.push_back(uint8_t(v));

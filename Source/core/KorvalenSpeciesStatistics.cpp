@@ -175,13 +175,36 @@ QString SpeciesStatistics::SpeciesNameComment()
 
 // --- statistics of one species ----------------------------------------------------------------
 
-void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats) const
+namespace {
+
+// The values of one site factor by plot as the statistics count them: a deleted plot counts as
+// one without a value. One array per factor instead of a look into every plot's own record, which
+// at hundreds of thousands of plots would miss the cache at nearly every cover. Empty when some
+// plot lacks the factor: the statistics then look per plot, and fail where they always did.
+std::vector<float> CountedPlotValues(const TProjectState &state, uint8_t factor)
 {
-    if (FRoundsDone == 0)
+    const size_t plots = state.FPlotIndicators.size();
+    std::vector<float> values(plots, float(MissingValue));
+    for (size_t p = 0; p < plots; ++p) {
+        const std::vector<float> &avg = state.FPlotIndicators[p].ValueAvg;
+        if (factor >= avg.size() || p >= state.FDeletedPlots.size())
+            return {};
+        if (!state.FDeletedPlots[p])
+            values[p] = avg[factor];
+    }
+    return values;
+}
+
+// ComputeSpeciesStatistics on the values of CountedPlotValues (or, when empty, those of the
+// plots' own records), the counted values collected into `values`.
+void SpeciesStatisticsOf(const TProjectState &state, int aIndex, uint8_t aParam, TSpeciesStatistics &aStats,
+                         const std::vector<float> &counted, std::vector<double> &values)
+{
+    if (state.FRoundsDone == 0)
         return;
     if (aIndex < 0)
         throw std::out_of_range("soortindex " + std::to_string(aIndex) + " buiten de soortenlijst");
-    const TIndicator &working = FSpeciesIndicatorsUDF.at(size_t(aIndex)).Indicators.at(aParam);
+    const TIndicator &working = state.FSpeciesIndicatorsUDF.at(size_t(aIndex)).Indicators.at(aParam);
     aStats.Fixed = working.Fixed;
     aStats.Weight = working.Weight;
     aStats.Count = 0;
@@ -189,13 +212,18 @@ void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpecie
     aStats.Max = -9999.0;
 
     // Only the plots in which the species has a cover: the matrix keeps exactly those.
-    const TCoverMatrix::TRow &covers = FData.Row(size_t(aIndex));
-    std::vector<double> values;
+    const TCoverMatrix::TRow &covers = state.FData.Row(size_t(aIndex));
+    values.clear();
     values.reserve(covers.Plot.size());
     for (const uint32_t p : covers.Plot) {
-        if (FDeletedPlots.at(p))
-            continue;
-        const double v = double(FPlotIndicators.at(p).ValueAvg.at(aParam));
+        double v = 0;
+        if (!counted.empty()) {
+            v = double(counted.at(p));
+        } else {
+            if (state.FDeletedPlots.at(p))
+                continue;
+            v = double(state.FPlotIndicators.at(p).ValueAvg.at(aParam));
+        }
         if (IsMissing(v))
             continue;
         if (values.empty()) {
@@ -220,6 +248,14 @@ void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpecie
     aStats.StartValue = working.Fixed ? double(working.Value) : aStats.EndValue;
     aStats.Range = aStats.Max - aStats.Min;
     aStats.Difference = aStats.EndValue - aStats.StartValue;
+}
+
+} // namespace
+
+void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats) const
+{
+    std::vector<double> values;
+    SpeciesStatisticsOf(*this, aIndex, aParam, aStats, std::vector<float>(), values);
 }
 
 // --- the statistics grid ----------------------------------------------------------------------
@@ -270,12 +306,14 @@ void TProjectState::BuildStatisticsSpecies(TStringGrid &aGrid, int aTab, TWorker
     // A failing row is remembered, so that the first one in row order is reported whichever
     // thread met it.
     std::vector<std::exception_ptr> failure(static_cast<size_t>(species));
+    const std::vector<float> counted = FRoundsDone == 0 ? std::vector<float>() : CountedPlotValues(*this, uint8_t(t));
     const auto compute = [&](uint32_t begin, uint32_t end) {
+        std::vector<double> values;
         for (uint32_t i = begin; i < end; ++i) {
             try {
                 const int s = SpeciesIndexAt(Vegtable, FTableHeaderRows + int(i));
                 index[i] = s;
-                ComputeSpeciesStatistics(s, uint8_t(t), stats[i]);
+                SpeciesStatisticsOf(*this, s, uint8_t(t), stats[i], counted, values);
             } catch (...) {
                 failure[i] = std::current_exception();
                 return;

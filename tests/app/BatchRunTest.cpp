@@ -336,7 +336,12 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
     QDir().mkpath(app);
     BatchInputs::WriteReferenceDatabase(app, 400);
     const QString source = dir.filePath(QStringLiteral("tabel.csv"));
-    BatchInputs::WriteTable(source, 1500, 450, 0.03); // species 401 .. 450 have no reference rows
+    // Plots enough for the plot values to be made on several threads; species 401 .. 450 have
+    // no reference rows.
+    BatchInputs::WriteTable(source, 9000, 450, 0.01);
+    // The class columns count the plot values as the table shows them.
+    WriteGroepen(app + "Groepen.xlsx", BatchStatisticsCaptions(),
+                 {Bounds(-1, 1), Bounds(-1, 1.1), Bounds(-1, 16), Bounds(-1, 21), Bounds(-1, 0.5), Bounds(-1, 0.5)});
     TRecordingInteraction ui;
     TScopedInteraction scope(ui);
 
@@ -356,13 +361,13 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
         state.Threads = threads;
         TReferenceDatabase database(app);
         ASSERT_EQ(RunBatch(state, database, batch, app), 0) << threads << " threads";
-        const QStringList outputs = StandardOutputs(QStringLiteral("tabel"));
+        const QStringList outputs = StandardOutputs(QStringLiteral("tabel"), true);
         texts.push_back({ReadBytes(data + outputs.at(0)), ReadBytes(data + outputs.at(1))});
         workbooks.emplace_back();
         for (int k = 2; k < outputs.size(); ++k)
             workbooks.back().push_back(PackageParts(data + outputs.at(k)));
     }
-    ASSERT_GT(texts[0][0].size(), 1500 * 20);
+    ASSERT_GT(texts[0][0].size(), 9000 * 20);
     for (size_t t = 1; t < texts.size(); ++t) {
         EXPECT_EQ(texts[t], texts[0]) << "run " << t;
         // Every part of every workbook, byte for byte, in the same order.
