@@ -512,6 +512,10 @@ struct TSpeciesEntry
                                     [base](const TAbsentStretch &s) { return s.Begin == base; }),
                      Absent.end());
 
+        // Exactly the room needed: the matrix keeps these vectors as they are, and a vector
+        // grown by doubling would leave its earlier buffers free in the reading thread's heap.
+        Plots.reserve(Plots.size() + line.Plots.size());
+        Covers.reserve(Covers.size() + line.Covers.size());
         for (size_t n = 0; n < line.Plots.size(); ++n) {
             Plots.push_back(base + line.Plots[n]);
             Covers.push_back(line.Covers[n]);

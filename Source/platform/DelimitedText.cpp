@@ -292,6 +292,12 @@ void TDelimitedText::Read(const QString &path, QChar delimiter, TSheet &sheet, c
 
 void TDelimitedText::Write(const TSheet &sheet, const QString &path, const TDelimitedWriteOptions &options)
 {
+    Write(std::vector<const TSheet *>{&sheet}, path, options);
+}
+
+void TDelimitedText::Write(const std::vector<const TSheet *> &parts, const QString &path,
+                           const TDelimitedWriteOptions &options)
+{
     QTextCodec *codec = QTextCodec::codecForName(options.CodecName);
     if (!codec)
         throw EKorvalenError(TSafeSave::CannotSave(path, QStringLiteral("onbekende tekenset '%1'").arg(QString::fromLatin1(options.CodecName))));
@@ -306,21 +312,33 @@ void TDelimitedText::Write(const TSheet &sheet, const QString &path, const TDeli
 
     // Blocks of rows are turned into text side by side and written in row order; a few blocks
     // per thread at a time, so that a big sheet is never held as text whole.
-    const int rows = sheet.RowCount();
-    const int cols = sheet.ColCount();
-    const int blocks = (rows + RowsPerBlock - 1) / RowsPerBlock;
-    const int threads = blocks > 1 ? std::min(WriterThreads(options), blocks) : 1;
+    struct TBlock
+    {
+        const TSheet *Sheet;
+        int First, Last; // rows, from 1
+    };
+    std::vector<TBlock> blocks;
+    int cols = 0;
+    for (const TSheet *part : parts) {
+        cols = std::max(cols, part->ColCount());
+        const int rows = part->RowCount();
+        for (int first = 1; first <= rows; first += RowsPerBlock)
+            blocks.push_back(TBlock{part, first, std::min(rows, first + RowsPerBlock - 1)});
+    }
+    const int count = int(blocks.size());
+    const int threads = count > 1 ? std::min(WriterThreads(options), count) : 1;
     std::unique_ptr<TWorkerPool> pool = threads > 1 ? std::make_unique<TWorkerPool>(threads) : nullptr;
     const int window = threads * 4;
-    std::vector<QByteArray> bytes(static_cast<size_t>(std::min(window, std::max(blocks, 1))));
+    std::vector<QByteArray> bytes(static_cast<size_t>(std::min(window, std::max(count, 1))));
     std::vector<QString> texts(bytes.size());
-    for (int first = 0; first < blocks; first += window) {
-        const int count = std::min(window, blocks - first);
+    for (int first = 0; first < count; first += window) {
+        const int inWindow = std::min(window, count - first);
         const auto makeBlocks = [&](uint32_t begin, uint32_t end) {
             for (uint32_t k = begin; k < end; ++k) {
-                const int block = first + int(k);
+                const TBlock &block = blocks[size_t(first) + k];
+                const TSheet &sheet = *block.Sheet;
                 QString text;
-                for (int r = block * RowsPerBlock + 1; r <= std::min(rows, (block + 1) * RowsPerBlock); ++r) {
+                for (int r = block.First; r <= block.Last; ++r) {
                     const auto &cells = sheet.RowCells(r);
                     for (int c = 1; c <= cols; ++c) {
                         if (c > 1)
@@ -345,10 +363,10 @@ void TDelimitedText::Write(const TSheet &sheet, const QString &path, const TDeli
             }
         };
         if (pool)
-            pool->Run(uint32_t(count), 1, makeBlocks);
+            pool->Run(uint32_t(inWindow), 1, makeBlocks);
         else
-            makeBlocks(0, uint32_t(count));
-        for (int k = 0; k < count; ++k) {
+            makeBlocks(0, uint32_t(inWindow));
+        for (int k = 0; k < inWindow; ++k) {
             file.Write(utf8 ? bytes[size_t(k)] : encoder->fromUnicode(texts[size_t(k)]));
             bytes[size_t(k)].clear();
             texts[size_t(k)].clear();
