@@ -55,6 +55,7 @@ const QByteArray MarkerText = QByteArrayLiteral("_KORVALEN2_");
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 constexpr int MarkerSearchLines = 10;
 constexpr size_t BlockSize = size_t(8) << 20;
+constexpr size_t StretchBlockSize = size_t(1) << 20;
 constexpr size_t MaxSpecies = 65535;
 
 QString NotFound(const QString &path)
@@ -245,13 +246,13 @@ public:
     qint64 NextOffset() const { return FStart + qint64(FPos); }
 
 private:
-    // A reader of a short stretch needs no block of the usual size; its buffer grows for a line
-    // that does not fit.
+    // A reader of a stretch, one of many side by side, reads in smaller blocks: its buffer grows
+    // for a line that does not fit.
     static size_t InitialBuffer(qint64 begin, qint64 limit)
     {
-        if (limit < 0)
+        if (begin == 0 && limit < 0)
             return BlockSize;
-        return size_t(std::clamp<qint64>(limit - begin + (qint64(1) << 16), qint64(1) << 16, qint64(BlockSize)));
+        return StretchBlockSize;
     }
 
     void Hand(const char *from, const char *to, const char *&begin, const char *&end)
@@ -825,17 +826,6 @@ void MergeMainTable(TMainTableRead &read, const QSet<QString> &excluded, TBatchT
 // The additional table: the number of fields of line 1 fixes its layout (species number in the
 // last field but one, the Dutch name in the last, covers from field 3), line 1 gives the labels of
 // its plots, and every later line with a species number is a species line.
-void ReadAdditionalLines(const QString &path, const QSet<QString> &excluded, TBatchTable &table);
-
-void ReadAdditionalTable(const QString &path, const QSet<QString> &excluded, TBatchTable &table)
-{
-    try {
-        ReadAdditionalLines(path, excluded, table);
-    } catch (const TLineFault &fault) {
-        Broken(path, fault.Detail());
-    }
-}
-
 void ReadAdditionalLines(const QString &path, const QSet<QString> &excluded, TBatchTable &table)
 {
     TLineReader reader(path);
@@ -926,6 +916,15 @@ void ReadAdditionalLines(const QString &path, const QSet<QString> &excluded, TBa
             entry.Dutch = decode(dutchB, dutchE);
         }
         table.Species[size_t(d)].SetLine(base, added, line);
+    }
+}
+
+void ReadAdditionalTable(const QString &path, const QSet<QString> &excluded, TBatchTable &table)
+{
+    try {
+        ReadAdditionalLines(path, excluded, table);
+    } catch (const TLineFault &fault) {
+        Broken(path, fault.Detail());
     }
 }
 
