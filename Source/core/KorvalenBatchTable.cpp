@@ -54,8 +54,10 @@ const QString StatusLoading = QStringLiteral("Tabel wordt geladen...");
 const QByteArray MarkerText = QByteArrayLiteral("_KORVALEN2_");
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 constexpr int MarkerSearchLines = 10;
-constexpr size_t BlockSize = size_t(8) << 20;
-constexpr size_t StretchBlockSize = size_t(1) << 20;
+// Reads go in blocks of this size; a line that does not fit grows the buffer. Bigger blocks cost
+// more than they save: fresh memory costs a page fault per page, and a reader of the head of a
+// table needs only its first lines.
+constexpr size_t BlockSize = size_t(1) << 20;
 constexpr size_t MaxSpecies = 65535;
 
 QString NotFound(const QString &path)
@@ -191,7 +193,7 @@ public:
     explicit TLineReader(const QString &path, qint64 begin = 0, qint64 limit = -1, TReadBuffer *buffer = nullptr)
         : FFile(path), FBuffer(buffer ? *buffer : FOwnBuffer), FStart(begin), FLimit(limit)
     {
-        FBuffer.Reserve(InitialBuffer(begin, limit));
+        FBuffer.Reserve(BlockSize);
         if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || (begin > 0 && !FFile.seek(begin)))
             throw TLineFault{TLineFault::Unreadable, 0, FFile.errorString()};
     }
@@ -246,14 +248,6 @@ public:
     qint64 NextOffset() const { return FStart + qint64(FPos); }
 
 private:
-    // A reader of a stretch, one of many side by side, reads in smaller blocks: its buffer grows
-    // for a line that does not fit.
-    static size_t InitialBuffer(qint64 begin, qint64 limit)
-    {
-        if (begin == 0 && limit < 0)
-            return BlockSize;
-        return StretchBlockSize;
-    }
 
     void Hand(const char *from, const char *to, const char *&begin, const char *&end)
     {
