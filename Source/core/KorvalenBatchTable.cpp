@@ -724,18 +724,32 @@ TMainTableRead ReadMainTable(const QString &path, TWorkerPool *pool)
     const uint32_t plots = read.Plots;
     read.Needed = last + 2; // the Dutch name follows the species number
 
+    // The header values: where each field lies is found in one pass, the texts are made on the
+    // pool's threads (hundreds of thousands of plots make as many texts per header line).
     read.Headers.assign(size_t(read.HeaderRows), std::vector<QString>());
     for (int r = 0; r < read.HeaderRows; ++r) {
         std::vector<QString> &values = read.Headers[size_t(r)];
         values.resize(plots);
-        TFields fields(head[size_t(r)].constData(), head[size_t(r)].constData() + head[size_t(r)].size());
+        const QByteArray &line = head[size_t(r)];
+        std::vector<std::pair<int, int>> at; // each plot's field: start and length
+        at.reserve(plots);
+        TFields fields(line.constData(), line.constData() + line.size());
         fields.Skip();
         fields.Skip();
         const char *b = nullptr;
         const char *e = nullptr;
         for (uint32_t k = 0; k < plots && fields.Next(b, e); ++k)
-            if (e > b)
-                values[k] = decode(b, e);
+            at.emplace_back(Length(line.constData(), b), Length(b, e));
+        const auto decodeFields = [&](uint32_t begin, uint32_t end) {
+            const TDecoder decodeHere(decode);
+            for (uint32_t k = begin; k < end; ++k)
+                if (at[k].second > 0)
+                    values[k] = decodeHere(line.constData() + at[k].first, line.constData() + at[k].first + at[k].second);
+        };
+        if (pool && at.size() >= 8192)
+            pool->Run(uint32_t(at.size()), 4096, decodeFields);
+        else
+            decodeFields(0, uint32_t(at.size()));
     }
     head.clear();
 
