@@ -1067,6 +1067,7 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
     }
 
     const int stateRow = R - 1;
+    Vegtable.ReserveAttrs(size_t(std::max(0, Vegtable.ColCount() - firstPlot)));
     for (int c = firstPlot; c < Vegtable.ColCount(); ++c) {
         TCellAttr &icon = Vegtable.EditAttr(c, stateRow);
         icon.ImageIndex = ImagePlotInUse;
