@@ -273,42 +273,48 @@ int RunBatch(TProjectState &state, TReferenceDatabase &database, const TBatch &b
     TExportContext context;
     context.ApplicationPath = applicationPath;
     context.Project = project;
-    // The plot values and the species list need no statistics: they are written meanwhile.
-    std::thread texts([&] {
+    // The plot values and the species list need no statistics: they are written meanwhile. The
+    // statistics of the tabs are computed one tab after the other, each on all threads, and each
+    // tab's workbook is saved on a thread of its own as soon as its statistics are there, beside
+    // the statistics of the next tab. Every output thread is joined before anything leaves.
+    TWorkerPool pool(RunThreads(state, 64));
+    std::vector<TStringGrid> grids(static_cast<size_t>(tabs));
+    std::vector<std::thread> writers;
+    struct TJoinAll
+    {
+        std::vector<std::thread> &Threads;
+        ~TJoinAll()
+        {
+            for (std::thread &thread : Threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    } joinAll{writers};
+    writers.reserve(size_t(tabs) + 1);
+    writers.emplace_back([&] {
         attempt(0, [&] { TKorvalenExports(state, context).ExportIndicatorValuesPerPlot(); });
         attempt(1, [&] { TKorvalenExports(state, context).ExportSpeciesIndicatorValues(); });
     });
-    struct TJoin
-    {
-        std::thread &Thread;
-        ~TJoin()
-        {
-            if (Thread.joinable())
-                Thread.join();
-        }
-    } join{texts};
 
-    TWorkerPool pool(RunThreads(state, 64));
-    // The statistics of every exported tab first, each on all threads.
-    std::vector<TStringGrid> grids(static_cast<size_t>(tabs));
     {
         TPhase phase(timings, &TBatchTimings::Statistics);
-        for (int tab = 0; tab < tabs; ++tab)
-            attempt(2 + tab, [&] { state.BuildStatisticsSpecies(grids[size_t(tab)], tab, &pool); });
+        for (int tab = 0; tab < tabs; ++tab) {
+            const int output = 2 + tab;
+            attempt(output, [&] { state.BuildStatisticsSpecies(grids[size_t(tab)], tab, &pool); });
+            if (!failures[size_t(output)].isEmpty())
+                continue;
+            writers.emplace_back([&, tab, output] {
+                TExportContext tabContext = context;
+                tabContext.StatsSpeciesTabCaption = captions.at(tab);
+                tabContext.StatsSpeciesFactor = tab;
+                attempt(output, [&] { TKorvalenExports(state, tabContext).ExportTable(grids[size_t(tab)], 2); });
+            });
+        }
     }
     {
         TPhase phase(timings, &TBatchTimings::Writing);
-        pool.Run(uint32_t(tabs), 1, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t tab = begin; tab < end; ++tab) {
-                if (!failures[2 + tab].isEmpty())
-                    continue;
-                TExportContext tabContext = context;
-                tabContext.StatsSpeciesTabCaption = captions.at(int(tab));
-                tabContext.StatsSpeciesFactor = int(tab);
-                attempt(int(2 + tab), [&] { TKorvalenExports(state, tabContext).ExportTable(grids[tab], 2); });
-            }
-        });
-        texts.join();
+        for (std::thread &writer : writers)
+            writer.join();
     }
     bool failed = false;
     for (const QString &failure : failures) {
