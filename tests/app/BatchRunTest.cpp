@@ -348,7 +348,7 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
     std::vector<std::vector<QByteArray>> texts;
     std::vector<std::vector<std::vector<std::pair<QString, QByteArray>>>> workbooks;
     // One thread reads the table in one stretch; the others in several, split anywhere.
-    for (const auto [threads, stretches] : {std::pair{1, 0}, std::pair{3, 5}, std::pair{8, 17}}) {
+    for (const auto &[threads, stretches] : {std::pair{1, 0}, std::pair{3, 5}, std::pair{8, 17}}) {
         TReadInStretches split(stretches);
         const QString data = dir.filePath(QStringLiteral("data%1").arg(threads)) + QLatin1Char('/');
         QDir().mkpath(data);
