@@ -7,14 +7,15 @@
 -- Columns, by position: 1 element id, 2 local vegetation type, 3 cover (per cent), 4 community
 -- and form of the type, 5 national type (syntaxon), 6 its Dutch and 7 its scientific name,
 -- 8 survey date, 9 the type's share of the element's area (hectares).
+--
+-- Column 4 joins community and form as Access's "&" joins texts: a missing half counts as an
+-- empty text and the ", " stays ("Heide, " without a form, ", " for a type the database does
+-- not describe). The Access reader cannot tell a NULL from an empty text anyway, so both must
+-- give the same.
 SELECT Element.elmid AS elmid,
        KarteringVegetatietype.Vegetatietype AS Vegetatietype,
        KarteringVegetatietype.bedekking_num AS bedekking_num,
-       CASE
-           WHEN ifnull(VegetatieType.Vorm, '') = '' THEN VegetatieType.Gemeenschap
-           WHEN ifnull(VegetatieType.Gemeenschap, '') = '' THEN VegetatieType.Vorm
-           ELSE VegetatieType.Gemeenschap || ', ' || VegetatieType.Vorm
-       END AS Gemeenschap,
+       ifnull(VegetatieType.Gemeenschap, '') || ', ' || ifnull(VegetatieType.Vorm, '') AS Gemeenschap,
        DornType.Code AS Syntaxon,
        DornType.LandTypeNed AS LandTypeNed,
        DornType.LandTypeWet AS LandTypeWet,

@@ -139,6 +139,7 @@ void TformKorvalen::SetStatus(const QString &aText)
 {
     FStatusText = aText;
     StatusMessage->setText(aText);
+    StatusMessage->setToolTip(aText);
     actExecute->setEnabled(aText.isEmpty() && ExecuteAllowed());
     QCoreApplication::processEvents();
 }

@@ -47,7 +47,16 @@ IMapPage *TformKorvalen::MapPage(bool aCreate)
 
 void TformKorvalen::ShowMap(bool aKeepExtent)
 {
-    MapPage()->ShowMap(aKeepExtent);
+    IMapPage *page = MapPage();
+    // An information popup left open shows the factor now on the map, not the one before, also
+    // when the map could not be made.
+    try {
+        page->ShowMap(aKeepExtent);
+    } catch (...) {
+        page->RefreshMapElementInfo();
+        throw;
+    }
+    page->RefreshMapElementInfo();
 }
 
 void TformKorvalen::TabControlMapsChange(int index)
@@ -69,9 +78,12 @@ void TformKorvalen::actExportShapefileExecute()
 void TformKorvalen::ShowMapMessage(const QString &aText)
 {
     // A note only: unlike the status of long work it does not hold up the execute button, and it
-    // does not replace the text of work in progress.
-    if (FStatusText.isEmpty())
+    // does not replace the text of work in progress. A pane too narrow for it shows it whole
+    // when the mouse rests on it.
+    if (FStatusText.isEmpty()) {
         StatusMessage->setText(aText);
+        StatusMessage->setToolTip(aText);
+    }
 }
 
 // --- the comparison windows ---------------------------------------------------------------------
@@ -94,7 +106,6 @@ void TformKorvalen::ShowCompareMaps(TCompareModes aMode)
     host.ShapefilesForComparison = &FShapefilesForComparison;
     host.ProjectsFolder = [this] { return FSession->MyDocumentsPath(); };
     host.DatabaseVersionText = [this] { return StatusVersion->text(); };
-    host.ShowMapMessage = [this](const QString &text) { ShowMapMessage(text); };
     KorvalenMaps().ShowCompareMaps(aMode, host);
 }
 

@@ -792,6 +792,8 @@ void TformKorvalen::ShowProjectControls()
 
 void TformKorvalen::ResetMap()
 {
+    // The information popup tells of a polygon of the project that goes.
+    CloseWebForm();
     SetActivePage(PageWelcome);
     for (int i = 0; i < PageControl->PageCount(); ++i)
         PageControl->SetTabVisible(i, false);

@@ -149,7 +149,7 @@ private:
             m.SetValue(row, 2, p0.Value(row, 2));
         }
         int offset = 0;
-        std::map<int, size_t> byNumber;
+        std::map<int, std::vector<size_t>> byNumber; // species number -> its merged rows, in order
         std::vector<TMergedSpecies> species;
         for (size_t i = 0; i < FSources.size(); ++i) {
             const TSource &source = FSources[i];
@@ -162,13 +162,16 @@ private:
                     for (int row = 2; row < markerRow; ++row)
                         if (row != localTypeRow)
                             m.SetValue(row, to, p.Value(row, from));
-                if (localTypeRow > 0 && l.LocalTypeRow > 0) {
-                    const QString type = p.CellText(l.LocalTypeRow, from).trimmed();
-                    // A plot without a type stays without one: a bare prefix would make one up.
-                    if (!type.isEmpty())
-                        m.SetText(localTypeRow, to, Prefix(int(i)) + type);
-                }
+                // Exactly as the map elements of sheet 2 get it, so plots and map still agree: a
+                // plot without a type gets the bare prefix there too, and nothing is trimmed.
+                if (localTypeRow > 0 && l.LocalTypeRow > 0)
+                    m.SetText(localTypeRow, to, Prefix(int(i)) + p.CellText(l.LocalTypeRow, from));
             }
+            // A species may stand on several rows of one table (one per layer). Within a project
+            // the n-th row of a number goes to the n-th merged row of that number, so the first
+            // project keeps all its rows, a later project's first row of a species joins the
+            // first row of that number, and no row is written over by another of its own project.
+            std::map<int, size_t> met;
             for (int row = l.MarkerRow + 1; row <= p.RowCount(); ++row) {
                 int number = 0;
                 const bool hasNumber = IntegerText(p.CellText(row, l.NumberColumn), number);
@@ -176,16 +179,17 @@ private:
                 if (!hasNumber && i > 0)
                     continue;
                 size_t at = species.size();
-                const auto known = hasNumber ? byNumber.find(number) : byNumber.end();
-                if (known != byNumber.end()) {
-                    at = known->second;
+                std::vector<size_t> *rowsOfNumber = hasNumber ? &byNumber[number] : nullptr;
+                const size_t occurrence = hasNumber ? met[number]++ : 0;
+                if (rowsOfNumber && occurrence < rowsOfNumber->size()) {
+                    at = (*rowsOfNumber)[occurrence];
                 } else {
                     TMergedSpecies added;
                     added.Number = hasNumber ? TCellValue::FromNumber(number) : p.Value(row, l.NumberColumn);
                     added.Dutch = p.CellText(row, l.NumberColumn + 1);
                     species.push_back(added);
-                    if (hasNumber)
-                        byNumber.emplace(number, at);
+                    if (rowsOfNumber)
+                        rowsOfNumber->push_back(at);
                 }
                 TMergedSpecies &s = species[at];
                 if (s.Name.Kind == TCellKind::Empty)
@@ -243,7 +247,7 @@ private:
                     continue;
                 ++j;
                 m.SetNumber(j, 1, double(i) * TKorvalenProjectMerge::IdBlock + id);
-                m.SetText(j, 2, Prefix(int(i)) + p.CellText(row, 2).trimmed());
+                m.SetText(j, 2, Prefix(int(i)) + p.CellText(row, 2));
                 for (int col = 3; col <= cols; ++col)
                     m.SetValue(j, col, p.Value(row, col));
             }

@@ -124,15 +124,9 @@ TProjectDialogRunner &TProjectSession::DefaultProjectDialog()
 
 bool TProjectSession::OpenProject(bool aNew, const QString &aFileName, const QString &aVegtable)
 {
-    if (Hooks.ResetMap)
-        Hooks.ResetMap();
-
-    // The open project's changes are dealt with before anything else is asked, so a later cancel
-    // cannot leave them behind unasked. A failed save keeps them in memory: nothing is loaded
-    // over them.
-    if (!SaveChanges())
-        return false;
-
+    // Until the user runs the project dialog the open project stays as it is, shown and with its
+    // changes: a cancelled file choice or dialog, or a project without its workbook, changes
+    // nothing of it, asks nothing about it, and leaves the window where the user was.
     TProjectDialogRequest request;
     request.New = aNew;
     request.Database = &FDatabase;
@@ -161,6 +155,12 @@ bool TProjectSession::OpenProject(bool aNew, const QString &aFileName, const QSt
     if (!result.Execute)
         return false;
 
+    // Another project replaces the open one: now its changes are offered for saving. A failed
+    // save keeps them in memory and in view; nothing is loaded over them.
+    if (!SaveChanges())
+        return false;
+    if (Hooks.ResetMap)
+        Hooks.ResetMap();
     if (Hooks.ShowProjectControls)
         Hooks.ShowProjectControls();
 
@@ -219,7 +219,7 @@ bool TProjectSession::SaveChanges()
         return true;
     }
     // Not saved, but not thrown away either: the changes stay in memory, and marked, until
-    // another project replaces them. A project dialog cancelled after this question leaves the
+    // another project replaces them. The download dialog cancelled after this question leaves the
     // project as it was, and the question comes again.
     if (!AskYesNo(QStringLiteral("Aanpassingen opslaan?")))
         return true;

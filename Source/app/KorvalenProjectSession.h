@@ -69,7 +69,8 @@ public:
     // Opens a project through the project dialog: aNew for a new project; otherwise aFileName
     // is the project file (empty: ask); aVegtable a downloaded package to start a new project
     // with. True when a project was loaded; a project that cannot be loaded whole is closed
-    // again and the user is told why.
+    // again and the user is told why. The open project is left alone, shown and with its
+    // changes, unless the dialog is run: only then are its changes offered for saving.
     bool OpenProject(bool aNew, const QString &aFileName, const QString &aVegtable);
     // Offers to save the changes of the open project ("Aanpassingen opslaan?"). False when
     // saving was chosen and failed: the changes stay marked and the error has been shown.

@@ -5,8 +5,14 @@
 
 #include <QCloseEvent>
 #include <QImage>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 const QString WebFormName = QStringLiteral("formKorvalenWeb");
@@ -19,6 +25,8 @@ TKorvalenWebBrowser::TKorvalenWebBrowser(QWidget *parent) : QTextBrowser(parent)
     // Links never navigate inside the popup; web links go to the default browser.
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // Names such as "Kweldergrasland" break between words only, never inside one.
+    setWordWrapMode(QTextOption::WordWrap);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
@@ -62,6 +70,45 @@ void TformKorvalenWeb::SetHTML(const QString &html)
 {
     WB->clear();
     WB->setHtml(html);
+    FitToContent();
+}
+
+void TformKorvalenWeb::FitToContent()
+{
+    const QRect area = TWindowPlacement::AvailableArea(this);
+    if (area.isEmpty())
+        return;
+    // A popup over most of the screen would hide the map it tells about.
+    const int maxWidth = area.width() * 2 / 3, maxHeight = area.height() * 2 / 3;
+    const int chrome = 2 * WB->frameWidth() + 2;
+    const int scrollBar = WB->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, WB->verticalScrollBar());
+    // The content laid out without a width limit (as wide as its tables want to be), and as
+    // narrow as it goes with every word whole; the narrowest is given even beyond the limit, so
+    // that nothing has to be scrolled to sideways.
+    std::unique_ptr<QTextDocument> probe(WB->document()->clone());
+    probe->setTextWidth(-1);
+    const int natural = int(std::ceil(probe->size().width())) + chrome + scrollBar;
+    probe->setTextWidth(1);
+    const int narrowest = int(std::ceil(probe->size().width())) + chrome + scrollBar;
+    const int width = std::max({this->width(), std::min(natural, maxWidth), std::min(narrowest, area.width())});
+    probe->setTextWidth(width - chrome - scrollBar);
+    const int tall = int(std::ceil(probe->size().height())) + chrome;
+    const int height = std::max(this->height(), std::min(tall, maxHeight));
+    if (width != this->width() || height != this->height()) {
+        resize(width, height);
+        if (isVisible())
+            TWindowPlacement::KeepOnScreen(this);
+    }
+}
+
+void TformKorvalenWeb::ShowNear(const QPoint &globalPoint)
+{
+    if (!isVisible()) {
+        TWindowPlacement::PlaceBeside(this, globalPoint);
+        show();
+    } else if (frameGeometry().contains(globalPoint)) {
+        TWindowPlacement::PlaceBeside(this, globalPoint);
+    }
 }
 
 void TformKorvalenWeb::closeEvent(QCloseEvent *event)

@@ -81,18 +81,22 @@ void TZorvImport::Build(const QString &package, const QString &addVegTables, con
     FShapefile = QDir(workbook.path()).filePath(workbook.completeBaseName() + QStringLiteral(".shp"));
 
     const TZorvPackage zorv(package);
-    zorv.CheckLayers();
-    ExportZorvPolygons(zorv);
+    try {
+        zorv.CheckLayers();
+        ExportZorvPolygons(zorv);
 
-    FWorkbook = TWorkbook();
-    FWorkbook.AddSheet();
-    FWorkbook.AddSheet();
-    FWorkbook.SetActiveSheet(1);
-    BuildVegetationTable(zorv);
-    if (!addVegTables.trimmed().isEmpty())
-        TVegtableImport::MergeAdditionalTables(FWorkbook.Sheet(1), addVegTables);
-    TVegtableImport::CheckWorkbookLimits(FWorkbook.Sheet(1));
-    BuildMapElements(zorv);
+        FWorkbook = TWorkbook();
+        FWorkbook.AddSheet();
+        FWorkbook.AddSheet();
+        FWorkbook.SetActiveSheet(1);
+        BuildVegetationTable(zorv);
+        if (!addVegTables.trimmed().isEmpty())
+            TVegtableImport::MergeAdditionalTables(FWorkbook.Sheet(1), addVegTables);
+        TVegtableImport::CheckWorkbookLimits(FWorkbook.Sheet(1));
+        BuildMapElements(zorv);
+    } catch (const EKorvalenError &e) {
+        throw EKorvalenError(zorv.Named(e.Message()));
+    }
 }
 
 void TZorvImport::ExportZorvPolygons(const TZorvPackage &package)
@@ -146,7 +150,15 @@ void TZorvImport::BuildVegetationTable(const TZorvPackage &package)
     std::map<int, int> releveColumn;
     int col = FirstReleveColumn - 1;
     int previous = -1;
+    QString previousId;
     for (const TZorvReleve &releve : package.Releves()) {
+        // Only the number counts from the identification, so two relevés could share one
+        // ("Opname-7" and "Opname-07"): their species would end up in one column.
+        if (col >= FirstReleveColumn && releve.Nr == previous && releve.Identificatie != previousId)
+            throw EKorvalenError(QStringLiteral("De opnamen '%1' en '%2' hebben hetzelfde opnamenummer %3.")
+                                     .arg(previousId, releve.Identificatie)
+                                     .arg(releve.Nr));
+        previousId = releve.Identificatie;
         if (col < FirstReleveColumn || releve.Nr != previous) {
             ++col;
             sheet.SetNumber(1, col, releve.Nr);

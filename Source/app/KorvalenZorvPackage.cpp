@@ -106,6 +106,13 @@ TZorvPackage::TZorvPackage(const QString &path) : FPath(path), FGeoPackage(path)
 
 TZorvPackage::~TZorvPackage() = default;
 
+QString TZorvPackage::Named(const QString &message) const
+{
+    if (!FUnpacked)
+        return message;
+    return QString(message).replace(Native(FGeoPackage), Native(FPath)).replace(FGeoPackage, Native(FPath));
+}
+
 void TZorvPackage::CheckLayers() const
 {
     const QStringList layers = KorvalenMaps().VectorLayerNames(FGeoPackage);
@@ -117,13 +124,19 @@ void TZorvPackage::CheckLayers() const
 
 int TZorvPackage::ParseId(const QString &text, TIdKind kind)
 {
-    const QString prefix = kind == TIdKind::Element ? QStringLiteral("ElmID-") : QStringLiteral("Opname-");
-    QString rest = text.trimmed();
-    if (rest.startsWith(prefix, Qt::CaseInsensitive))
-        rest = rest.mid(prefix.size());
-    if (kind == TIdKind::Element && !rest.isEmpty()
-        && (rest.at(0).toLower() == QLatin1Char('v') || rest.at(0).toLower() == QLatin1Char('l')))
-        rest = rest.mid(1);
+    QString rest;
+    if (kind == TIdKind::Element) {
+        rest = text.trimmed();
+        const QString prefix = QStringLiteral("ElmID-");
+        if (rest.startsWith(prefix, Qt::CaseInsensitive))
+            rest = rest.mid(prefix.size());
+        if (!rest.isEmpty() && (rest.at(0).toLower() == QLatin1Char('v') || rest.at(0).toLower() == QLatin1Char('l')))
+            rest = rest.mid(1);
+    } else {
+        // A relevé's number stands from the eighth character on; what the seven before it say
+        // ("Opname-" or any other prefix of that length) does not matter.
+        rest = text.mid(ReleveNumberStart).trimmed();
+    }
     int number = 0;
     if (rest.isEmpty() || !rest.at(0).isDigit() || !NumberFormat::ParseInt(rest, number))
         throw EKorvalenError(kind == TIdKind::Element
@@ -131,7 +144,7 @@ int TZorvPackage::ParseId(const QString &text, TIdKind kind)
                                                   "'ElmID-' en een nummer).")
                                        .arg(text)
                                  : QStringLiteral("'%1' is geen geldige identificatie van een opname (verwacht: "
-                                                  "'Opname-' en een nummer).")
+                                                  "zeven tekens, zoals 'Opname-', en een nummer).")
                                        .arg(text));
     return number;
 }
@@ -141,7 +154,7 @@ std::vector<TZorvReleve> TZorvPackage::Releves() const
     auto rows = QueryRows<TZorvReleve>(FGeoPackage, QStringLiteral("Q_VEGETATIEOPNAMEN_SYNTAXA"),
                                        [](const QVariantList &a) {
                                            return TZorvReleve{ParseId(Text(a.value(0)), TIdKind::Releve),
-                                                              Text(a.value(1)), Text(a.value(2))};
+                                                              Text(a.value(1)), Text(a.value(2)), Text(a.value(0))};
                                        });
     std::stable_sort(rows.begin(), rows.end(), [](const TZorvReleve &a, const TZorvReleve &b) { return a.Nr < b.Nr; });
     return rows;

@@ -21,6 +21,7 @@ struct TZorvReleve
     int Nr = 0;
     QString LocalType;
     QString Syntaxon; // empty for a relevé without national type
+    QString Identificatie; // the text the number was read from
 };
 
 // One row of Q_VEGETATIEOPNAMEN_SOORTEN.
@@ -62,6 +63,9 @@ public:
     QString Path() const { return FPath; }
     // The GeoPackage to read: the file itself or the one unpacked from the zip file.
     QString GeoPackage() const { return FGeoPackage; }
+    // A message about the GeoPackage as the user should read it: the unpacked copy lies in a
+    // temporary folder the user never chose, so its path becomes the zip file's.
+    QString Named(const QString &message) const;
 
     // CheckZorvGeoPackage: the layers "VegetatieKarteringPackage" and "VegetatieVlak" must be
     // there; the first missing one fails with its name.
@@ -73,10 +77,12 @@ public:
     std::vector<TZorvSpeciesRecord> SpeciesRecords() const;
     std::vector<TZorvPolygonType> PolygonTypes() const;
 
-    // The number in an identification: its prefix ("ElmID-" or "Opname-", any case) removed,
-    // for a polygon also one letter "v" or "l" (any case) after it; what is left must be a whole
-    // number. Throws EKorvalenError naming the text otherwise.
+    // The number in an identification. A polygon's: its prefix "ElmID-" (any case) removed, and
+    // one letter "v" or "l" (any case) after it. A relevé's: everything from the eighth
+    // character on, whatever the first seven are ("Opname-17" gives 17). What is left must be a
+    // whole number. Throws EKorvalenError naming the text otherwise.
     static int ParseId(const QString &text, TIdKind kind);
+    static constexpr int ReleveNumberStart = 7; // characters before a relevé's number
 
 private:
     QString FPath;

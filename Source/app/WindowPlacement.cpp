@@ -3,7 +3,39 @@
 #include "SettingsStore.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// How far a popup keeps from the point it belongs to.
+const int PopupGap = 16;
+// The narrowest a popup is made to keep clear of its point.
+const int MinimumPopupWidth = 200;
+
+QScreen *ScreenOf(const QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(window->frameGeometry().center()))
+        return screen;
+    if (const QWidget *parent = window->parentWidget())
+        if (QScreen *screen = parent->window()->screen())
+            return screen;
+    if (QScreen *screen = window->screen())
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// The start of the range [low, high - length] nearest to value; low when the range is empty.
+int Clamp(int value, int low, int high, int length)
+{
+    return std::max(low, std::min(value, high - length));
+}
+
+} // namespace
 
 TWindowPlacement::TWindowPlacement(QWidget *window) : QObject(window)
 {
@@ -12,7 +44,10 @@ TWindowPlacement::TWindowPlacement(QWidget *window) : QObject(window)
 
 TWindowPlacement *TWindowPlacement::Attach(QWidget *window)
 {
-    Restore(window);
+    if (Restore(window))
+        KeepOnScreen(window);
+    else
+        CentreOn(window, window->parentWidget() ? window->parentWidget()->window() : nullptr);
     return new TWindowPlacement(window);
 }
 
@@ -21,15 +56,13 @@ QString TWindowPlacement::SettingsKey(const QString &objectName)
     return objectName + QStringLiteral("/Geometry");
 }
 
-void TWindowPlacement::Restore(QWidget *window)
+bool TWindowPlacement::Restore(QWidget *window)
 {
     if (window->objectName().isEmpty())
-        return;
+        return false;
     const QByteArray geometry = OpenSettings()->value(SettingsKey(window->objectName())).toByteArray();
-    // restoreGeometry moves a window back onto a screen when the stored place lies off every
-    // screen now attached; a damaged value leaves the default placement.
-    if (!geometry.isEmpty())
-        window->restoreGeometry(geometry);
+    // A damaged value leaves the default placement.
+    return !geometry.isEmpty() && window->restoreGeometry(geometry);
 }
 
 void TWindowPlacement::Save(const QWidget *window)
@@ -41,8 +74,112 @@ void TWindowPlacement::Save(const QWidget *window)
     settings->sync();
 }
 
+QRect TWindowPlacement::AvailableArea(const QWidget *window)
+{
+    QScreen *screen = ScreenOf(window);
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins TWindowPlacement::FrameMargins(const QWidget *window)
+{
+    if (window->isVisible()) {
+        const QRect frame = window->frameGeometry(), client = window->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    }
+    // Without a window system nothing is drawn around a window.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return QMargins();
+    // Before the window is shown its frame is not known yet: room for a title bar and a border.
+    const QStyle *style = window->style();
+    const int border = std::max(style->pixelMetric(QStyle::PM_DefaultFrameWidth), 4);
+    const int title = std::max(style->pixelMetric(QStyle::PM_TitleBarHeight), window->fontMetrics().height() + 12);
+    return QMargins(border, title + border, border, border);
+}
+
+void TWindowPlacement::KeepOnScreen(QWidget *window)
+{
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty())
+        return;
+    const QMargins frame = FrameMargins(window);
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    // pos() of a window is the place of its frame.
+    const QSize outer = size.grownBy(frame);
+    const QPoint at(Clamp(window->x(), area.left(), area.right() + 1, outer.width()),
+                    Clamp(window->y(), area.top(), area.bottom() + 1, outer.height()));
+    if (at != window->pos())
+        window->move(at);
+}
+
+void TWindowPlacement::CentreOn(QWidget *window, const QWidget *over)
+{
+    const QSize outer = window->size().grownBy(FrameMargins(window));
+    QPoint centre;
+    if (over) {
+        centre = over->frameGeometry().center();
+    } else {
+        QScreen *screen = ScreenOf(window);
+        if (!screen)
+            return;
+        centre = screen->availableGeometry().center();
+    }
+    window->move(centre - QPoint(outer.width() / 2, outer.height() / 2));
+    KeepOnScreen(window);
+}
+
+void TWindowPlacement::PlaceBeside(QWidget *window, const QPoint &globalPoint)
+{
+    QScreen *screen = QGuiApplication::screenAt(globalPoint);
+    if (!screen)
+        screen = ScreenOf(window);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = FrameMargins(window);
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    QSize outer = size.grownBy(frame);
+    const int right = globalPoint.x() + PopupGap, below = globalPoint.y() + PopupGap;
+    const int roomRight = area.right() + 1 - right, roomLeft = globalPoint.x() - PopupGap - area.left();
+    const int roomBelow = area.bottom() + 1 - below, roomAbove = globalPoint.y() - PopupGap - area.top();
+    // On a small screen a popup that fits on no side is made narrower (it scrolls) rather than
+    // laid over the point, down to a width that still reads.
+    const int widest = std::max(roomRight, roomLeft);
+    if (outer.width() > widest && outer.height() > std::max(roomBelow, roomAbove)
+        && widest - frame.left() - frame.right() >= std::max(MinimumPopupWidth, window->minimumWidth())) {
+        window->resize(widest - frame.left() - frame.right(), size.height());
+        outer = window->size().grownBy(frame);
+    }
+    QPoint at;
+    if (outer.width() <= widest) {
+        // Beside the point: any height leaves the point free.
+        at.setX(outer.width() <= roomRight ? right : globalPoint.x() - PopupGap - outer.width());
+        at.setY(Clamp(below, area.top(), area.bottom() + 1, outer.height()));
+    } else {
+        at.setX(Clamp(right, area.left(), area.right() + 1, outer.width()));
+        at.setY(outer.height() <= roomBelow ? below
+                                            : Clamp(globalPoint.y() - PopupGap - outer.height(), area.top(),
+                                                    area.bottom() + 1, outer.height()));
+    }
+    window->move(at);
+}
+
 bool TWindowPlacement::eventFilter(QObject *watched, QEvent *event)
 {
+    // Once shown, the window's frame is known: the window is kept on the screen with it.
+    if (event->type() == QEvent::Show && watched == parent() && !FShown) {
+        FShown = true;
+        KeepOnScreen(static_cast<QWidget *>(watched));
+    }
     // A spontaneous hide is the window system minimising the window: the normal placement is
     // what should be kept, and it is written at the next real hide anyway.
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched == parent())

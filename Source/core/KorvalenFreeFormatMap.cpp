@@ -65,11 +65,13 @@ QString CanonicalTarget(const QString &path)
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
 }
 
-// The text a spreadsheet shows for the survey date: a date cell (a day number counted from
-// 30 December 1899) as yyyy/mm/dd, anything else as it stands.
-QString DateText(const TSheet &sheet, int row, int col)
+// The text a spreadsheet shows for a cell. A number is a date only when its number format says
+// so: then it is a day count from 30 December 1899, shown as yyyy/mm/dd. Any other number (a year
+// such as 2019 typed in the date column) stays the number it is, for the checks downstream to
+// judge.
+QString DisplayedText(const TSheet &sheet, int row, int col)
 {
-    if (sheet.Kind(row, col) == TCellKind::Number) {
+    if (sheet.Kind(row, col) == TCellKind::Number && sheet.Format(row, col).Date) {
         const double days = sheet.Number(row, col);
         if (std::isfinite(days) && days >= 1 && days < 2958466) // 1900-01-01 .. 9999-12-31
             return NumberFormat::FormatDate(QDate(1899, 12, 30).addDays(qint64(std::floor(days))));
@@ -199,7 +201,7 @@ void TFreeFormatMap::ImportWorkbook(const QString &path, TSheet &sheet)
 
     sheet = TSheet(sheet.Name());
     for (int col = 1; col <= lastCol; ++col)
-        sheet.SetText(1, col, source.CellText(1, col));
+        sheet.SetText(1, col, DisplayedText(source, 1, col));
 
     int row = 1;
     int withoutDate = 0;
@@ -207,20 +209,22 @@ void TFreeFormatMap::ImportWorkbook(const QString &path, TSheet &sheet)
         // A row a spreadsheet still counts but that holds nothing is no map element.
         if (WhollyEmpty(source, r, lastCol))
             continue;
+        // The checks look at the texts as they will be copied.
         int id = 0;
-        if (!NumberFormat::ParseInt(source.CellText(r, KeyColumn), id))
+        if (!NumberFormat::ParseInt(DisplayedText(source, r, KeyColumn), id))
             throw EKorvalenError(QStringLiteral("%1 moet een getal zijn en niet groter dan %2")
-                                     .arg(source.CellText(1, KeyColumn))
+                                     .arg(DisplayedText(source, 1, KeyColumn))
                                      .arg(std::numeric_limits<int>::max()));
         // Opening the project would stop at this row.
+        const QString coverText = DisplayedText(source, r, CoverColumn);
         double cover = 0;
-        if (!NumberFormat::ParseDouble(source.CellText(r, CoverColumn), cover) || !std::isfinite(cover))
+        if (!NumberFormat::ParseDouble(coverText, cover) || !std::isfinite(cover))
             throw EKorvalenError(QStringLiteral("Rij %1 van '%2': de bedekking '%3' in kolom C is geen getal.")
                                      .arg(r)
-                                     .arg(QFileInfo(path).fileName(), source.CellText(r, CoverColumn)));
+                                     .arg(QFileInfo(path).fileName(), coverText));
         ++row;
         for (int col = 1; col <= lastCol; ++col)
-            sheet.SetText(row, col, col == DateColumn ? DateText(source, r, col) : source.CellText(r, col));
+            sheet.SetText(row, col, DisplayedText(source, r, col));
         if (sheet.CellText(row, DateColumn).trimmed().isEmpty())
             ++withoutDate;
     }

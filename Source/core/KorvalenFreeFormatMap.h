@@ -31,8 +31,9 @@ public:
     static void RefuseProjectWorkbook(const QString &shapefile, const QString &projectWorkbook);
 
     // ImportMapElementsWorkbook: copies the active sheet of the workbook beside the shapefile
-    // into sheet 2 as displayed texts (a date cell in column H as "yyyy/mm/dd"). Wholly empty
-    // rows are left out; a row whose first cell is no whole number, or whose cover (column C)
-    // is no number, fails. Rows without a date give one warning.
+    // into sheet 2 as displayed texts: a cell formatted as a date as "yyyy/mm/dd", any other
+    // number as its number (2019 stays "2019"). Wholly empty rows are left out; a row whose
+    // first cell is no whole number, or whose cover (column C) is no number, fails. Rows
+    // without a date give one warning.
     static void ImportWorkbook(const QString &path, TSheet &sheet);
 };

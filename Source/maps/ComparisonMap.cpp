@@ -86,6 +86,22 @@ bool ReadRings(TComparisonPolygon &polygon)
     return true;
 }
 
+// The area the national grid (RD New, EPSG:28992) serves is the Netherlands with its coastal
+// waters, about x 0 to 300 km and y 300 to 625 km; with a wide margin round it. A result map
+// with a vertex far outside holds a slip (metres written as millimetres, a stray point), and the
+// grid over it would be as large as the slip; the map is refused instead of scanned.
+constexpr double GridXMin = -100000, GridXMax = 400000, GridYMin = 200000, GridYMax = 725000;
+
+bool InGridArea(double x, double y)
+{
+    return x >= GridXMin && x <= GridXMax && y >= GridYMin && y <= GridYMax; // false for NaN too
+}
+
+QString Coordinate(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
 } // namespace
 
 TComparisonMap::~TComparisonMap() = default;
@@ -119,6 +135,18 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
         polygon.Wkb = feature.Wkb;
         if (!ReadRings(polygon))
             continue; // no area: no point lies in it
+        for (size_t k = 0; k < polygon.X.size(); ++k)
+            if (!InGridArea(polygon.X[k], polygon.Y[k]))
+                throw EKorvalenError(QStringLiteral("De kaart '%1' heeft in vlak %2 een punt buiten het gebied van het "
+                                                    "Rijksdriehoekstelsel (x = %3, y = %4 m; verwacht x van %5 tot %6 "
+                                                    "en y van %7 tot %8 m). Herstel de kaart voordat u haar vergelijkt.")
+                                         .arg(QDir::toNativeSeparators(path))
+                                         .arg(polygon.Fid)
+                                         .arg(Coordinate(polygon.X[k]), Coordinate(polygon.Y[k]))
+                                         .arg(GridXMin, 0, 'f', 0)
+                                         .arg(GridXMax, 0, 'f', 0)
+                                         .arg(GridYMin, 0, 'f', 0)
+                                         .arg(GridYMax, 0, 'f', 0));
         polygon.LocType = Text(feature.Attributes, locType);
         polygon.LocTypeName = Text(feature.Attributes, locTypeName);
         polygon.LanType = Text(feature.Attributes, lanType);

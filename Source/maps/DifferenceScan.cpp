@@ -1,11 +1,14 @@
 #include "DifferenceScan.h"
 
 #include "ComparisonMap.h"
+#include "KorvalenError.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -14,9 +17,9 @@ namespace {
 constexpr double Hair = 1e-6;
 
 // The smallest multiple of g at or above v.
-int FirstMultiple(int v, int g)
+qint64 FirstMultiple(qint64 v, qint64 g)
 {
-    const int m = v % g;
+    const qint64 m = v % g;
     if (m == 0)
         return v;
     return v > 0 ? v + (g - m) : v - m;
@@ -138,14 +141,47 @@ QgsRectangle CommonExtent(const QgsRectangle &a, const QgsRectangle &b)
                         std::min(a.xMaximum(), b.xMaximum()), std::min(a.yMaximum(), b.yMaximum()), false);
 }
 
+namespace {
+
+// Trunc towards zero, held to what 64 bits carry with room for the widening (a map with such
+// coordinates is refused before any scan; this only keeps the arithmetic defined).
+qint64 Whole(double v)
+{
+    constexpr double Limit = 4.0e18;
+    if (std::isnan(v))
+        return 0;
+    return qint64(std::trunc(std::clamp(v, -Limit, Limit)));
+}
+
+} // namespace
+
 TScanBounds ScanBounds(const QgsRectangle &common, int gridSize)
 {
     TScanBounds bounds;
-    bounds.XStart = int(std::trunc(common.xMinimum())) - gridSize;
-    bounds.XEnd = int(std::trunc(common.xMaximum())) + gridSize;
-    bounds.YStart = int(std::trunc(common.yMinimum())) - gridSize;
-    bounds.YEnd = int(std::trunc(common.yMaximum())) + gridSize;
+    bounds.XStart = Whole(common.xMinimum()) - gridSize;
+    bounds.XEnd = Whole(common.xMaximum()) + gridSize;
+    bounds.YStart = Whole(common.yMinimum()) - gridSize;
+    bounds.YEnd = Whole(common.yMaximum()) + gridSize;
     return bounds;
+}
+
+qint64 CandidateCells(const TScanBounds &bounds, int gridSize)
+{
+    const qint64 g = gridSize;
+    const qint64 firstX = FirstMultiple(bounds.XStart, g), firstY = FirstMultiple(bounds.YStart, g);
+    if (firstX > bounds.XEnd || firstY > bounds.YEnd)
+        return 0;
+    const qint64 columns = (bounds.XEnd - firstX) / g + 1, rows = (bounds.YEnd - firstY) / g + 1;
+    // Beyond this nothing is ever scanned: the product need not be exact.
+    constexpr qint64 Huge = qint64(1) << 62;
+    return columns > Huge / rows ? Huge : columns * rows;
+}
+
+qint64 MaxDifferenceCells()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    const qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(4) << 30;
+    return std::max<qint64>(memory / 4 / 32, 1000000);
 }
 
 TDifferenceScan::TDifferenceScan(const TComparisonMap &left, const TComparisonMap &right, int gridSize)
@@ -162,9 +198,15 @@ bool TDifferenceScan::Run()
     Bounds = ScanBounds(Common, g);
     Cells.clear();
 
-    const int firstX = FirstMultiple(Bounds.XStart, g);
-    const int firstY = FirstMultiple(Bounds.YStart, g);
-    const int rows = firstY <= Bounds.YEnd ? (Bounds.YEnd - firstY) / g + 1 : 0;
+    // The caller weighs the cells against the memory first; this is the last guard, so that no
+    // scan ever asks for a store that cannot be had.
+    if (CandidateCells(Bounds, g) > MaxDifferenceCells())
+        throw EKorvalenError(QStringLiteral("Het raster van %1 m over de kaarten telt te veel cellen voor het geheugen "
+                                            "van deze computer.")
+                                 .arg(g));
+    const qint64 firstX = FirstMultiple(Bounds.XStart, g);
+    const qint64 firstY = FirstMultiple(Bounds.YStart, g);
+    const int rows = firstY <= Bounds.YEnd ? int((Bounds.YEnd - firstY) / g + 1) : 0;
     const double half = g / 2.0;
     TColumnSweep left(FLeft, firstY + half, rows, g);
     TColumnSweep right(FRight, firstY + half, rows, g);
@@ -173,8 +215,8 @@ bool TDifferenceScan::Run()
     QElapsedTimer sinceTick;
     sinceTick.start();
     bool first = true; // the first column reports at once: the progress shows from the start
-    const qint64 width = qint64(Bounds.XEnd) - Bounds.XStart + 1;
-    for (int x = firstX; x <= Bounds.XEnd; x += g) {
+    const qint64 width = Bounds.XEnd - Bounds.XStart + 1;
+    for (qint64 x = firstX; x <= Bounds.XEnd; x += g) {
         const double cx = x + half;
         left.Column(cx, leftIds);
         right.Column(cx, rightIds);
@@ -188,11 +230,11 @@ bool TDifferenceScan::Run()
         for (int row = 0; row < rows; ++row) {
             const int32_t l = leftIds[size_t(row)], r = rightIds[size_t(row)];
             if (valued(FLeft, l) && valued(FRight, r))
-                Cells.push_back({x, firstY + row * g, l, r});
+                Cells.push_back({int32_t(x), int32_t(firstY + qint64(row) * g), l, r});
         }
         if (Tick && (first || sinceTick.elapsed() >= TickMs)) {
             first = false;
-            if (!Tick(int((qint64(x) - Bounds.XStart + 1) * 100 / width)))
+            if (!Tick(int((x - Bounds.XStart + 1) * 100 / width)))
                 return false;
             sinceTick.restart();
         }

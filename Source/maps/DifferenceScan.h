@@ -12,6 +12,7 @@
 // point-in-polygon test instead. So the cells are those of the exact test at every cell centre.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <qgsrectangle.h>
 
@@ -36,15 +37,24 @@ struct TDifferenceCell
 QgsRectangle CommonExtent(const QgsRectangle &a, const QgsRectangle &b);
 
 // The whole metres the scan reaches: the common extent truncated towards zero, widened by one
-// grid size on every side.
+// grid size on every side. In 64 bits: a map's coordinates are checked against the national
+// grid's area (TComparisonMap), but the bounds must not wrap whatever they are given.
 struct TScanBounds
 {
-    int XStart = 0;
-    int XEnd = 0;
-    int YStart = 0;
-    int YEnd = 0;
+    qint64 XStart = 0;
+    qint64 XEnd = 0;
+    qint64 YStart = 0;
+    qint64 YEnd = 0;
 };
 TScanBounds ScanBounds(const QgsRectangle &common, int gridSize);
+
+// The candidate cells of the scan: every cell whose corner lies within the bounds, whether or
+// not it comes to hold values. That is what the scan walks, and at worst what it keeps.
+qint64 CandidateCells(const TScanBounds &bounds, int gridSize);
+
+// The most cells a scan may hold on this computer: a quarter of its memory at 32 bytes a cell (a
+// cell takes 16, and the store may double while it grows), never fewer than a million.
+qint64 MaxDifferenceCells();
 
 class TDifferenceScan
 {

@@ -12,6 +12,7 @@
 #include "MapToolIcons.h"
 #include "MapToolInfo.h"
 #include "MapViewer.h"
+#include "PaneWidth.h"
 #include "ScaleBar.h"
 #include "UserInteraction.h"
 #include "WindowPlacement.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +34,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,6 +60,9 @@ namespace {
 // The viewers' modes, as the tool bar's group switches them.
 enum TViewerMode { vmZoom, vmDrag, vmSelect };
 
+// The most classes a comparison legend may have.
+const size_t MaxLegendLabels = 256;
+
 // The factors of the result maps by the names the drop-down list shows.
 const char *const FactorItems[] = {"pH", "Trofie", "GVG", "GLG", "Saliniteit", "Kwel"};
 
@@ -78,14 +84,16 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Karteringen vergelijken"));
     FEcoParams.Load(TEcoSystem::esTerrestrisch);
+    CellLimit = MaxDifferenceCells();
     FOpenFilter = QStringLiteral("ESRI Shapefile (*.shp)");
     // The viewers first: they take their canvases and legends with them before the window's
     // other widgets go.
     FGIS = new TMapViewer(this);
     FGIS1 = new TMapViewer(this);
     FGIS2 = new TMapViewer(this);
+    // A map asked for here is reported here, not behind this window in the main window.
     for (TMapViewer *viewer : {FGIS, FGIS1, FGIS2})
-        viewer->ShowMessage = FHost.ShowMapMessage;
+        viewer->ShowMessage = [this](const QString &text) { ShowMapMessage(text); };
     FGIS1->Canvas()->setObjectName(QStringLiteral("GIS1"));
     FGIS2->Canvas()->setObjectName(QStringLiteral("GIS2"));
     AskLegendPosition = [this] {
@@ -99,6 +107,16 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     for (TMapViewer *viewer : {FGIS, FGIS1, FGIS2})
         CreateViewerTools(*viewer);
     RzToolButton1->setChecked(true);
+
+    connect(FGIS, &TMapViewer::LegendChanged, this, [this] { FitSidePanes(); });
+    connect(FGIS1, &TMapViewer::LegendChanged, this, [this] { FitSidePanes(); });
+    FitOnResize(*FCalcSplitter, [this] { FitSidePanes(); });
+    FitOnResize(*FVisualSplitter, [this] { FitSidePanes(); });
+    // The attribute pane never shows a feature of a layer that is gone (a new grid, a removed one).
+    connect(FGIS, &TMapViewer::LayerWillBeRemoved, this, [this](const QString &id) {
+        if (id == FAttributesLayerId)
+            ClearAttributes();
+    });
 
     // The side-by-side viewers follow each other's view.
     connect(FGIS1->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS1, *FGIS2); });
@@ -260,6 +278,12 @@ void TformKorvalenCompareMaps::BuildControls()
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(true);
+    // Closing the window is not the only way to end a long scan.
+    btnStopCalc = new QPushButton(QStringLiteral("Stoppen"), panelControls);
+    btnStopCalc->setObjectName(QStringLiteral("btnStopCalc"));
+    btnStopCalc->setToolTip(QStringLiteral("Berekening stoppen; de cellen die al gevonden zijn blijven staan"));
+    btnStopCalc->hide();
+    connect(btnStopCalc, &QPushButton::clicked, this, [this] { FCancelScan = true; });
     actBerekenVerschil = new QAction(QStringLiteral("Bereken verschil"), this);
     actBerekenVerschil->setObjectName(QStringLiteral("actBerekenVerschil"));
     connect(actBerekenVerschil, &QAction::triggered, this, [this] { Guarded([this] { CalcDifference(); }); });
@@ -273,6 +297,7 @@ void TformKorvalenCompareMaps::BuildControls()
     controls->addWidget(new QLabel(QStringLiteral("Gridgrootte"), panelControls));
     controls->addWidget(cmxGridSize);
     controls->addWidget(ProgressBar);
+    controls->addWidget(btnStopCalc);
     controls->addWidget(btnCalcDifference);
     files->addWidget(panelControls);
 
@@ -293,15 +318,18 @@ void TformKorvalenCompareMaps::BuildControls()
     GIS_ControlAttributes->horizontalHeader()->setStretchLastSection(true);
     GIS_ControlAttributes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GIS_ControlAttributes->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    auto *calcSplitter = new QSplitter(Qt::Horizontal, calcPage);
-    calcSplitter->addWidget(FGIS->Legend());
-    calcSplitter->addWidget(mapPanel);
-    calcSplitter->addWidget(GIS_ControlAttributes);
-    calcSplitter->setStretchFactor(1, 1);
-    calcSplitter->setSizes({220, 700, 220});
+    // A long type name wraps between its words rather than ending in "...".
+    GIS_ControlAttributes->setTextElideMode(Qt::ElideNone);
+    GIS_ControlAttributes->setWordWrap(true);
+    FCalcSplitter = new QSplitter(Qt::Horizontal, calcPage);
+    FCalcSplitter->addWidget(FGIS->Legend());
+    FCalcSplitter->addWidget(mapPanel);
+    FCalcSplitter->addWidget(GIS_ControlAttributes);
+    FCalcSplitter->setStretchFactor(1, 1);
+    FCalcSplitter->setSizes({220, 700, 220});
     auto *calcLayout = new QVBoxLayout(calcPage);
     calcLayout->setContentsMargins(0, 0, 0, 0);
-    calcLayout->addWidget(calcSplitter);
+    calcLayout->addWidget(FCalcSplitter);
 
     // Page 1 "Visuele inspectie": the two viewers half and half, the legend of the left one.
     auto *visualPage = new QWidget(this);
@@ -311,14 +339,14 @@ void TformKorvalenCompareMaps::BuildControls()
     viewers->addWidget(FGIS1->Canvas());
     viewers->addWidget(FGIS2->Canvas());
     viewers->setSizes({450, 450});
-    auto *visualSplitter = new QSplitter(Qt::Horizontal, visualPage);
-    visualSplitter->addWidget(FGIS1->Legend());
-    visualSplitter->addWidget(viewers);
-    visualSplitter->setStretchFactor(1, 1);
-    visualSplitter->setSizes({200, 900});
+    FVisualSplitter = new QSplitter(Qt::Horizontal, visualPage);
+    FVisualSplitter->addWidget(FGIS1->Legend());
+    FVisualSplitter->addWidget(viewers);
+    FVisualSplitter->setStretchFactor(1, 1);
+    FVisualSplitter->setSizes({200, 900});
     auto *visualLayout = new QVBoxLayout(visualPage);
     visualLayout->setContentsMargins(0, 0, 0, 0);
-    visualLayout->addWidget(visualSplitter);
+    visualLayout->addWidget(FVisualSplitter);
 
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -330,7 +358,39 @@ void TformKorvalenCompareMaps::BuildControls()
     layout->addLayout(top);
     layout->addLayout(files);
     layout->addWidget(PageControl, 1);
+
+    // Notes on this window's maps, whole: a long one wraps, and its text can be copied.
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusMessage = new QLabel(StatusBar);
+    StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
+    StatusMessage->setWordWrap(true);
+    StatusMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    StatusBar->addWidget(StatusMessage, 1);
+    layout->addWidget(StatusBar);
     actBerekenVerschilUpdate();
+}
+
+void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
+{
+    StatusMessage->setText(text);
+    StatusMessage->setToolTip(text);
+}
+
+void TformKorvalenCompareMaps::FitSidePanes()
+{
+    // The maps keep at least this much; beyond it a legend or the attribute pane scrolls.
+    const int mapRoom = 300;
+    WidenPane(*FCalcSplitter, 0, FGIS->LegendWidthHint(), 0.35, 1, mapRoom);
+    WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), 0.3, 1, mapRoom);
+    WidenPane(*FVisualSplitter, 0, FGIS1->LegendWidthHint(), 0.35, 1, 2 * mapRoom);
+}
+
+void TformKorvalenCompareMaps::ClearAttributes()
+{
+    GIS_ControlAttributes->clearContents();
+    GIS_ControlAttributes->setRowCount(0);
+    FAttributesLayerId.clear();
 }
 
 void TformKorvalenCompareMaps::CreateViewerTools(TMapViewer &viewer)
@@ -542,6 +602,14 @@ void TformKorvalenCompareMaps::ApplyComparisonLegend(QgsVectorLayer &layer, int 
     if (!file.isEmpty()) {
         TAvl avl;
         avl.Read(file);
+        // A legend without classes, or with more than a legend can hold, is a damaged file: said
+        // so, and the layer keeps the legend it had.
+        const size_t labels = avl.LabelList.size();
+        if (labels < 1 || labels > MaxLegendLabels)
+            throw EKorvalenError(QStringLiteral("Het legendabestand '%1' bevat %2 klassen; een legenda heeft er 1 tot en met %3.")
+                                     .arg(QDir::toNativeSeparators(file))
+                                     .arg(labels)
+                                     .arg(MaxLegendLabels));
         legend = ComparisonLegend(avl, field, FMode, chkContours->isChecked());
     } else if (calc) {
         // Without its legend the grid is shown without classes rather than in another factor's.
@@ -601,6 +669,7 @@ void TformKorvalenCompareMaps::chkContoursClick()
 void TformKorvalenCompareMaps::SetCalcControlsEnabled(bool enabled)
 {
     ProgressBar->setVisible(!enabled);
+    btnStopCalc->setVisible(!enabled);
     for (QWidget *control : std::initializer_list<QWidget *>{cmxEIV, cmxGridSize, edtShapefile1, edtShapefile2,
                                                              btnShapefile1, btnShapefile2})
         control->setEnabled(enabled);
@@ -615,7 +684,7 @@ void TformKorvalenCompareMaps::CalcDifference()
     const QString leftFile = edtShapefile1->text(), rightFile = edtShapefile2->text();
     if (FScanning || leftFile.isEmpty() || rightFile.isEmpty())
         return;
-    const int gridSize = cmxGridSize->currentData().toInt();
+    int gridSize = cmxGridSize->currentData().toInt();
 
     // Whatever ends the calculation, the controls come back; a close asked for meanwhile is done.
     FScanning = true;
@@ -650,6 +719,9 @@ void TformKorvalenCompareMaps::CalcDifference()
     auto reading = std::async(std::launch::async, [rightFile, fields] { return TComparisonMap::Load(rightFile, fields); });
     const std::shared_ptr<const TComparisonMap> left = TComparisonMap::Load(leftFile, fields);
     const std::shared_ptr<const TComparisonMap> right = reading.get();
+    gridSize = ChooseGridSize(CommonExtent(left->Extent(), right->Extent()), gridSize);
+    if (gridSize == 0)
+        return;
     TDifferenceScan scan(*left, *right, gridSize);
     scan.Tick = [this](int percent) {
         ProgressBar->setValue(percent);
@@ -687,6 +759,40 @@ void TformKorvalenCompareMaps::CalcDifference()
     FGIS->Redraw();
 }
 
+int TformKorvalenCompareMaps::ChooseGridSize(const QgsRectangle &common, int gridSize) const
+{
+    const qint64 cells = CandidateCells(ScanBounds(common, gridSize), gridSize);
+    if (cells <= CellLimit)
+        return gridSize;
+    QStringList choices;
+    std::vector<int> sizes;
+    for (const int size : {10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000})
+        if (size > gridSize && choices.size() < 4 && CandidateCells(ScanBounds(common, size), size) <= CellLimit) {
+            choices << QStringLiteral("%1 x %1m").arg(size);
+            sizes.push_back(size);
+        }
+    auto distance = [](double metres) {
+        return metres < 1000 ? QStringLiteral("%1 m").arg(metres, 0, 'f', 0)
+                             : QStringLiteral("%1 km").arg(metres / 1000, 0, 'f', 1);
+    };
+    const QString grid = QStringLiteral("Een raster van %1 x %1 m over het gebied dat beide kaarten bedekken (%2 x %3) "
+                                        "telt %4 cellen; zoveel passen niet in het geheugen van deze computer (hooguit "
+                                        "%5).")
+                             .arg(gridSize)
+                             .arg(distance(common.width()), distance(common.height()))
+                             .arg(cells)
+                             .arg(CellLimit);
+    if (choices.isEmpty()) {
+        ShowError(grid + QStringLiteral(" Kies kaarten van een kleiner gebied."));
+        return 0;
+    }
+    const QString answer = InputComboQuery(QStringLiteral("Raster te fijn"),
+                                           grid + QStringLiteral(" Kies een grover raster, of Cancel om te stoppen."),
+                                           choices, choices.first());
+    const int chosen = choices.indexOf(answer.trimmed());
+    return chosen < 0 ? 0 : sizes[size_t(chosen)];
+}
+
 // --- tool bar -----------------------------------------------------------------------------------
 
 void TformKorvalenCompareMaps::ZoomOut()
@@ -711,8 +817,15 @@ void TformKorvalenCompareMaps::FullExtent()
 
 void TformKorvalenCompareMaps::FullExtentActiveLayer()
 {
-    if (QgsMapLayer *layer = FGIS->ActiveLayer())
-        FGIS->SetExtent(layer->extent());
+    QgsMapLayer *layer = FGIS->ActiveLayer();
+    if (!layer || layer->extent().isNull())
+        return;
+    // A layer the user added may be in other coordinates than the map's.
+    const QgsRectangle extent = FGIS->ToMapExtent(*layer, layer->extent());
+    if (extent.isNull())
+        return;
+    FGIS->SetExtent(extent);
+    FGIS->Redraw();
 }
 
 void TformKorvalenCompareMaps::AddLayerFromFile()

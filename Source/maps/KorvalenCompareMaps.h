@@ -35,12 +35,15 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QSplitter;
+class QStatusBar;
 class QStackedWidget;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
 class QgsMapTool;
 class QgsPointXY;
+class QgsRectangle;
 class QgsVectorLayer;
 class TMapViewer;
 
@@ -56,9 +59,12 @@ public:
     TCompareModes Mode() const { return FMode; }
     void SetMode(TCompareModes mode) { FMode = mode; }
 
-    // Builds "Verschilkaart" anew from the two chosen maps, in the grid size of cmxGridSize.
+    // Builds "Verschilkaart" anew from the two chosen maps, in the grid size of cmxGridSize. When
+    // that grid over the maps has more cells than CellLimit, the user chooses a coarser grid or
+    // stops; "Stoppen" beside the progress ends a scan early, keeping the cells found.
     void CalcDifference();
     bool Scanning() const { return FScanning; }
+    qint64 CellLimit;
 
     // --- operations (names as the program's design has them) ----------------------------------
     void FormShow();
@@ -86,6 +92,11 @@ public:
     void FullExtentActiveLayer();
     void AddLayerFromFile();
     void RemoveActiveLayer();
+    // A note on the window's maps (a background map that cannot be shown) in its status bar.
+    void ShowMapMessage(const QString &text);
+    // The legends and the attribute pane as wide as their longest caption, as far as the maps
+    // keep room; runs by itself whenever a legend changes.
+    void FitSidePanes();
     // What the two windows do differently with the transparency slider and the background menu
     // (kind 0 aerial photographs, 1 elevation, 3 historical topography).
     virtual void TrackbarChange() = 0;
@@ -116,6 +127,7 @@ public:
     QComboBox *cmxGridSize = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QPushButton *btnCalcDifference = nullptr;
+    QPushButton *btnStopCalc = nullptr; // "Stoppen", shown while a scan runs
     QAction *actBerekenVerschil = nullptr;
     QComboBox *cmxEIV = nullptr;
     QCheckBox *chkContours = nullptr;
@@ -139,6 +151,8 @@ public:
     QAction *AHN1 = nullptr;
     QAction *menuTop25 = nullptr;
     QSlider *Trackbar = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *StatusMessage = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -160,6 +174,9 @@ private:
     QString &LayerId(const TMapViewer &viewer, bool marker);
     QString LayerId(const TMapViewer &viewer, bool marker) const;
     QStringList FactorFields() const;
+    // The grid size to scan with when gridSize gives more than CellLimit cells over the common
+    // extent: the user's choice among coarser sizes that fit, 0 to stop.
+    int ChooseGridSize(const QgsRectangle &common, int gridSize) const;
     QString RememberedFile(int side) const;
     // Where a file dialog starts: the folder last chosen, else that of a remembered map, else the
     // projects folder.
@@ -170,6 +187,8 @@ private:
     // Chooses the left (0) or right (1) map, remembers it and shows it in its viewer.
     void ChooseMap(int side);
     void RememberFile(int side, const QString &fileName);
+    // Empties the attribute pane (its cell's layer went, or a click found nothing).
+    void ClearAttributes();
 
     TCompareHost FHost;
     TCompareModes FMode = TCompareModes::cmCalculate;
@@ -178,6 +197,9 @@ private:
     TMapViewer *FGIS1 = nullptr;
     TMapViewer *FGIS2 = nullptr;
     QWidget *FContoursSpacer = nullptr;
+    QSplitter *FCalcSplitter = nullptr;   // legend | difference map | attributes
+    QSplitter *FVisualSplitter = nullptr; // legend | the two maps
+    QString FAttributesLayerId;           // the layer whose feature the attribute pane shows
     QString FDifferenceId, FKaart1Id, FKaart2Id;
     QString FKaartId[2];
     QString FPuntId[2];

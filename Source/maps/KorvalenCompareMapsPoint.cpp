@@ -5,11 +5,13 @@
 
 #include "DifferenceLayer.h"
 #include "FeatureLocate.h"
+#include "GeneralFunctions.h"
 #include "GraphicFunctions.h"
 #include "KorvalenError.h"
 #include "KorvalenWebForm.h"
 #include "LayerExport.h"
 #include "MapViewer.h"
+#include "MemoryLayer.h"
 #include "PointComparison.h"
 #include "UserInteraction.h"
 
@@ -76,11 +78,10 @@ void TformKorvalenCompareMaps::GISMouseDown(const QPoint &pixel)
     if (!layer)
         return;
     const QgsFeature feature = LocateFeatureAt(*layer, *Viewer().Canvas(), MapPoint(Viewer(), pixel));
-    GIS_ControlAttributes->clearContents();
-    if (!feature.isValid()) {
-        GIS_ControlAttributes->setRowCount(0);
+    ClearAttributes();
+    if (!feature.isValid())
         return;
-    }
+    FAttributesLayerId = layer->id();
     const QgsFields fields = feature.fields();
     GIS_ControlAttributes->setRowCount(fields.count());
     QStringList names;
@@ -90,6 +91,8 @@ void TformKorvalenCompareMaps::GISMouseDown(const QPoint &pixel)
         GIS_ControlAttributes->setItem(i, 0, new QTableWidgetItem(value.isNull() ? QString() : value.toString()));
     }
     GIS_ControlAttributes->setVerticalHeaderLabels(names);
+    FitSidePanes();
+    GIS_ControlAttributes->resizeRowsToContents();
 }
 
 void TformKorvalenCompareMaps::AddClickMarker(TMapViewer &viewer, const QgsPointXY &point)
@@ -104,8 +107,13 @@ void TformKorvalenCompareMaps::AddClickMarker(TMapViewer &viewer, const QgsPoint
     layer->setRenderer(new QgsSingleSymbolRenderer(new QgsMarkerSymbol(QgsSymbolLayerList() << marker)));
     QgsFeature feature(layer->fields());
     feature.setGeometry(QgsGeometry::fromPointXY(point));
-    layer->dataProvider()->addFeatures(QgsFeatureList() << feature);
-    layer->updateExtents();
+    QgsFeatureList features{feature};
+    try {
+        FillLayerWhole(*layer, features);
+    } catch (...) {
+        delete layer;
+        throw;
+    }
     id = viewer.AddLayer(layer);
     viewer.Redraw();
 }
@@ -140,9 +148,10 @@ void TformKorvalenCompareMaps::ShowPointComparison(const QPoint &pixel, TMapView
     if (!popup) {
         popup = new TformKorvalenWeb(this);
         popup->setWindowTitle(EcoParams().Items(cmxEIV->currentIndex()).Caption);
-        popup->show();
     }
     popup->SetHTML(PointComparisonPage(rows));
+    // Beside the clicked point, where the user looks, not over the map's legend.
+    popup->ShowNear(viewer.Canvas()->mapToGlobal(pixel));
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -167,8 +176,12 @@ void TformKorvalenCompareMaps::CopyComparisonMapToClipboard()
 void TformKorvalenCompareMaps::SaveDifferenceLayer()
 {
     QgsVectorLayer *difference = DifferenceLayer();
-    if (Viewer().IsEmpty() || !difference)
+    if (!difference) {
+        // Saving nothing without a word would look like a save that worked.
+        ShowWarning(QStringLiteral("Er is geen verschilkaart om op te slaan. Bereken eerst het verschil met "
+                                   "\"Bereken verschil\"."));
         return;
+    }
     const QString folder = QFileInfo(edtShapefile1->text()).absolutePath();
     const QString proposed = edtShapefile1->text().isEmpty()
                                  ? QString::fromLatin1(DifferenceLayerName)
@@ -178,5 +191,6 @@ void TformKorvalenCompareMaps::SaveDifferenceLayer()
     if (file.isEmpty())
         return;
     TBusyCursor busy;
-    WriteVectorLayer(*difference, file);
+    const QString path = LayerFilePath(file, TLayerFileFormat::Shapefile);
+    WriteVectorLayer(*difference, path, LayerFileFormat(path));
 }

@@ -1,8 +1,10 @@
 #include "KorvalenDownloadFromZORVForm.h"
 
+#include "KorvalenError.h"
 #include "KorvalenSettings.h"
 #include "KorvalenZorvClient.h"
 #include "MapViewer.h"
+#include "MemoryLayer.h"
 #include "UserInteraction.h"
 #include "VectorFile.h"
 #include "WindowPlacement.h"
@@ -302,12 +304,17 @@ void TformKorvalennDownloadFromZORV::ShowPackagePoints()
     if (!FPointLayerId.isEmpty())
         FViewer->RemoveLayer(FPointLayerId);
     FPointLayerId.clear();
-    auto *layer = new QgsVectorLayer(QStringLiteral("Point?crs=EPSG:%1&field=GEBIED:string(56)").arg(RdNewEpsg),
-                                     QString::fromLatin1(PackagePointLayerName), QStringLiteral("memory"));
-    if (!layer->isValid()) {
-        delete layer;
-        return;
-    }
+    QStringList areas;
+    for (const TZorvListEntry &p : FWork->Packages())
+        if (p.HasPoint)
+            areas << p.Gebied;
+    // As wide as the longest name the service sent: a longer one would end the list there.
+    std::unique_ptr<QgsVectorLayer> layer = std::make_unique<QgsVectorLayer>(
+        QStringLiteral("Point?crs=EPSG:%1&field=GEBIED:string(%2)").arg(RdNewEpsg).arg(TextFieldWidth(areas, 56)),
+        QString::fromLatin1(PackagePointLayerName), QStringLiteral("memory"));
+    if (!layer->isValid())
+        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden aangemaakt.")
+                                 .arg(QString::fromLatin1(PackagePointLayerName)));
     StylePointLayer(*layer);
     QgsFeatureList features;
     for (const TZorvListEntry &p : FWork->Packages()) {
@@ -318,9 +325,8 @@ void TformKorvalennDownloadFromZORV::ShowPackagePoints()
         feature.setAttribute(0, p.Gebied);
         features << feature;
     }
-    layer->dataProvider()->addFeatures(features);
-    layer->updateExtents();
-    FPointLayerId = FViewer->AddLayer(layer);
+    FillLayerWhole(*layer, features);
+    FPointLayerId = FViewer->AddLayer(layer.release());
     FViewer->Redraw();
 }
 

@@ -1,5 +1,7 @@
 #include "KorvalenMapDataForm.h"
 
+#include "GeneralFunctions.h"
+#include "KorvalenError.h"
 #include "MapViewer.h"
 #include "WindowPlacement.h"
 
@@ -33,6 +35,8 @@ TformKorvalenMapData::TformKorvalenMapData(QWidget *owner)
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The columns take the width of their values (ShowData): nothing is shortened with "...".
+    DBGrid->setTextElideMode(Qt::ElideNone);
     FModel = new QStandardItemModel(this);
     DBGrid->setModel(FModel);
 
@@ -132,10 +136,18 @@ void TformKorvalenMapData::ZoomToActiveShape()
     QgsFeature feature;
     if (!Flayer->getFeatures(QgsFeatureRequest(fid)).nextFeature(feature) || !feature.hasGeometry())
         return;
+    // The layer's coordinates need not be the map's: a shapefile in degrees added to a map in
+    // metres is shown where it lies, not at its degrees taken for metres.
+    QgsRectangle box;
+    try {
+        box = MapForm->ToMapExtent(*Flayer, feature.geometry().boundingBox());
+    } catch (const std::exception &e) {
+        ShowError(ErrorText(e));
+        return;
+    }
     QgsMapCanvas *canvas = MapForm->Canvas();
     canvas->freeze(true);
     Flayer->selectByIds(QgsFeatureIds() << fid);
-    const QgsRectangle box = feature.geometry().boundingBox();
     if (box.isEmpty())
         canvas->setCenter(box.center());
     else

@@ -16,6 +16,7 @@
 #include "MapToolInfo.h"
 #include "MapViewer.h"
 #include "OgrVectorFile.h"
+#include "PaneWidth.h"
 #include "ScaleBar.h"
 #include "UserInteraction.h"
 #include "ValueMap.h"
@@ -35,10 +36,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qgsexpression.h>
 #include <qgsfeatureiterator.h>
 #include <qgsgeometry.h>
 #include <qgslayertree.h>
@@ -287,22 +290,28 @@ void TMapPage::BuildControls(QWidget *parent)
     typesLayout->addWidget(new QLabel(QStringLiteral("Typen zonder EIV"), typesPanel));
     lstTypesWithoutEIV = new QListWidget(typesPanel);
     lstTypesWithoutEIV->setObjectName(QStringLiteral("lstTypesWithoutEIV"));
+    lstTypesWithoutEIV->setTextElideMode(Qt::ElideNone);
     typesLayout->addWidget(lstTypesWithoutEIV, 1);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, parent);
-    splitter->setObjectName(QStringLiteral("SplitterMap"));
-    splitter->addWidget(FViewer->Legend());
-    splitter->addWidget(mapPanel);
-    splitter->addWidget(typesPanel);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 0);
-    splitter->setSizes({260, 760, 200});
+    SplitterMap = new QSplitter(Qt::Horizontal, parent);
+    SplitterMap->setObjectName(QStringLiteral("SplitterMap"));
+    SplitterMap->addWidget(FViewer->Legend());
+    SplitterMap->addWidget(mapPanel);
+    SplitterMap->addWidget(typesPanel);
+    SplitterMap->setStretchFactor(0, 0);
+    SplitterMap->setStretchFactor(1, 1);
+    SplitterMap->setStretchFactor(2, 0);
+    SplitterMap->setSizes({260, 760, 200});
+    // Both side panes follow what they show, once the map or the list has changed.
+    QObject::connect(FViewer, &TMapViewer::LegendChanged, parent, [this] { FitSidePanes(); });
+    FitOnResize(*SplitterMap, [this] { FitSidePanes(); });
+    QObject::connect(lstTypesWithoutEIV->model(), &QAbstractItemModel::rowsInserted, parent,
+                     [this] { QTimer::singleShot(0, FWidget, [this] { FitSidePanes(); }); });
 
     auto *layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(SplitterMap, 1);
 
     QObject::connect(FViewer->Legend(), &QgsLayerTreeView::currentLayerChanged, parent, [this] { UpdateActions(); });
     // A label layer switched on is filled before it is drawn.
@@ -410,6 +419,8 @@ void TMapPage::ShowMap(bool keepExtent)
     if (layers.KeylessPolygons > 0)
         ShowWarning(QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel)")
                         .arg(layers.KeylessPolygons));
+    if (!layers.RefusedKeys.isEmpty())
+        ShowWarning(RefusedKeysWarning(layers.RefusedKeys));
     ApplyValueLegend(*layers.Value, factor);
     layers.Value->setOpacity((100 - Trackbar->value()) / 100.0);
 
@@ -462,16 +473,27 @@ void TMapPage::ApplyValueLegend(QgsVectorLayer &layer, int factor)
 
 // --- handlers --------------------------------------------------------------------------------
 
+void TMapPage::RebuildMap()
+{
+    try {
+        ShowMap(true);
+    } catch (...) {
+        RefreshMapElementInfo();
+        throw;
+    }
+    RefreshMapElementInfo();
+}
+
 void TMapPage::grpCalcModusClick()
 {
-    ShowMap(true);
+    RebuildMap();
 }
 
 void TMapPage::chkContoursClick()
 {
     TKorvalenSettings::SetContourlijnen(chkContours->isChecked());
     if (HasLayers())
-        ShowMap(true);
+        RebuildMap();
 }
 
 void TMapPage::TrackbarChange()
@@ -482,6 +504,16 @@ void TMapPage::TrackbarChange()
         layer->setOpacity((100 - Trackbar->value()) / 100.0);
         FViewer->Redraw();
     }
+}
+
+void TMapPage::FitSidePanes()
+{
+    // The map keeps at least this much; beyond it the legend and the list scroll sideways.
+    const int mapRoom = 300;
+    WidenPane(*SplitterMap, 0, FViewer->LegendWidthHint(), 0.35, 1, mapRoom);
+    const auto *title = SplitterMap->widget(2)->findChild<QLabel *>();
+    const int heading = title ? title->sizeHint().width() : 0;
+    WidenPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), 0.3, 1, mapRoom);
 }
 
 void TMapPage::UpdateActions()
@@ -583,14 +615,49 @@ void TMapPage::ShowMapElementInfo(int x, int y)
     }
     if (!found.isValid())
         return;
-    layer->selectByIds(QgsFeatureIds() << found.id());
+    ShowElementInfo(*layer, found);
+    // Beside the polygon the user clicked, not over it.
+    if (TformKorvalenWeb *popup = TformKorvalenWeb::Find(FHost.Window))
+        popup->ShowNear(canvas->mapToGlobal(QPoint(x, y)));
+}
 
-    const qlonglong key = found.attribute(QStringLiteral("ELMID")).toLongLong();
-    const double value = found.attribute(QStringLiteral("EIV")).toDouble();
+void TMapPage::ShowElementInfo(QgsVectorLayer &layer, const QgsFeature &feature)
+{
+    layer.selectByIds(QgsFeatureIds() << feature.id());
+    const qlonglong key = feature.attribute(QStringLiteral("ELMID")).toLongLong();
+    const double value = feature.attribute(QStringLiteral("EIV")).toDouble();
     const QString html = MapElementInfoHtml(*FHost.State, FactorOnMap(), key, value);
-    TformKorvalenWeb *popup = TformKorvalenWeb::FindOrCreate(FHost.Window);
+    TformKorvalenWeb *popup = TformKorvalenWeb::Find(FHost.Window);
+    if (!popup)
+        popup = new TformKorvalenWeb(FHost.Window);
     popup->setWindowTitle(QStringLiteral(" Kaart element %1").arg(key));
     popup->SetHTML(html);
+    FInfoKey = key;
+    FInfoFeature = feature.id();
+}
+
+void TMapPage::RefreshMapElementInfo()
+{
+    TformKorvalenWeb *popup = TformKorvalenWeb::Find(FHost.Window);
+    if (!popup || !FInfoKey)
+        return;
+    QgsVectorLayer *layer = ValueLayer();
+    if (layer && FHost.State) {
+        // The polygon of the same key; of several with that key, the one that was clicked.
+        QgsFeatureIterator it = layer->getFeatures(QgsFeatureRequest().setFilterExpression(
+            QgsExpression::createFieldEqualityExpression(QStringLiteral("ELMID"), *FInfoKey)));
+        QgsFeature feature, found;
+        while (it.nextFeature(feature))
+            if (!found.isValid() || feature.id() == FInfoFeature)
+                found = feature;
+        if (found.isValid()) {
+            ShowElementInfo(*layer, found);
+            return;
+        }
+    }
+    // No such polygon on the map now: the page would tell another factor's value.
+    FInfoKey.reset();
+    popup->close();
 }
 
 void TMapPage::CopyMapToClipboard()

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -30,9 +31,11 @@ class QGroupBox;
 class QListWidget;
 class QMenu;
 class QSlider;
+class QSplitter;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class QgsFeature;
 class QgsMapLayer;
 class QgsMapTool;
 class QgsVectorLayer;
@@ -51,6 +54,7 @@ public:
     bool HasLayers() const override;
     void SaveLayerAs() override;
     void ClosePopups() override;
+    void RefreshMapElementInfo() override;
 
     TMapViewer &Viewer() { return *FViewer; }
     const TMapHost &Host() const { return FHost; }
@@ -100,6 +104,7 @@ public:
     QButtonGroup *grpCalcModusButtons = nullptr;
     QListWidget *lstTypesWithoutEIV = nullptr;
     QMenu *PopupMenuMapLegend = nullptr;
+    QSplitter *SplitterMap = nullptr; // legend | map | types without a value
 
     // Tool bar: the three viewer modes exclude each other; "Inzoomen" at start.
     QActionGroup *ToolGroup = nullptr;
@@ -127,6 +132,9 @@ public:
     void chkContoursClick();
     void TrackbarChange();
     void UpdateActions();
+    // The legend and the list of types without a value as wide as their longest caption, as far
+    // as the map keeps room; runs by itself whenever either changes.
+    void FitSidePanes();
 
 private:
     void BuildControls(QWidget *parent);
@@ -134,6 +142,11 @@ private:
     void CreateTools();
     QAction *ToolAction(const char *button, const QString &hint, int icon, bool checkable);
     int FactorOnMap() const;
+    // ShowMap for the view the user has, and the information popup after it, however the
+    // rebuild ends.
+    void RebuildMap();
+    // The information popup for a polygon of the value layer, which shows selected.
+    void ShowElementInfo(QgsVectorLayer &layer, const QgsFeature &feature);
     // Removes every layer but keeps the remembered view (a rebuild of the same project's map).
     void ClearLayers();
     void ApplyValueLegend(QgsVectorLayer &layer, int factor);
@@ -153,4 +166,7 @@ private:
     QgsMapTool *FToolZoom = nullptr;
     QgsMapTool *FToolPan = nullptr;
     TMapToolInfo *FToolInfo = nullptr;
+    // The polygon whose information the popup shows last: its key and its feature.
+    std::optional<qlonglong> FInfoKey;
+    qint64 FInfoFeature = -1;
 };

@@ -1,22 +1,37 @@
 #include "KorvalenSelectionLegendPosition.h"
 
 #include "GraphicFunctions.h"
+#include "WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
+
 const char TagProperty[] = "tag";
+const int DialogWidth = 250, DialogHeight = 200;
+
+// The program's main window: the outermost window that owner belongs to. A comparison window is
+// a window of its own, but it belongs to the main window.
+QWidget *MainWindowOf(QWidget *owner)
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
 }
+
+} // namespace
 
 TformKorvalenSelectionLegendPosition::TformKorvalenSelectionLegendPosition(QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("formKorvalenSelectionLegendPosition"));
     setWindowTitle(QStringLiteral(" Legendapositie"));
-    setFixedSize(250, 200);
 
     // The buttons sit where their positions are: the corners, and "Geen legenda" in the middle.
     auto *grid = new QGridLayout(this);
@@ -41,10 +56,11 @@ TformKorvalenSelectionLegendPosition::TformKorvalenSelectionLegendPosition(QWidg
         connect(button, &QRadioButton::clicked, this, [this, button] { RadioButtonClick(button); });
     }
 
-    if (owner) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    // 250 x 200, unless the captions in the font in use need more: then just as much more, so
+    // that "Rechts boven" and "Rechts onder" are never cut.
+    const QSize needed = grid->totalMinimumSize();
+    setFixedSize(std::max(DialogWidth, needed.width()), std::max(DialogHeight, needed.height()));
+    TWindowPlacement::CentreOn(this, MainWindowOf(owner));
 }
 
 void TformKorvalenSelectionLegendPosition::RadioButtonClick(QRadioButton *button)

@@ -11,7 +11,8 @@ class TformKorvalenSelectionLegendPosition : public QDialog
 {
     Q_OBJECT
 public:
-    // Opens centred on owner and stays on top of it.
+    // Stays on top of owner, and opens centred on the main window that owner belongs to (the
+    // main window itself, or the one a comparison window belongs to).
     explicit TformKorvalenSelectionLegendPosition(QWidget *owner);
 
     // The chosen position (TLegendPosition), 0 until a button is clicked.

@@ -1,12 +1,23 @@
 #include "LayerExport.h"
 
+#include "GeneralFunctions.h"
+#include "MemoryLayer.h"
 #include "OgrVectorFile.h"
 #include "UserInteraction.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <qgsexpressioncontextutils.h>
 #include <qgsfeatureiterator.h>
+#include <qgsfillsymbollayer.h>
+#include <qgsrendercontext.h>
+#include <qgsrenderer.h>
+#include <qgssymbol.h>
 #include <qgsvectorlayer.h>
 
 namespace {
@@ -45,6 +56,135 @@ TVectorGeometry GeometryOf(const QgsVectorLayer &layer)
     }
 }
 
+// The widest text a shapefile's dBASE table holds; it is written in Latin-1, one byte a character.
+constexpr int ShapefileTextWidth = 254;
+
+// A text as a shapefile can hold it: other characters than Latin-1 become "?", and it is cut to
+// the widest field. True when something was changed.
+bool FitShapefileText(QString &text)
+{
+    bool changed = false;
+    for (QChar &c : text)
+        if (c.unicode() > 0xFF) {
+            c = QLatin1Char('?');
+            changed = true;
+        }
+    if (text.size() > ShapefileTextWidth) {
+        text.truncate(ShapefileTextWidth);
+        changed = true;
+    }
+    return changed;
+}
+
+// A shapefile's fields as wide as their widest value, measured before the file is made: the
+// driver writes 123456.78 into a value field of eight places as 123456.70, and says so only to
+// its log.
+void WidenShapefileFields(QVector<TVectorField> &fields, QgsVectorLayer &layer)
+{
+    QgsFeatureRequest request;
+    request.setFlags(QgsFeatureRequest::NoGeometry);
+    QgsFeatureIterator it = layer.getFeatures(request);
+    QVector<int> widths(fields.size(), 0);
+    QgsFeature feature;
+    while (it.nextFeature(feature)) {
+        const QgsAttributes attributes = feature.attributes();
+        for (int i = 0; i < fields.size() && i < attributes.size(); ++i) {
+            const QVariant &value = attributes.at(i);
+            if (!value.isValid() || value.isNull())
+                continue;
+            switch (fields[i].Type) {
+            case TVectorFieldType::String: {
+                QString text = value.toString();
+                FitShapefileText(text);
+                widths[i] = std::max(widths[i], int(text.size()));
+                break;
+            }
+            case TVectorFieldType::Integer:
+            case TVectorFieldType::Integer64:
+                widths[i] = std::max(widths[i], IntegerFieldWidth(value.toLongLong(), value.toLongLong(), 1));
+                break;
+            case TVectorFieldType::Real:
+                if (fields[i].Width > 0 && std::isfinite(value.toDouble()))
+                    widths[i] = std::max(widths[i],
+                                         int(QString::number(value.toDouble(), 'f', fields[i].Precision).size()));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        TVectorField &field = fields[i];
+        if (field.Type == TVectorFieldType::String)
+            field.Width = std::clamp(std::max(field.Width, widths[i]), 1, ShapefileTextWidth);
+        else if (field.Width > 0)
+            field.Width = std::max(field.Width, widths[i]);
+    }
+}
+
+// The look of each feature as the map draws it, for the formats that keep one: fill and outline
+// of its symbol's first simple fill. Hatching has no counterpart there: a hatched polygon gets
+// its class colour.
+class TFeatureStyles
+{
+public:
+    explicit TFeatureStyles(const QgsVectorLayer &layer)
+    {
+        if (!layer.renderer())
+            return;
+        FRenderer.reset(layer.renderer()->clone());
+        FContext.setExpressionContext(
+            QgsExpressionContext(QgsExpressionContextUtils::globalProjectLayerScopes(&layer)));
+        FRenderer->startRender(FContext, layer.fields());
+    }
+    ~TFeatureStyles()
+    {
+        if (FRenderer)
+            FRenderer->stopRender(FContext);
+    }
+    TFeatureStyles(const TFeatureStyles &) = delete;
+    TFeatureStyles &operator=(const TFeatureStyles &) = delete;
+
+    // Empty when the feature is drawn without a simple fill, or with neither fill nor outline:
+    // the format's own look then.
+    QString Of(const QgsFeature &feature)
+    {
+        if (!FRenderer)
+            return QString();
+        FContext.expressionContext().setFeature(feature);
+        const QgsSymbolList symbols = FRenderer->symbolsForFeature(feature, FContext);
+        for (QgsSymbol *symbol : symbols) {
+            if (!symbol)
+                continue;
+            for (QgsSymbolLayer *symbolLayer : symbol->symbolLayers()) {
+                const auto *fill = dynamic_cast<const QgsSimpleFillSymbolLayer *>(symbolLayer);
+                if (!fill)
+                    continue;
+                const bool filled = fill->brushStyle() != Qt::NoBrush;
+                const bool outlined = fill->strokeStyle() != Qt::NoPen;
+                if (!filled && !outlined)
+                    return QString();
+                return QStringLiteral("BRUSH(fc:%1);PEN(c:%2,w:1px)")
+                    .arg(StyleColour(fill->fillColor(), filled), StyleColour(fill->strokeColor(), outlined));
+            }
+        }
+        return QString();
+    }
+
+private:
+    static QString StyleColour(const QColor &colour, bool shown)
+    {
+        return QStringLiteral("#%1%2%3%4")
+            .arg(colour.red(), 2, 16, QLatin1Char('0'))
+            .arg(colour.green(), 2, 16, QLatin1Char('0'))
+            .arg(colour.blue(), 2, 16, QLatin1Char('0'))
+            .arg(shown ? colour.alpha() : 0, 2, 16, QLatin1Char('0'));
+    }
+
+    std::unique_ptr<QgsFeatureRenderer> FRenderer;
+    QgsRenderContext FContext;
+};
+
 } // namespace
 
 QString LayerFileName(const QString &layerName)
@@ -62,25 +202,44 @@ QString LayerFileName(const QString &layerName)
     return name;
 }
 
+QString LayerFilePath(const QString &name, TLayerFileFormat chosen)
+{
+    for (const QLatin1String own : {QLatin1String(".shp"), QLatin1String(".kml")})
+        if (name.endsWith(own, Qt::CaseInsensitive))
+            return name;
+    return name + (chosen == TLayerFileFormat::Kml ? QStringLiteral(".kml") : QStringLiteral(".shp"));
+}
+
+TLayerFileFormat LayerFileFormat(const QString &path)
+{
+    return path.endsWith(QLatin1String(".kml"), Qt::CaseInsensitive) ? TLayerFileFormat::Kml
+                                                                      : TLayerFileFormat::Shapefile;
+}
+
 void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QString &folder)
 {
     const QString name = project + QStringLiteral(" - ") + LayerFileName(layer.name());
     const QString proposed = folder.isEmpty() ? name : QDir(folder).filePath(name);
-    const QString file = UI().chooseSaveFile(QStringLiteral("Opslaan als"), proposed,
-                                             QStringLiteral("Shapefile (*.shp);;Keyhole Markup Language file (*.kml)"),
-                                             QStringLiteral(".shp"));
+    const QString shapefileFilter = QStringLiteral("Shapefile (*.shp)");
+    QString chosenFilter;
+    const QString file = UI().chooseSaveFileAndFilter(
+        QStringLiteral("Opslaan als"), proposed,
+        shapefileFilter + QStringLiteral(";;Keyhole Markup Language file (*.kml)"), QStringLiteral(".shp"), chosenFilter);
     if (file.isEmpty())
         return;
+    const QString path = LayerFilePath(file, chosenFilter == shapefileFilter || chosenFilter.isEmpty()
+                                                 ? TLayerFileFormat::Shapefile
+                                                 : TLayerFileFormat::Kml);
     TBusyCursor busy;
-    WriteVectorLayer(layer, file);
+    WriteVectorLayer(layer, path, LayerFileFormat(path));
 }
 
-void WriteVectorLayer(QgsVectorLayer &layer, const QString &path)
+void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format)
 {
+    const bool shapefile = format == TLayerFileFormat::Shapefile;
     TVectorWriterSetup setup;
     setup.Path = path;
-    const bool shapefile = QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0;
-    setup.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("KML");
+    setup.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("LIBKML");
     setup.LayerName = layer.name();
     setup.Geometry = GeometryOf(layer);
     // KML is written in WGS84 degrees: the writer transforms from the layer's own system.
@@ -89,15 +248,39 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path)
     for (const QgsField &field : fields)
         setup.Fields << TVectorField{field.name(), FieldTypeOf(field), field.length() > 0 ? field.length() : 0,
                                     field.precision() > 0 ? field.precision() : 0};
+
+    if (shapefile)
+        WidenShapefileFields(setup.Fields, layer);
+
+    std::unique_ptr<TFeatureStyles> styles;
+    if (!shapefile)
+        styles = std::make_unique<TFeatureStyles>(layer);
     auto writer = CreateOgrVector(setup);
+    bool textsFitted = false;
     QgsFeatureIterator it = layer.getFeatures();
     QgsFeature feature;
+    TVectorFeature out;
     while (it.nextFeature(feature)) {
-        TVectorFeature out;
         out.Attributes = feature.attributes().toList();
-        if (feature.hasGeometry())
-            out.Wkb = feature.geometry().asWkb();
+        if (shapefile)
+            for (int i = 0; i < setup.Fields.size() && i < out.Attributes.size(); ++i) {
+                QVariant &value = out.Attributes[i];
+                if (setup.Fields[i].Type != TVectorFieldType::String || !value.isValid() || value.isNull())
+                    continue;
+                QString text = value.toString();
+                if (FitShapefileText(text)) {
+                    value = text;
+                    textsFitted = true;
+                }
+            }
+        out.Wkb = feature.hasGeometry() ? feature.geometry().asWkb() : QByteArray();
+        if (styles)
+            out.Style = styles->Of(feature);
         writer->Add(out);
     }
     writer->Commit();
+    if (textsFitted)
+        ShowWarning(QStringLiteral("Niet alle teksten passen in de shapefile: teksten van meer dan %1 tekens zijn "
+                                   "ingekort, en tekens buiten de Latijnse tekenset zijn als '?' geschreven.")
+                        .arg(ShapefileTextWidth));
 }

@@ -4,15 +4,27 @@
 
 class QgsVectorLayer;
 
+enum class TLayerFileFormat { Shapefile, Kml };
+
 // The layer's name as it goes into a proposed file name: the subscript digits of the aquatic
 // captions as plain digits (CO₂ → CO2), and the characters a file name cannot hold ("/" in
 // "µmol/l", "\", ":" ...) as "_".
 QString LayerFileName(const QString &layerName);
 
-// Asks for the file (proposed: "<project> - <layer name>" in folder) and writes the layer: a
-// shapefile in the layer's coordinate system when the name ends in ".shp" (any case), otherwise
-// KML, which holds WGS84 degrees. Cancelling writes nothing.
+// The file and format for a name chosen in the save dialog with the filter of `chosen`: a name
+// that ends in ".shp" or ".kml" (any case) is written in that format under that name; any other
+// name gets the extension of the chosen format, so "Demokaart - GVG (cm t.o.v. maaiveld)" is
+// not taken to have an extension of its own.
+QString LayerFilePath(const QString &name, TLayerFileFormat chosen);
+TLayerFileFormat LayerFileFormat(const QString &path); // by the extension: ".kml" KML, else shapefile
+
+// Asks for the file (proposed: "<project> - <layer name>" in folder) and its format, and writes
+// the layer: a shapefile in the layer's coordinate system, or KML, which holds WGS84 degrees.
+// Cancelling writes nothing.
 void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QString &folder);
 
-// Writes every feature of the layer to path, as SaveVectorLayerAs decides by the extension.
-void WriteVectorLayer(QgsVectorLayer &layer, const QString &path);
+// Writes every feature of the layer to path in the format, each field under its own name. A
+// shapefile's fields are made as wide as their values, and only its texts are cut where the
+// format forces it (254 characters, Latin-1), with one warning; KML keeps every text whole and
+// fills each polygon as the map does.
+void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format);

@@ -1,16 +1,26 @@
 #include "MapViewer.h"
 
+#include "GeneralFunctions.h"
+#include "KorvalenError.h"
+#include "LayerStyleDialog.h"
 #include "MyGisFunctions.h"
 #include "UserInteraction.h"
 #include "VectorFile.h"
 
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <qgsapplication.h>
 #include <qgscoordinatereferencesystem.h>
+#include <qgscoordinatetransform.h>
+#include <qgsexception.h>
 #include <qgslayertree.h>
 #include <qgslayertreemapcanvasbridge.h>
 #include <qgslayertreemodel.h>
+#include <qgslayertreemodellegendnode.h>
 #include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
 #include <qgsmessagelog.h>
@@ -38,6 +48,35 @@ TMapViewer::TMapViewer(QObject *parent)
     FLegend = new QgsLayerTreeView;
     FLegend->setObjectName(QStringLiteral("GIS_ControlLegend"));
     FLegend->setModel(FLegendModel);
+
+    // A class text is read whole or scrolled to, never cut short with "...".
+    FLegend->setTextElideMode(Qt::ElideNone);
+    // A double-click edits how the layer is drawn; an entry opens and closes with its arrow.
+    FLegend->setExpandsOnDoubleClick(false);
+    connect(FLegend, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        // A class of a layer edits the layer it belongs to.
+        QgsLayerTreeNode *node = FLegend->index2node(index);
+        if (!node)
+            if (QgsLayerTreeModelLegendNode *legendNode = FLegend->index2legendNode(index))
+                node = legendNode->layerNode();
+        if (node && QgsLayerTree::isLayer(node))
+            EditLayerRendering(QgsLayerTree::toLayer(node)->layer());
+    });
+    const auto legendChanged = [this] {
+        if (FLegendChangePending)
+            return;
+        FLegendChangePending = true;
+        QTimer::singleShot(0, this, [this] {
+            FLegendChangePending = false;
+            emit LegendChanged();
+        });
+    };
+    connect(FLegendModel, &QAbstractItemModel::rowsInserted, this, legendChanged);
+    connect(FLegendModel, &QAbstractItemModel::rowsRemoved, this, legendChanged);
+    connect(FLegendModel, &QAbstractItemModel::dataChanged, this, legendChanged);
+    connect(FLegendModel, &QAbstractItemModel::modelReset, this, legendChanged);
+    connect(FLegend, &QTreeView::expanded, this, legendChanged);
+    connect(FLegend, &QTreeView::collapsed, this, legendChanged);
 
     FBridge = new QgsLayerTreeMapCanvasBridge(FProject->layerTreeRoot(), FCanvas, this);
     // The extent is the program's to choose, not the first layer's.
@@ -154,6 +193,54 @@ void TMapViewer::SetExtent(const QgsRectangle &extent)
     FCanvas->setExtent(extent);
 }
 
+QgsRectangle TMapViewer::ToMapExtent(const QgsMapLayer &layer, const QgsRectangle &extent) const
+{
+    const QgsCoordinateTransform transform = FCanvas->mapSettings().layerTransform(&layer);
+    if (!transform.isValid() || transform.isShortCircuited())
+        return extent;
+    QgsRectangle mapped;
+    QString reason;
+    try {
+        mapped = transform.transformBoundingBox(extent);
+    } catch (const QgsCsException &e) {
+        reason = e.what();
+    }
+    // A rectangle beyond the layer system's bounds can come back as infinities instead.
+    if (reason.isEmpty() && !mapped.isFinite())
+        reason = QStringLiteral("de uitkomst ligt buiten de kaart");
+    if (!reason.isEmpty()) {
+        // A system of the file's own has no code: its description names it then.
+        const auto name = [](const QgsCoordinateReferenceSystem &crs) {
+            return crs.authid().isEmpty() ? crs.description() : crs.authid();
+        };
+        throw EKorvalenError(
+            QStringLiteral("De ligging van kaartlaag '%1' kan niet worden omgerekend van %2 naar %3 (%4).")
+                .arg(layer.name(), name(layer.crs()), name(FCanvas->mapSettings().destinationCrs()), reason));
+    }
+    return mapped;
+}
+
+int TMapViewer::LegendWidthHint() const
+{
+    // Room for a vertical scroll bar always: one that comes later must not cover a caption.
+    const int scrollBar =
+        FLegend->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FLegend->verticalScrollBar());
+    const int widest = static_cast<const QAbstractItemView *>(FLegend)->sizeHintForColumn(0);
+    return std::max(widest, 0) + 2 * FLegend->frameWidth() + scrollBar + 4;
+}
+
+bool TMapViewer::EditLayerRendering(QgsMapLayer *layer)
+{
+    if (!layer)
+        return false;
+    try {
+        return ::EditLayerRendering(*layer, FCanvas, FCanvas->window());
+    } catch (const std::exception &e) {
+        ShowError(ErrorText(e));
+        return false;
+    }
+}
+
 void TMapViewer::Redraw()
 {
     FCanvas->refresh();
@@ -178,9 +265,42 @@ bool TMapViewer::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+QString TMapViewer::ServiceFailureText(const QString &layerName, const QString &detail)
+{
+    QString reason = detail.trimmed(), address;
+    // The program's own download failure: "Ophalen van '<address>' is mislukt: <reason>".
+    static const QRegularExpression fetch(QStringLiteral("^Ophalen van '(.*)' is mislukt: (.*)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    // Any other text that names a web address, as the map library's messages do.
+    static const QRegularExpression web(
+        QStringLiteral("\\s*\\[?(?:url:\\s*)?'?((?:https?|ftp)://[^\\s'\"\\]]+)'?\\]?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch own = fetch.match(reason);
+    if (own.hasMatch()) {
+        address = own.captured(1);
+        reason = own.captured(2).trimmed();
+    } else {
+        const QRegularExpressionMatch named = web.match(reason);
+        if (named.hasMatch()) {
+            address = named.captured(1);
+            reason.remove(named.capturedStart(), named.capturedLength());
+            reason = reason.simplified();
+            // A colon that led up to the address goes with it.
+            while (reason.endsWith(QLatin1Char(':')) || reason.endsWith(QLatin1Char(',')))
+                reason.chop(1);
+        }
+    }
+    if (reason.isEmpty())
+        reason = QStringLiteral("de kaartdienst antwoordt niet");
+    QString text = QStringLiteral("Kaartlaag '%1' kan niet worden getoond: %2").arg(layerName, reason);
+    if (!address.isEmpty())
+        text += QStringLiteral(" (%1)").arg(address);
+    return text;
+}
+
 void TMapViewer::ReportServiceFailure(const QString &layerName, const QString &detail)
 {
-    const QString text = QStringLiteral("Kaartlaag '%1' kan niet worden getoond: %2").arg(layerName, detail);
+    const QString text = ServiceFailureText(layerName, detail);
     if (ShowMessage)
         ShowMessage(text);
     else

@@ -8,7 +8,10 @@
 //
 // Every viewer zooms with the mouse wheel the program's way (FormMouseWheelUpDown, in place of
 // the canvas's own wheel zoom), colours a height grid of the background maps after each change
-// of the view, and reports a layer whose web service fails in the status bar, once per layer.
+// of the view, and reports a layer whose web service fails in the status bar of its window, once
+// per layer. A double-click on a layer in the legend opens the GIS library's editor of how it is
+// drawn. The legend never cuts a caption short: it scrolls, and LegendWidthHint tells the window
+// how wide it must be to show every caption whole.
 
 #include <QObject>
 #include <QSet>
@@ -58,21 +61,39 @@ public:
 
     QgsRectangle Extent() const;
     void SetExtent(const QgsRectangle &extent);
+    // A rectangle in the coordinates of one of the viewer's layers as a rectangle of the map: a
+    // layer in another coordinate system (a shapefile in degrees on a map in metres) is
+    // transformed, a layer without one is taken as it is. Throws EKorvalenError naming the
+    // layer when the rectangle cannot be transformed.
+    QgsRectangle ToMapExtent(const QgsMapLayer &layer, const QgsRectangle &extent) const;
     void Redraw();
     // The canvas draws the legend's layers in the legend's order from now on.
     void SyncCanvasLayers();
+
+    // The width the legend needs to show the captions of its open entries whole, its frame and
+    // a vertical scroll bar included.
+    int LegendWidthHint() const;
+    // The editor of how the layer is drawn, modal over the viewer's window; true when the user
+    // accepted a change (the map is redrawn then).
+    bool EditLayerRendering(QgsMapLayer *layer);
 
     // Whether a wheel turn over the map zooms it now; empty: always. A turn that does not zoom
     // is still taken from the canvas, whose own wheel zoom the program does not use.
     std::function<bool()> WheelZoomEnabled;
     // Where notes on failing map services go; empty: the interaction's status text.
     std::function<void(const QString &)> ShowMessage;
-    // "Kaartlaag '<name>' kan niet worden getoond: <detail>" as a note.
+    // "Kaartlaag '<name>' kan niet worden getoond: <reason> (<address>)" as a note: the reason
+    // first, so that a narrow status bar cuts off the address rather than the reason.
     void ReportServiceFailure(const QString &layerName, const QString &detail);
+    // The note of ReportServiceFailure; a web address in detail goes to the end, in brackets.
+    static QString ServiceFailureText(const QString &layerName, const QString &detail);
 
 signals:
     // A layer is about to leave the viewer (removed by the program or the user).
     void LayerWillBeRemoved(const QString &id);
+    // The legend's entries changed (layers, classes, an entry opened or closed); once for a burst
+    // of changes, when the event loop next runs.
+    void LegendChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,4 +107,5 @@ private:
     QgsLayerTreeModel *FLegendModel = nullptr;
     QgsLayerTreeMapCanvasBridge *FBridge = nullptr;
     QSet<QString> FFailedLayers; // ids of the layers whose failure has been reported
+    bool FLegendChangePending = false;
 };

@@ -329,13 +329,30 @@ public:
                                        OgrGeometryOf(setup.Geometry), nullptr);
         if (!FLayer)
             Fail(errors);
+        // A driver may hold fields of its own before ours (KML starts with Name and Description)
+        // and may rename ours (a shapefile's ten characters): each field is written where the
+        // driver put it, never by its place in the setup.
         for (const TVectorField &field : setup.Fields) {
-            OGRFieldDefn defn(field.Name.toUtf8().constData(), OgrTypeOf(field.Type));
+            const QByteArray name = field.Name.toUtf8();
+            OGRFieldDefn defn(name.constData(), OgrTypeOf(field.Type));
             defn.SetWidth(field.Width);
             defn.SetPrecision(field.Precision);
+            OGRFeatureDefn *layerDefn = FLayer->GetLayerDefn();
+            const int before = layerDefn->GetFieldCount();
             if (FLayer->CreateField(&defn) != OGRERR_NONE)
                 Fail(errors);
-            FOgrTypes.push_back(OgrTypeOf(field.Type));
+            layerDefn = FLayer->GetLayerDefn();
+            const int index = layerDefn->GetFieldCount() > before ? layerDefn->GetFieldCount() - 1
+                                                                  : layerDefn->GetFieldIndex(name.constData());
+            if (index < 0) {
+                FDataset.reset();
+                RemoveTemporaries();
+                throw EKorvalenError(QStringLiteral("'%1' kon niet worden geschreven: het veld '%2' kon niet worden "
+                                                    "aangemaakt.")
+                                         .arg(QDir::toNativeSeparators(FTarget.filePath()), field.Name));
+            }
+            FFieldIndexes.push_back(index);
+            FOgrTypes.push_back(layerDefn->GetFieldDefn(index)->GetType());
         }
     }
 
@@ -352,13 +369,15 @@ public:
         TGdalErrors errors;
         OGRFeature feature(FLayer->GetLayerDefn());
         for (int i = 0; i < int(FOgrTypes.size()) && i < in.Attributes.size(); ++i)
-            SetFieldValue(feature, i, FOgrTypes[size_t(i)], in.Attributes[i]);
+            SetFieldValue(feature, FFieldIndexes[size_t(i)], FOgrTypes[size_t(i)], in.Attributes[i]);
         if (!in.Wkb.isEmpty()) {
             OGRGeometry *geometry = GeometryFromWkb(in.Wkb, FTarget.filePath()).release();
             if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
                 geometry = OGRGeometryFactory::forceToMultiPolygon(geometry);
             feature.SetGeometryDirectly(geometry);
         }
+        if (!in.Style.isEmpty())
+            feature.SetStyleString(in.Style.toUtf8().constData());
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
         ++FAdded;
@@ -501,7 +520,8 @@ private:
     QString FTempBase;
     GDALDatasetUniquePtr FDataset;
     OGRLayer *FLayer = nullptr;
-    std::vector<OGRFieldType> FOgrTypes;
+    std::vector<int> FFieldIndexes;     // per setup field, its index in the file's layer
+    std::vector<OGRFieldType> FOgrTypes; // per setup field, the type the driver gave it
     bool FCommitted = false;
     QStringList FCommittedFiles;
     GIntBig FAdded = 0;

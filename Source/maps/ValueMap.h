@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class IVectorReader;
 class QgsVectorLayer;
@@ -39,16 +40,26 @@ struct TValueMapLayers
     std::shared_ptr<TLabelTexts> Labels;
     TTypesWithoutValue TypesWithoutValue;
     int KeylessPolygons = 0; // polygons without a key in the key field or in "ID"
+    // The polygons whose key no map element can have, as "<position in the file> (<key>)", in
+    // file order; they are on the map without a key and without a value.
+    QStringList RefusedKeys;
 };
 
 // Builds the layers for site factor `factor` in the given mode. The key of a polygon is the
-// integer of its key field (an empty value counts as 0), else of its field "ID".
+// integer of its key field (an empty value counts as 0), else of its field "ID". The text fields
+// are as wide as their longest text, so that every polygon fits, whatever its type codes.
+// Throws EKorvalenError when a layer cannot take every polygon.
 TValueMapLayers BuildValueMapLayers(const TProjectState &state, int factor, TCalcModus mode,
                                     IVectorReader &polygons);
 
-// Fills an empty label layer with one feature per polygon, the text in its one field.
+// The one warning about the polygons in RefusedKeys; empty when there are none.
+QString RefusedKeysWarning(const QStringList &refusedKeys);
+
+// Fills an empty label layer with one feature per polygon, the text in its one field; throws
+// EKorvalenError, leaving the layer empty, when it cannot take them all.
 void FillLabelLayer(QgsVectorLayer &layer, const QVector<QgsGeometry> &geometries, const QStringList &texts);
 
-// A polygon's key from its attribute value: whole numbers as they are, texts as read, anything
-// else (empty, no number) 0.
-qlonglong PolygonKey(const QVariant &value);
+// A polygon's key from its attribute value: 0 for an empty value; a whole number (an integer, a
+// real without fraction, a text of digits) when it lies in the range of the element ids; no key
+// at all (nullopt) for anything else, which no map element can match.
+std::optional<int> PolygonKey(const QVariant &value);

@@ -1,98 +1,225 @@
 #include "AccessDatabase.h"
 
+#include "AccessExchange.h"
+#include "AccessExchangeFormat.h"
 #include "KorvalenError.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
-#include <cmath>
+#include <algorithm>
+#include <csignal>
 
-// libmdb's header needs glib's types first.
-#include <glib.h>
-#include <mdbtools.h>
+#include <unistd.h>
 
 namespace {
 
 const QString CannotOpen = QStringLiteral("De Accessdatabase kan niet worden geopend!");
+const QString ReaderName = QStringLiteral("korvalen_access_reader");
 
-// Texts longer than this (memo fields) are cut by libmdb; map databases keep short texts.
-constexpr size_t BindSize = 65536;
-
-MdbCatalogEntry *CatalogEntry(MdbHandle *mdb, unsigned i)
+QString &ReaderOverride()
 {
-    return static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+    static QString path;
+    return path;
 }
 
-// Access hides its own "MSys" tables, flagged as system tables or not.
-bool IsUserTable(MdbCatalogEntry *entry)
+// What the reader printed on its standard error: libmdb's complaints, GLib's last words, a
+// sanitizer's report. Only the start is kept; the rest is counted.
+class TChatter
 {
-    return mdb_is_user_table(entry) && !QString::fromUtf8(entry->object_name).startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+public:
+    void Add(const QByteArray &bytes)
+    {
+        for (const char c : bytes) {
+            if (c == '\n') {
+                EndLine();
+                continue;
+            }
+            if (FLine.size() < 400)
+                FLine.append(c);
+        }
+    }
+    void Finish() { EndLine(); }
+
+    bool Mentions(const char *text) const { return FAll.contains(QByteArray(text)); }
+
+    // The first line and how many followed, for a message; empty when there was nothing.
+    QString Summary() const
+    {
+        if (FFirst.isEmpty())
+            return QString();
+        QString text = QStringLiteral("De Access-bibliotheek meldde: '%1'").arg(QString::fromUtf8(FFirst));
+        if (FLines > 1)
+            text += QStringLiteral(" (en nog %1 meldingen)").arg(FLines - 1);
+        return text + QLatin1Char('.');
+    }
+
+private:
+    void EndLine()
+    {
+        const QByteArray line = FLine.trimmed();
+        FLine.clear();
+        if (line.isEmpty())
+            return;
+        ++FLines;
+        if (FFirst.isEmpty())
+            FFirst = line;
+        if (FAll.size() < 65536)
+            FAll += line + '\n';
+    }
+
+    QByteArray FLine;
+    QByteArray FFirst;
+    QByteArray FAll;
+    qint64 FLines = 0;
+};
+
+// The address space of a running process, 0 when it cannot be read (it has ended).
+qint64 AddressSpace(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (pid <= 0 || !statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    bool ok = false;
+    const qint64 pages = fields.isEmpty() ? 0 : fields.first().toLongLong(&ok);
+    return ok ? pages * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// Access keeps a date as days since 30 December 1899, the time of day as the fraction (also
-// for dates before that day, whose fraction still counts forwards).
-QDateTime AccessDateTime(double days)
+struct TReaderRun
 {
-    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
-        return QDateTime();
-    const double whole = std::trunc(days);
-    const qint64 ms = qint64(std::llround(std::fabs(days - whole) * 86400000.0));
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
-    return QDateTime(date, QTime(0, 0)).addMSecs(ms);
+    QByteArray Answer;
+    TChatter Chatter;
+    QString Failure; // the reason the run is not to be believed; empty when it ended normally
+};
+
+QString FirstUpper(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
 }
 
-QVariant ColumnValue(MdbHandle *mdb, const MdbColumn *column, const char *bound, int boundLength)
+QString Sentences(const QStringList &parts)
 {
-    const int start = column->cur_value_start;
-    const bool null = column->cur_value_len == 0;
-    switch (column->col_type) {
-    case MDB_BOOL:
-        // Booleans live in the row's null mask; libmdb hands them out as "1" or "0".
-        return QVariant(boundLength > 0 && bound[0] == '1');
-    case MDB_BYTE:
-        return null ? QVariant() : QVariant(qlonglong(mdb_get_byte(mdb->pg_buf, start)));
-    case MDB_INT:
-        return null ? QVariant() : QVariant(qlonglong(mdb_get_int16(mdb->pg_buf, start)));
-    case MDB_LONGINT:
-        return null ? QVariant() : QVariant(qlonglong(mdb_get_int32(mdb->pg_buf, start)));
-    case MDB_FLOAT:
-        return null ? QVariant() : QVariant(double(mdb_get_single(mdb->pg_buf, start)));
-    case MDB_DOUBLE:
-        return null ? QVariant() : QVariant(mdb_get_double(mdb->pg_buf, start));
-    case MDB_DATETIME: {
-        if (null)
-            return QVariant();
-        const QDateTime value = AccessDateTime(mdb_get_double(mdb->pg_buf, start));
-        return value.isValid() ? QVariant(value) : QVariant();
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.isEmpty())
+            kept << part;
+    return kept.join(QLatin1Char(' '));
+}
+
+// One request: the reader started, watched and its answer collected within the limits.
+TReaderRun RunReader(const QString &path, const QString &table, const QString &subject)
+{
+    const TAccessReaderLimits limits = TAccessDatabase::ReaderLimits();
+    TReaderRun run;
+    const QString program = TAccessDatabase::ReaderProgram();
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+        run.Failure = QStringLiteral("Het leesprogramma '%1' ontbreekt.")
+                          .arg(QDir::toNativeSeparators(program.isEmpty() ? ReaderName : program));
+        return run;
     }
-    case MDB_MONEY:
-    case MDB_NUMERIC: {
-        if (null || boundLength <= 0)
-            return QVariant();
-        bool ok = false;
-        const double value = QString::fromUtf8(bound, boundLength).toDouble(&ok);
-        return ok ? QVariant(value) : QVariant();
+    QStringList arguments{QString::number(limits.MemoryMb), QString::number(limits.CpuSeconds), path};
+    // The name goes as hexadecimal UTF-8: it arrives as the database spells it, whatever the
+    // locale's encoding of arguments.
+    if (!table.isEmpty())
+        arguments << QString::fromLatin1(table.toUtf8().toHex());
+
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setReadChannel(QProcess::StandardOutput);
+    reader.start(program, arguments, QIODevice::ReadOnly);
+    if (!reader.waitForStarted(30000)) {
+        run.Failure = QStringLiteral("Het leesprogramma '%1' kan niet worden gestart: %2.")
+                          .arg(QDir::toNativeSeparators(program), reader.errorString());
+        reader.kill();
+        reader.waitForFinished(5000);
+        return run;
     }
-    case MDB_TEXT:
-    case MDB_MEMO:
-        return boundLength > 0 ? QVariant(QString::fromUtf8(bound, boundLength)) : QVariant();
-    default:
-        return QVariant();
+
+    const qint64 answerLimit = qint64(limits.AnswerMb) * 1024 * 1024;
+    // libmdb does not check every allocation: at its address-space limit it may as well crash
+    // as report, so the largest size the reader reached tells what stopped it.
+    const qint64 pid = reader.processId();
+    qint64 peakBytes = 0;
+    auto measure = [&] { peakBytes = std::max(peakBytes, AddressSpace(pid)); };
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
+    bool tooLarge = false;
+    auto collect = [&] {
+        const QByteArray out = reader.readAllStandardOutput();
+        if (!tooLarge && run.Answer.size() + qint64(out.size()) > answerLimit)
+            tooLarge = true;
+        if (!tooLarge)
+            run.Answer += out;
+        run.Chatter.Add(reader.readAllStandardError());
+    };
+    while (reader.state() != QProcess::NotRunning) {
+        measure();
+        reader.waitForReadyRead(50);
+        collect();
+        if (tooLarge || clock.elapsed() > qint64(limits.WallSeconds) * 1000) {
+            timedOut = !tooLarge;
+            reader.kill();
+            reader.waitForFinished(10000);
+            break;
+        }
     }
+    collect();
+    run.Chatter.Finish();
+
+    const bool crashed = reader.exitStatus() == QProcess::CrashExit;
+    const int code = reader.exitCode(); // the signal's number after a crash
+    // Memory runs out in GLib (which aborts), in our own code (exit code 4) or under a sanitizer;
+    // a SIGKILL the program did not send comes from the system's out-of-memory killer.
+    const qint64 memoryLimit = qint64(limits.MemoryMb) * 1024 * 1024;
+    bool outOfMemory = (!crashed && code == 4) || (crashed && code == SIGKILL && !timedOut);
+#ifndef KORVALEN_SANITIZED
+    // (Under AddressSanitizer the address space is mostly shadow memory and tells nothing.)
+    outOfMemory = outOfMemory || (crashed && peakBytes >= memoryLimit / 10 * 9);
+#else
+    Q_UNUSED(memoryLimit)
+#endif
+    for (const char *sign : {"failed to allocate", "Cannot allocate memory", "out of memory", "onvoldoende geheugen",
+                             "rss limit", "allocation-size-too-big", "allocator is out of memory"})
+        outOfMemory = outOfMemory || run.Chatter.Mentions(sign);
+    if (tooLarge)
+        run.Failure = QStringLiteral("Het leesprogramma gaf bij %1 meer dan %2 MB gegevens; het bestand is "
+                                     "waarschijnlijk beschadigd.")
+                          .arg(subject)
+                          .arg(limits.AnswerMb);
+    else if (timedOut || (crashed && code == SIGXCPU))
+        run.Failure = QStringLiteral("Het lezen van %1 duurde langer dan %2 seconden; het bestand is waarschijnlijk "
+                                     "beschadigd.")
+                          .arg(subject)
+                          .arg(timedOut ? limits.WallSeconds : limits.CpuSeconds);
+    else if (outOfMemory && (crashed || code != 0))
+        run.Failure = QStringLiteral("Het lezen van %1 vroeg meer dan %2 MB geheugen; het bestand is waarschijnlijk "
+                                     "beschadigd.")
+                          .arg(subject)
+                          .arg(limits.MemoryMb);
+    else if (crashed)
+        run.Failure = QStringLiteral("Het leesprogramma is bij %1 afgebroken (signaal %2); het bestand is "
+                                     "waarschijnlijk beschadigd.")
+                          .arg(subject)
+                          .arg(code);
+    else if (code != 0)
+        run.Failure = QStringLiteral("Het leesprogramma is bij %1 gestopt met code %2.").arg(subject).arg(code);
+    return run;
+}
+
+[[noreturn]] void FailOpen(const QString &reason, const TChatter &chatter)
+{
+    throw EKorvalenError(Sentences({CannotOpen, reason, chatter.Summary()}));
 }
 
 } // namespace
-
-struct TAccessDatabase::TImpl
-{
-    MdbHandle *Mdb = nullptr;
-    ~TImpl()
-    {
-        if (Mdb)
-            mdb_close(Mdb);
-    }
-};
 
 int TAccessTable::ColumnIndex(const QString &name) const
 {
@@ -102,33 +229,56 @@ int TAccessTable::ColumnIndex(const QString &name) const
     return -1;
 }
 
-TAccessDatabase::TAccessDatabase(const QString &path) : FPath(path), FImpl(std::make_unique<TImpl>())
+QString TAccessDatabase::ReaderProgram()
 {
+    if (!ReaderOverride().isEmpty())
+        return ReaderOverride();
+    if (!QCoreApplication::instance())
+        return QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(ReaderName);
+}
+
+void TAccessDatabase::SetReaderProgram(const QString &path)
+{
+    ReaderOverride() = path;
+}
+
+TAccessReaderLimits &TAccessDatabase::ReaderLimits()
+{
+    static TAccessReaderLimits limits;
+    return limits;
+}
+
+TAccessDatabase::TAccessDatabase(const QString &path) : FPath(path)
+{
+    const QString file = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile())
-        throw EKorvalenError(CannotOpen);
-    FImpl->Mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!FImpl->Mdb || !mdb_read_catalog(FImpl->Mdb, MDB_TABLE))
-        throw EKorvalenError(CannotOpen);
-    mdb_set_bind_size(FImpl->Mdb, BindSize);
+        FailOpen(QStringLiteral("Het bestand '%1' bestaat niet.").arg(QDir::toNativeSeparators(path)), TChatter());
+
+    TReaderRun run = RunReader(path, QString(), QStringLiteral("'%1'").arg(file));
+    if (!run.Failure.isEmpty())
+        FailOpen(run.Failure, run.Chatter);
+    TAccessAnswer answer;
+    QString error;
+    if (!ParseAccessAnswer(run.Answer, false, answer, error))
+        FailOpen(QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over '%1': %2.").arg(file, error),
+                 run.Chatter);
+    if (answer.Failure != 0)
+        FailOpen(answer.FailureText.isEmpty() ? QString() : FirstUpper(answer.FailureText) + QLatin1Char('.'),
+                 run.Chatter);
+    FTables = answer.Tables;
 }
 
 TAccessDatabase::~TAccessDatabase() = default;
 
 QStringList TAccessDatabase::TableNames() const
 {
-    QStringList names;
-    MdbHandle *mdb = FImpl->Mdb;
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        MdbCatalogEntry *entry = CatalogEntry(mdb, i);
-        if (IsUserTable(entry))
-            names << QString::fromUtf8(entry->object_name);
-    }
-    return names;
+    return FTables;
 }
 
 QString TAccessDatabase::FindTable(const QString &name) const
 {
-    for (const QString &table : TableNames())
+    for (const QString &table : FTables)
         if (table.compare(name, Qt::CaseInsensitive) == 0)
             return table;
     return QString();
@@ -136,50 +286,47 @@ QString TAccessDatabase::FindTable(const QString &name) const
 
 TAccessTable TAccessDatabase::ReadTable(const QString &name) const
 {
+    const QString file = QFileInfo(FPath).fileName();
     const QString spelled = FindTable(name);
-    MdbHandle *mdb = FImpl->Mdb;
-    MdbCatalogEntry *entry = nullptr;
-    for (unsigned i = 0; i < mdb->num_catalog && !spelled.isEmpty(); ++i)
-        if (IsUserTable(CatalogEntry(mdb, i)) && QString::fromUtf8(CatalogEntry(mdb, i)->object_name) == spelled)
-            entry = CatalogEntry(mdb, i);
-    if (!entry)
-        throw EKorvalenError(QStringLiteral("De tabel '%1' ontbreekt in de Accessdatabase '%2'.")
-                                 .arg(name, QFileInfo(FPath).fileName()));
+    const QString missing = QStringLiteral("De tabel '%1' ontbreekt in de Accessdatabase '%2'.").arg(name, file);
+    if (spelled.isEmpty())
+        throw EKorvalenError(missing);
+    const QString unreadable =
+        QStringLiteral("De tabel '%1' van de Accessdatabase '%2' kan niet worden gelezen.").arg(spelled, file);
 
-    MdbTableDef *table = mdb_read_table(entry);
-    if (!table || !mdb_read_columns(table)) {
-        if (table)
-            mdb_free_tabledef(table);
-        throw EKorvalenError(QStringLiteral("De tabel '%1' van de Accessdatabase '%2' kan niet worden gelezen.")
-                                 .arg(spelled, QFileInfo(FPath).fileName()));
+    TReaderRun run = RunReader(FPath, spelled, QStringLiteral("de tabel '%1' van '%2'").arg(spelled, file));
+    if (!run.Failure.isEmpty())
+        FailOpen(run.Failure, run.Chatter);
+    TAccessAnswer answer;
+    QString error;
+    if (!ParseAccessAnswer(run.Answer, true, answer, error))
+        FailOpen(QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over de tabel '%1' van '%2': %3.")
+                     .arg(spelled, file, error),
+                 run.Chatter);
+    switch (answer.Failure) {
+    case 0:
+        break;
+    case AccessExchange::fkNoSuchTable:
+        throw EKorvalenError(missing);
+    case AccessExchange::fkCannotOpen:
+        FailOpen(FirstUpper(answer.FailureText) + QLatin1Char('.'), run.Chatter);
+    default:
+        throw EKorvalenError(
+            Sentences({unreadable, FirstUpper(answer.FailureText) + QLatin1Char('.'), run.Chatter.Summary()}));
     }
-    struct TTableGuard
-    {
-        MdbTableDef *Table;
-        ~TTableGuard() { mdb_free_tabledef(Table); }
-    } guard{table};
-
-    TAccessTable result;
-    result.Name = spelled;
-    const int count = int(table->num_cols);
-    std::vector<std::vector<char>> buffers(size_t(count), std::vector<char>(BindSize + 1, '\0'));
-    std::vector<int> lengths(size_t(count), 0);
-    std::vector<const MdbColumn *> columns;
-    for (int i = 0; i < count; ++i) {
-        const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
-        columns.push_back(column);
-        result.Columns << QString::fromUtf8(column->name);
-        mdb_bind_column(table, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
-    }
-    mdb_rewind_table(table);
-    while (mdb_fetch_row(table)) {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const int length = std::min(lengths[size_t(i)], int(BindSize));
-            row << ColumnValue(mdb, columns[size_t(i)], buffers[size_t(i)].data(), length);
-        }
-        result.Rows.push_back(std::move(row));
-    }
-    return result;
+    if (answer.Table.Name != spelled)
+        FailOpen(QStringLiteral("Het leesprogramma las de tabel '%1' waar om '%2' was gevraagd.")
+                     .arg(answer.Table.Name, spelled),
+                 run.Chatter);
+    // libmdb ends a table at the first row it cannot find: a zeroed page or a cut file leaves a
+    // table short without a word. The definition states how many rows there are.
+    const quint64 rows = answer.Table.Rows.size();
+    if (rows != answer.StatedRows)
+        throw EKorvalenError(Sentences({unreadable,
+                                        QStringLiteral("Er zijn %1 rijen gelezen, waar de tabel er %2 telt; het "
+                                                       "bestand is beschadigd.")
+                                            .arg(rows)
+                                            .arg(answer.StatedRows),
+                                        run.Chatter.Summary()}));
+    return std::move(answer.Table);
 }

@@ -2,13 +2,24 @@
 // Access databases (".mdb", ".accdb") read with libmdb, read-only: the names of the user tables
 // and whole tables as typed values. Nothing on this system writes an Access file.
 //
+// libmdb is not made for damaged files: one bad byte in a catalogue can make it allocate until
+// the system gives out, and the next damaged file will find another such fault. So libmdb never
+// runs in this process. Each request starts the small reader korvalen_access_reader beside the
+// program, limited in memory and processor time and stopped after a wall-clock limit, and takes
+// its answer through a pipe, checked item by item (AccessExchange.h). A reader that dies, runs
+// over a limit or ends without its closing record gives an error with the reason; what libmdb
+// prints never reaches the terminal, only the message, and only the first line of it.
+//
+// A table is whole only when the reader gave as many rows as its definition states: a damaged
+// page makes libmdb end a table early without a word, and a short table must not pass for the
+// map.
+//
 // libmdb cannot tell an empty text from a NULL one: both come out as a NULL (invalid QVariant).
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
 #include <vector>
 
 // One table read whole. Values: integers as qlonglong, reals, currency and decimals as double,
@@ -24,11 +35,25 @@ struct TAccessTable
     int ColumnIndex(const QString &name) const;
 };
 
+// What one request may cost the reader. The defaults are far above what a real mapping database
+// needs (the Terhorst database of 417 polygons: 5 MB resident and 0.05 s a request, and it reads
+// within 16 MB of address space) and keep a runaway libmdb short: one that allocates without end
+// (one changed byte in a property block of Terhorst does it, at about 45 MB/s) is stopped within
+// a quarter of a minute, one that loops after a minute of processor time.
+struct TAccessReaderLimits
+{
+    int MemoryMb = 512;        // address space of the reader
+    int CpuSeconds = 60;       // processor time of the reader
+    int WallSeconds = 120;     // then it is stopped, whatever it is doing
+    int AnswerMb = 256;        // the answer of one request
+};
+
 class TAccessDatabase
 {
 public:
-    // Throws EKorvalenError "De Accessdatabase kan niet worden geopend!" when the file is missing
-    // or is no Access database that libmdb can read.
+    // Throws EKorvalenError "De Accessdatabase kan niet worden geopend!", with the reason where
+    // one is known, when the file is missing, is no Access database that libmdb can read, or the
+    // reader fails on it.
     explicit TAccessDatabase(const QString &path);
     ~TAccessDatabase();
     TAccessDatabase(const TAccessDatabase &) = delete;
@@ -38,12 +63,19 @@ public:
     QStringList TableNames() const;
     // The name as the database spells it when it has that table (any case); empty otherwise.
     QString FindTable(const QString &name) const;
-    // Throws EKorvalenError when the database has no such table or it cannot be read.
+    // Throws EKorvalenError when the database has no such table, the table cannot be read or
+    // comes out with another number of rows than it states ("De tabel '%s' van de
+    // Accessdatabase '%s' kan niet worden gelezen." and why), or the reader fails on it ("De
+    // Accessdatabase kan niet worden geopend!" and why).
     TAccessTable ReadTable(const QString &name) const;
 
-    struct TImpl;
+    // The reader program: by default korvalen_access_reader in the program's folder. Tests,
+    // whose programs live elsewhere, name it (empty: back to the default).
+    static QString ReaderProgram();
+    static void SetReaderProgram(const QString &path);
+    static TAccessReaderLimits &ReaderLimits();
 
 private:
     QString FPath;
-    std::unique_ptr<TImpl> FImpl;
+    QStringList FTables;
 };

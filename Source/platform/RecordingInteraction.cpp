@@ -86,6 +86,15 @@ QString TRecordingInteraction::chooseSaveFile(const QString &caption, const QStr
     return TakeFront(FileAnswers, QString());
 }
 
+QString TRecordingInteraction::chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                                       const QString &filter, const QString &defaultSuffix,
+                                                       QString &chosenFilter)
+{
+    const QString file = chooseSaveFile(caption, proposedPath, filter, defaultSuffix);
+    chosenFilter = TakeFront(FilterAnswers, file.isEmpty() ? QString() : FilterEntryForFile(file, filter));
+    return file;
+}
+
 QString TRecordingInteraction::chooseFolder(const QString &caption, const QString &folder)
 {
     Record(QStringLiteral("folder"), caption, folder);

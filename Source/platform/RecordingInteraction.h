@@ -28,6 +28,10 @@ public:
     std::deque<QString> ComboAnswers;
     std::deque<QString> FileAnswers; // for both open and save choices
     std::deque<QString> FolderAnswers;
+    // The filter entry chosen with a save file, for chooseSaveFileAndFilter (recorded as a
+    // "savefile" call). An exhausted queue leaves the dialog's first entry, as a user who does
+    // not touch the format does, unless the name's extension is that of another entry.
+    std::deque<QString> FilterAnswers;
 
     bool Has(const QString &kind, const QString &text) const;
     int Count(const QString &kind) const;
@@ -45,6 +49,9 @@ public:
     QString chooseSaveFile(const QString &caption, const QString &proposedPath,
                            const QString &filter, const QString &defaultSuffix) override;
     QString chooseFolder(const QString &caption, const QString &folder) override;
+    QString chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                    const QString &filter, const QString &defaultSuffix,
+                                    QString &chosenFilter) override;
 
     void setStatus(const QString &text) override;
     void setProgressVisible(bool visible) override;

@@ -31,7 +31,13 @@
 
 extern "C" {
 
-#if defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
+#if defined(KORVALEN_SANITIZED_ACCESS_READER)
+// The Access reader watches its own resident memory under AddressSanitizer (its address space
+// cannot be limited there); the sanitizer's own limit is the last net. libmdb's losses are
+// recognised by their full stacks. A crash of libmdb ends the reader by its signal, as it does
+// outside the checked build, instead of by the sanitizer's exit code.
+const char *__asan_default_options() { return "fast_unwind_on_malloc=0:hard_rss_limit_mb=2048:handle_segv=0"; }
+#elif defined(KORVALEN_SANITIZED_GIS) || defined(KORVALEN_SANITIZED_FULL_STACKS)
 const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif
 
@@ -55,7 +61,9 @@ const char *__lsan_default_suppressions()
            // per damaged workbook, libgsf a few hundred bytes per container); nothing we can
            // call frees it.
            "leak:libfreexl.so\n"
-           "leak:libgsf-1.so\n" KORVALEN_GIS_SUPPRESSIONS;
+           "leak:libgsf-1.so\n"
+           // libmdb, likewise, on the Access databases it gives up on.
+           "leak:libmdb.so\n" KORVALEN_GIS_SUPPRESSIONS;
 }
 
 } // extern "C"

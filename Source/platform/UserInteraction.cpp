@@ -2,6 +2,8 @@
 
 #include "BatchInteraction.h"
 
+#include <QRegularExpression>
+
 #include <atomic>
 
 namespace {
@@ -37,4 +39,32 @@ TScopedInteraction::TScopedInteraction(IUserInteraction &interaction)
 TScopedInteraction::~TScopedInteraction()
 {
     gInstalled.store(FPrevious);
+}
+
+QString IUserInteraction::chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                                  const QString &filter, const QString &defaultSuffix,
+                                                  QString &chosenFilter)
+{
+    const QString file = chooseSaveFile(caption, proposedPath, filter, defaultSuffix);
+    chosenFilter = file.isEmpty() ? QString() : FilterEntryForFile(file, filter);
+    return file;
+}
+
+QStringList FilterSuffixes(const QString &filterEntry)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()*]+)"));
+    QStringList suffixes;
+    for (auto match = pattern.globalMatch(filterEntry); match.hasNext();)
+        suffixes << match.next().captured(1);
+    return suffixes;
+}
+
+QString FilterEntryForFile(const QString &file, const QString &filter)
+{
+    const QStringList entries = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    for (const QString &entry : entries)
+        for (const QString &suffix : FilterSuffixes(entry))
+            if (file.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+                return entry;
+    return entries.value(0);
 }

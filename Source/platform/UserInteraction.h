@@ -27,6 +27,13 @@ public:
     virtual QString chooseSaveFile(const QString &caption, const QString &proposedPath,
                                    const QString &filter, const QString &defaultSuffix) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &folder) = 0;
+    // A save choice among several formats ("Shapefile (*.shp);;KML (*.kml)"), for callers that
+    // write the format the user chose rather than the one the name suggests: chosenFilter gets
+    // the entry of filter that was selected, as it stands there. By default: chooseSaveFile, and
+    // the entry whose pattern the chosen name matches, else the first entry.
+    virtual QString chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                            const QString &filter, const QString &defaultSuffix,
+                                            QString &chosenFilter);
 
     // Long work: a status text (empty clears it), a percentage display, the busy cursor, and a
     // chance for the event loop to paint between steps.
@@ -36,6 +43,13 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     virtual void processEvents() = 0;
 };
+
+// The extensions that an entry of a file filter names, without their dots:
+// "Shapefile (*.shp)" gives "shp".
+QStringList FilterSuffixes(const QString &filterEntry);
+// The entry of filter (entries separated by ";;") whose pattern the file name matches, without
+// regard to case; the first entry when none does.
+QString FilterEntryForFile(const QString &file, const QString &filter);
 
 // The interaction in use. Until something is installed, the batch interaction (stderr) answers.
 IUserInteraction &UI();

@@ -33,6 +33,9 @@ struct TVectorFeature
     QVariantList Attributes;
     QByteArray Wkb;   // ISO WKB of the geometry; empty for a feature without geometry
     double Area = 0;  // of the geometry as handed out, in square map units (0 for points)
+    // How the feature is drawn, as an OGR style string ("BRUSH(fc:#rrggbbaa);PEN(c:#rrggbbaa)");
+    // written by formats that keep one (KML), empty for the format's own look.
+    QString Style;
 };
 
 struct TVectorOpenOptions
@@ -70,7 +73,7 @@ public:
 struct TVectorWriterSetup
 {
     QString Path;
-    // "ESRI Shapefile", "KML" or "GPKG".
+    // "ESRI Shapefile", "KML", "LIBKML" (KML with the features' own styles) or "GPKG".
     QString Driver = QStringLiteral("ESRI Shapefile");
     QString LayerName;        // empty: the file's base name
     TVectorGeometry Geometry = TVectorGeometry::Polygon;

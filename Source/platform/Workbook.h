@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory workbook: sheets of cells that are empty, a number, a text or a Boolean, with the
-// few cell formats the exports use (fill, font colour, bold, horizontal alignment) and column
-// widths. Rows, columns and sheets are counted from 1, as in a spreadsheet.
+// few cell formats the exports use (fill, font colour, bold, horizontal alignment), whether a
+// number is a date, and column widths. Rows, columns and sheets are counted from 1, as in a
+// spreadsheet.
 //
 // A project table can hold 20,000 x 2,000 cells, nearly all small numbers, so a cell is one
 // 8-byte word: a double, or a tagged NaN that carries the other kinds (a text of up to three
@@ -51,13 +52,20 @@ struct TCellFormat
     uint32_t FontColor = 0;
     bool Bold = false;
     THorizontalAlignment Alignment = THorizontalAlignment::General;
+    // The number format shows a calendar date: the cell's number is a day count from
+    // 30 December 1899, not a number the user typed. Of all number formats only this one
+    // changes what a cell means, so it is the only one kept.
+    bool Date = false;
 
-    bool IsDefault() const { return !HasFillColor && !HasFontColor && !Bold && Alignment == THorizontalAlignment::General; }
+    bool IsDefault() const
+    {
+        return !HasFillColor && !HasFontColor && !Bold && Alignment == THorizontalAlignment::General && !Date;
+    }
     bool operator==(const TCellFormat &o) const
     {
         return HasFillColor == o.HasFillColor && (!HasFillColor || FillColor == o.FillColor)
             && HasFontColor == o.HasFontColor && (!HasFontColor || FontColor == o.FontColor)
-            && Bold == o.Bold && Alignment == o.Alignment;
+            && Bold == o.Bold && Alignment == o.Alignment && Date == o.Date;
     }
     bool operator!=(const TCellFormat &o) const { return !(*this == o); }
 };

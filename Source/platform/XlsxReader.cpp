@@ -629,6 +629,52 @@ uint32_t ParseColour(const QStringRef &rgb, bool &ok)
     return value & 0xFFFFFF;
 }
 
+// Whether a number format code shows a calendar date. Quoted texts, bracketed parts (colours,
+// locales; elapsed time such as "[h]" marks a time), escaped characters and the characters after
+// "_" and "*" are no placeholders. A day or a year makes a date; "m" alone is a month unless
+// hours or seconds make it minutes ("mm:ss" is a time).
+bool FormatCodeShowsDate(const QString &code)
+{
+    bool month = false;
+    bool time = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (c == QLatin1Char('"')) {
+            const int end = code.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == QLatin1Char('[')) {
+            const int end = code.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0)
+                break;
+            // Elapsed time ("[h]", "[mm]", "[ss]") makes the format a time.
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            const QChar unit = inside.isEmpty() ? QChar() : inside.at(0);
+            if ((unit == QLatin1Char('h') || unit == QLatin1Char('m') || unit == QLatin1Char('s'))
+                && std::all_of(inside.begin(), inside.end(), [unit](QChar u) { return u == unit; }))
+                time = true;
+            i = end;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('d') || c == QLatin1Char('y')) {
+            return true;
+        } else if (c == QLatin1Char('m')) {
+            month = true;
+        } else if (c == QLatin1Char('h') || c == QLatin1Char('s')) {
+            time = true;
+        }
+    }
+    return month && !time;
+}
+
+// The built-in number formats that show a date: 14 to 17 and 22 everywhere, 27 to 36 and 50 to
+// 58 the date formats of East Asian locales. 18 to 21 and 45 to 47 show times only.
+bool BuiltInFormatShowsDate(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
 // The cell formats by style index (cellXfs), reduced to what TCellFormat holds.
 std::vector<TCellFormat> ReadStyles(const TPackage &package, const QString &part)
 {
@@ -639,16 +685,24 @@ std::vector<TCellFormat> ReadStyles(const TPackage &package, const QString &part
     struct TFill { bool Solid = false; bool HasColor = false; uint32_t Color = 0; };
     std::vector<TFont> fonts;
     std::vector<TFill> fills;
-    struct TXf { int Font = 0; int Fill = 0; THorizontalAlignment Align = THorizontalAlignment::General; };
+    struct TXf
+    {
+        int Font = 0;
+        int Fill = 0;
+        int NumFmt = 0;
+        THorizontalAlignment Align = THorizontalAlignment::General;
+    };
     std::vector<TXf> xfs;
+    QHash<int, bool> customDates; // numFmtId -> shows a date, for the workbook's own formats
 
-    enum { None, Fonts, Fills, CellXfs } section = None;
+    enum { None, NumFmts, Fonts, Fills, CellXfs } section = None;
     QXmlStreamReader xml(package.ReadAll(part));
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement()) {
             const auto name = xml.name();
-            if (name == QLatin1String("fonts") || name == QLatin1String("fills") || name == QLatin1String("cellXfs"))
+            if (name == QLatin1String("numFmts") || name == QLatin1String("fonts") || name == QLatin1String("fills")
+                || name == QLatin1String("cellXfs"))
                 section = None;
             continue;
         }
@@ -656,10 +710,19 @@ std::vector<TCellFormat> ReadStyles(const TPackage &package, const QString &part
             continue;
         const auto name = xml.name();
         const auto attributes = xml.attributes();
-        if (name == QLatin1String("fonts")) section = Fonts;
+        if (name == QLatin1String("numFmts")) section = NumFmts;
+        else if (name == QLatin1String("fonts")) section = Fonts;
         else if (name == QLatin1String("fills")) section = Fills;
         else if (name == QLatin1String("cellXfs")) section = CellXfs;
-        else if (section == Fonts) {
+        else if (section == NumFmts) {
+            if (name == QLatin1String("numFmt")) {
+                bool ok = false;
+                const int id = attributes.value(QLatin1String("numFmtId")).toInt(&ok);
+                const QString code = attributes.value(QLatin1String("formatCode")).toString();
+                if (ok)
+                    customDates.insert(id, FormatCodeShowsDate(code));
+            }
+        } else if (section == Fonts) {
             if (name == QLatin1String("font")) {
                 fonts.emplace_back();
             } else if (!fonts.empty() && name == QLatin1String("b")) {
@@ -691,6 +754,7 @@ std::vector<TCellFormat> ReadStyles(const TPackage &package, const QString &part
                 TXf xf;
                 xf.Font = attributes.value(QLatin1String("fontId")).toInt();
                 xf.Fill = attributes.value(QLatin1String("fillId")).toInt();
+                xf.NumFmt = attributes.value(QLatin1String("numFmtId")).toInt();
                 xfs.push_back(xf);
             } else if (!xfs.empty() && name == QLatin1String("alignment")) {
                 const auto h = attributes.value(QLatin1String("horizontal"));
@@ -720,6 +784,9 @@ std::vector<TCellFormat> ReadStyles(const TPackage &package, const QString &part
             }
         }
         format.Alignment = xf.Align;
+        // A workbook may give a built-in id a code of its own; that code is what it shows.
+        const auto custom = customDates.constFind(xf.NumFmt);
+        format.Date = custom != customDates.constEnd() ? custom.value() : BuiltInFormatShowsDate(xf.NumFmt);
         result.push_back(format);
     }
     return result;

@@ -175,6 +175,10 @@ private:
             format_set_font_color(format, LxwColor(f.FontColor));
         if (f.Bold)
             format_set_bold(format);
+        // In the program's own date form, so a date read from a workbook stays a date when saved;
+        // the slashes escaped, or a spreadsheet would show the date separator of its locale.
+        if (f.Date)
+            format_set_num_format(format, "yyyy\\/mm\\/dd");
         switch (f.Alignment) {
         case THorizontalAlignment::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
         case THorizontalAlignment::Center: format_set_align(format, LXW_ALIGN_CENTER); break;

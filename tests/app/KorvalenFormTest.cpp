@@ -494,21 +494,24 @@ TEST_F(KorvalenFormPages, TabsAndPanelsFollowTheProjectLifeCycle)
     EXPECT_TRUE(w.TabControlStatsVegtypes->isTabVisible(2));
     EXPECT_FALSE(w.TabControlMaps->isTabVisible(0)) << "no map, no map tabs";
 
-    // A project file without its workbook: the warning, and the window back at its welcome page.
+    // A project file without its workbook: the warning, and the open project stays in view on
+    // the page the user was on, with its bar, its panel and its rounds.
     const QString orphan = MakeProject(QStringLiteral("wees"));
     QFile::remove(TKorvalenProjectFile::WorkbookPath(orphan));
+    const std::vector<bool> shown = tabs();
     Ui.Clear();
     EXPECT_FALSE(w.OpenProject(false, orphan, QString()));
     EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 1);
-    EXPECT_EQ(tabs(), std::vector<bool>(5, false));
-    EXPECT_EQ(w.ActivePage(), TformKorvalen::PageWelcome);
-    EXPECT_FALSE(w.NavBar->isVisibleTo(&w));
-    // The project stays in memory, but the welcome page offers no rounds on it.
+    EXPECT_EQ(tabs(), shown);
+    EXPECT_EQ(w.ActivePage(), TformKorvalen::PageStatsSpecies);
+    EXPECT_TRUE(w.NavBar->isVisibleTo(&w));
+    EXPECT_FALSE(w.NavBar->Collapsed());
     EXPECT_EQ(w.State().FPlots, 6u);
-    EXPECT_FALSE(w.panelOptions->isVisibleTo(&w));
-    EXPECT_FALSE(w.menuExport->menuAction()->isVisible());
+    EXPECT_TRUE(w.panelOptions->isVisibleTo(&w));
+    EXPECT_TRUE(w.menuExport->menuAction()->isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Korvalen 1.0.0 (x86) [heide]"));
     w.updateActions();
-    EXPECT_FALSE(w.actExecute->isEnabled());
+    EXPECT_TRUE(w.actExecute->isEnabled());
 
     // A workbook that cannot be read whole: the project is closed, the caption says so, and
     // nothing can be run.

@@ -1004,10 +1004,11 @@ TEST(OpenProjectFormSession, ANewProjectIsMadeInTheDialogAndOpened)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].New);
     EXPECT_EQ(requests[0].MyDocumentsPath(), project.Folder + QLatin1Char('/'));
-    // The old project's changes were dealt with before the dialog opened.
+    // The old project's changes were dealt with once the dialog had been run, before the
+    // window turned to the new project.
     EXPECT_EQ(Str(project.Calls(QStringLiteral("ask"))), Str(QStringList{QStringLiteral("Aanpassingen opslaan?")}));
     EXPECT_EQ(Str(project.Events.mid(0, 3)),
-              Str((QStringList{"reset", "dialog", "controls"})));
+              Str((QStringList{"dialog", "reset", "controls"})));
     EXPECT_TRUE(project.Events.contains(QStringLiteral("caption Nieuw")));
     EXPECT_TRUE(project.Events.contains(QStringLiteral("maptab 0")));
     EXPECT_EQ(project.Session.FProject, QStringLiteral("Nieuw"));
@@ -1038,7 +1039,7 @@ TEST(OpenProjectFormSession, AClosedDialogLoadsNothing)
     };
     EXPECT_FALSE(project.Session.OpenProject(true, QString(), QStringLiteral("/downloads/kartering.zip")));
     EXPECT_EQ(package, QStringLiteral("/downloads/kartering.zip"));
-    EXPECT_EQ(Str(project.Events), Str((QStringList{"reset", "dialog"})));
+    EXPECT_EQ(Str(project.Events), Str((QStringList{"dialog"})));
     EXPECT_EQ(project.Session.FProject, QStringLiteral("Oud"));
     EXPECT_EQ(project.State.FPlots, 4u);
 }
@@ -1085,4 +1086,54 @@ TEST(OpenProjectFormMap, ADigitaleStandaardProjectFromTheRealTerhorstDatabase)
     EXPECT_EQ(project.State.FMapElements.size(), 417u);
     EXPECT_EQ(Str(project.State.FLocalTypes.at(QStringLiteral("Ic"))),
               "Gem. van Pijpestrootje en S. cuspidatum, vorm van Pijpestrootje (niet horstv.).");
+}
+
+// The same database damaged as a bad sector or a broken copy leaves it: one zeroed page of
+// Element's rows, which libmdb read as a shorter table without a word, and one changed byte on
+// which libmdb itself crashes. Either gives one error box and no project; the program goes on.
+TEST(OpenProjectFormMap, ADamagedTerhorstDatabaseGivesAMessageAndNoProject)
+{
+    const QDir data(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/terhorst")));
+    const QByteArray whole = FileBytes(data.filePath(QStringLiteral("61_Terhorst.mdb")));
+    QByteArray zeroed = whole;
+    zeroed.replace(218 * 4096, 4096, QByteArray(4096, '\0'));
+    QByteArray crashing = whole;
+    crashing[3213970] = '\xff';
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QString Message;
+    } cases[] = {
+        {"a zeroed page", zeroed,
+         QStringLiteral("De tabel 'Element' van de Accessdatabase '61_Terhorst.mdb' kan niet worden gelezen. Er zijn 355 "
+                        "rijen gelezen, waar de tabel er 417 telt; het bestand is beschadigd.")},
+        {"a byte that crashes libmdb", crashing,
+         QStringLiteral("De Accessdatabase kan niet worden geopend! Het leesprogramma is bij '61_Terhorst.mdb' afgebroken "
+                        "(signaal 11); het bestand is waarschijnlijk beschadigd.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialogProject project;
+        const QString database = project.PathOf(QStringLiteral("kaart/61_Terhorst.mdb"));
+        QDir().mkpath(QFileInfo(database).absolutePath());
+        WriteBytes(database, c.Bytes);
+        auto form = project.MakeForm();
+        project.Fill(*form, QStringLiteral("Terhorst"),
+                     {{"Releve nr", "", "1", "2"},
+                      {"* Loc_type", "", "Jg", "Ic"},
+                      {"_KORVALEN2_"},
+                      {"Calluna vulgaris", "", "5", "", "1001", "Struikhei"}});
+        form->radGrpProject->SetItemIndex(0);
+        form->edtShapefile->setText(data.filePath(QStringLiteral("vlakken.shp")));
+        form->edtAccessDb->setText(database);
+        form->SaveProject();
+        const QStringList errors = project.Calls(QStringLiteral("error"));
+        ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+        EXPECT_TRUE(errors.first().startsWith(c.Message)) << errors.first().toStdString();
+        EXPECT_TRUE(project.Calls(QStringLiteral("warning")).isEmpty());
+        EXPECT_TRUE(project.Files().isEmpty()) << project.Files().join(", ").toStdString();
+        EXPECT_TRUE(form->KorvalenVegTable.isEmpty());
+        EXPECT_EQ(Enabled(*form).Execute, false);
+    }
 }

@@ -3,6 +3,7 @@
 // file that the project dialog and the opening share.
 
 #include "../core/ProjectFixture.h"
+#include "FormProjectFixture.h"
 
 #include "KorvalenProjectFile.h"
 #include "KorvalenProjectSession.h"
@@ -74,20 +75,37 @@ public:
     QString Folder() const { return Session.FProjectsPath; }
     QString PathOf(const QString &file) const { return QDir(Folder()).filePath(file); }
 
-    // name.korvalen and name.xlsx in the projects folder; the path of the project file.
+    // name.korvalen and name.xlsx in the projects folder (or another one); the path of the
+    // project file.
     QString MakeProject(const QString &name, const TWorkbook &workbook = Table(),
                         int format = TKorvalenProjectFile::VegetatietabelZonderKaart,
-                        const QString &shapefile = QString())
+                        const QString &shapefile = QString(), const QString &folder = QString())
     {
-        SaveWorkbook(workbook, PathOf(name + QStringLiteral(".xlsx")), WorkbookPassword());
+        const QDir in(folder.isEmpty() ? Folder() : folder);
+        QDir().mkpath(in.path());
+        SaveWorkbook(workbook, in.filePath(name + QStringLiteral(".xlsx")), WorkbookPassword());
         TKorvalenProjectFile file;
         file.Projectnaam = name;
         file.Vegetatietabel = QStringLiteral("/bronnen/") + name + QStringLiteral(".csv");
         file.pH = 1;
         file.Project = format;
         file.Shapefile = shapefile;
-        file.Write(PathOf(name + QStringLiteral(".korvalen")));
-        return PathOf(name + QStringLiteral(".korvalen"));
+        file.Write(in.filePath(name + QStringLiteral(".korvalen")));
+        return in.filePath(name + QStringLiteral(".korvalen"));
+    }
+
+    // What OpenAndEdit changed is all still there, in memory and marked as unsaved, and the
+    // workbook on disk is as it was (before).
+    void ExpectEditsKept(const QByteArray &before) const
+    {
+        EXPECT_EQ(Session.FProject, QStringLiteral("a"));
+        EXPECT_EQ(State.FKorvalenVegTable, Workbook());
+        EXPECT_TRUE(State.FChanged);
+        EXPECT_EQ(Work(0, 0).Value, 6.5f);
+        EXPECT_EQ(Work(1, 1).Weight, 12.0f);
+        EXPECT_EQ(State.FDeletedPlots, (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(State.FVegtypeIndicatorsUdf.count(QStringLiteral("T1")), 1u);
+        EXPECT_EQ(FileBytes(Workbook()), before);
     }
 
     // Opens project "a" and makes the three kinds of change a user makes: an indicator value and
@@ -309,7 +327,7 @@ TEST(ProjectSessionSave, TypeValuesSavedBeforeAreKeptWhenNotInMemory)
     EXPECT_EQ(LoadWorkbook(project.Workbook(), WorkbookPassword()).Sheet(4).RowCount(), 3);
 }
 
-// "No" saves nothing, but throws nothing away either: a project dialog cancelled after the
+// "No" saves nothing, but throws nothing away either: a download dialog cancelled after the
 // question leaves the changes in memory and marked, so they are offered again; only a project
 // that is actually opened replaces them.
 TEST(ProjectSessionSave, NoKeepsTheChangesUntilAnotherProjectReplacesThem)
@@ -319,22 +337,8 @@ TEST(ProjectSessionSave, NoKeepsTheChangesUntilAnotherProjectReplacesThem)
     const QByteArray before = FileBytes(project.Workbook());
     project.Ui.YesNoAnswers = {false};
     EXPECT_TRUE(project.Session.SaveChanges());
-    EXPECT_TRUE(project.State.FChanged);
-    EXPECT_EQ(FileBytes(project.Workbook()), before);
     EXPECT_EQ(project.Ui.Count(QStringLiteral("status")), 0);
-
-    // "Nieuw project", No, and the dialog closed; "Bestaand project", No, and the file choice
-    // cancelled: the edits are all still there.
-    project.Ui.YesNoAnswers = {false, false};
-    EXPECT_FALSE(project.Session.OpenProject(true, QString(), QString()));
-    EXPECT_FALSE(project.Session.OpenProject(false, QString(), QString()));
-    EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 3);
-    EXPECT_TRUE(project.State.FChanged);
-    EXPECT_EQ(project.Work(0, 0).Value, 6.5f);
-    EXPECT_EQ(project.Work(1, 1).Weight, 12.0f);
-    EXPECT_EQ(project.State.FDeletedPlots, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(project.State.FVegtypeIndicatorsUdf.count(QStringLiteral("T1")), 1u);
-    EXPECT_EQ(FileBytes(project.Workbook()), before);
+    project.ExpectEditsKept(before);
 
     // Asked once more, they can still be saved.
     project.Ui.YesNoAnswers = {true};
@@ -370,6 +374,10 @@ TEST(ProjectSessionSave, AFailedSaveKeepsTheChangesAndSaysWhy)
         SCOPED_TRACE(c.Name);
         TSessionProject project;
         project.OpenAndEdit();
+        const QString other = project.MakeProject(QStringLiteral("b"), Table(),
+                                                  TKorvalenProjectFile::VegetatietabelZonderKaart, QString(),
+                                                  project.Dir.filePath(QStringLiteral("elders")));
+        project.Ui.Clear();
         const QByteArray before = FileBytes(project.Workbook());
         const QStringList filesBefore = QDir(project.Folder()).entryList(QDir::Files | QDir::Hidden);
         project.Ui.YesNoAnswers = {true};
@@ -394,12 +402,14 @@ TEST(ProjectSessionSave, AFailedSaveKeepsTheChangesAndSaysWhy)
             EXPECT_EQ(QDir(project.Folder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
         }
 
-        // Opening another project does not load over the unsaved changes.
+        // Running another project's dialog does not load it over the unsaved changes.
         project.Ui.Clear();
         project.Ui.YesNoAnswers = {true};
-        project.Ui.FileAnswers = {project.PathOf(QStringLiteral("a.korvalen"))};
-        EXPECT_FALSE(project.Session.OpenProject(false, QString(), QString()));
-        EXPECT_EQ(project.Ui.Count(QStringLiteral("openfile")), 0);
+        project.Session.ProjectDialog = FormProjectFixture::RunAsDefined;
+        EXPECT_FALSE(project.Session.OpenProject(false, other, QString()));
+        EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 1);
+        EXPECT_EQ(project.Ui.Count(QStringLiteral("error")), 1);
+        EXPECT_EQ(project.Session.FProject, QStringLiteral("a"));
         EXPECT_TRUE(project.State.FChanged);
         EXPECT_EQ(project.Work(0, 0).Value, 6.5f);
         EXPECT_EQ(project.State.FDeletedPlots, (std::vector<bool>{false, true, false}));
@@ -410,23 +420,40 @@ TEST(ProjectSessionSave, AFailedSaveKeepsTheChangesAndSaysWhy)
     }
 }
 
-TEST(ProjectSessionOpen, ChangesAreSavedBeforeTheFileDialogEvenWhenItIsCancelled)
+// Nothing is asked about the open project's changes before the user has chosen another project
+// and run its dialog: then they are offered for saving, and only then is the other one loaded.
+TEST(ProjectSessionOpen, ChangesAreOfferedForSavingOnceTheDialogIsRun)
 {
     TSessionProject project;
     project.OpenAndEdit();
+    const QString other = project.MakeProject(QStringLiteral("b"));
+    int askedBeforeTheDialog = -1;
+    project.Session.ProjectDialog = [&](const TProjectDialogRequest &request) {
+        askedBeforeTheDialog = project.Ui.Count(QStringLiteral("ask"));
+        project.Events << QStringLiteral("dialog");
+        return FormProjectFixture::RunAsDefined(request);
+    };
+    project.Ui.FileAnswers = {other};
     project.Ui.YesNoAnswers = {true};
-    EXPECT_FALSE(project.Session.OpenProject(false, QString(), QString()));
-    const int asked = project.IndexOf(QStringLiteral("ask"));
-    const int chosen = project.IndexOf(QStringLiteral("openfile"));
-    ASSERT_GE(asked, 0);
-    ASSERT_GE(chosen, 0);
-    EXPECT_LT(asked, chosen);
-    EXPECT_TRUE(project.Ui.Has(QStringLiteral("openfile"), QStringLiteral("Bestaand project")));
-    EXPECT_FALSE(project.State.FChanged);
-    EXPECT_EQ(LoadWorkbook(project.Workbook(), WorkbookPassword()).SheetCount(), 5);
-    // The cancelled choice leaves the project in memory.
-    EXPECT_EQ(project.Session.FProject, QStringLiteral("a"));
+    ASSERT_TRUE(project.Session.OpenProject(false, QString(), QString()));
+    EXPECT_EQ(askedBeforeTheDialog, 0);
+    EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 1);
+    EXPECT_TRUE(project.Ui.Has(QStringLiteral("ask"), QStringLiteral("Aanpassingen opslaan?")));
+    EXPECT_LT(project.IndexOf(QStringLiteral("openfile")), project.IndexOf(QStringLiteral("ask")));
+    // The window is reset for the new project only after the question.
+    ASSERT_GE(project.Events.size(), 3);
+    EXPECT_EQ(project.Events.mid(0, 3), (QStringList{"dialog", "reset", "controls"}));
+
+    // The edits went into a's workbook, and b is open.
+    const TWorkbook saved = LoadWorkbook(project.Workbook(), WorkbookPassword());
+    ASSERT_EQ(saved.SheetCount(), 5);
+    EXPECT_EQ(saved.Sheet(3).Number(1, 4), 6.5);
+    EXPECT_EQ(project.Session.FProject, QStringLiteral("b"));
+    EXPECT_EQ(project.State.FKorvalenVegTable, project.PathOf(QStringLiteral("b.xlsx")));
     EXPECT_EQ(project.State.FPlots, 3u);
+    EXPECT_EQ(project.Work(0, 0).Value, Missing);
+    EXPECT_FALSE(project.State.FChanged);
+    EXPECT_TRUE(project.Errors().empty());
 }
 
 // A workbook that cannot be loaded whole closes the project: nothing half-read stays to be
@@ -493,42 +520,61 @@ TEST(ProjectSessionOpen, AProjectThatCannotBeLoadedWholeIsClosedWithOneMessage)
     }
 }
 
-TEST(ProjectSessionOpen, RefusedOpeningsChangeNothingButTheReset)
+// A cancelled or refused opening leaves the open project as it was: nothing of the window is
+// reset, nothing is asked about the changes, and they stay in memory, marked and unsaved.
+TEST(ProjectSessionOpen, CancelledOrRefusedOpeningsLeaveTheProjectAndItsChangesAlone)
 {
+    enum TOther { None, Normal, WithoutWorkbook, WithoutShapefile };
     struct TCase
     {
         const char *Name;
         bool New;
-        int Format;
-        bool RemoveWorkbook;
-        QString Kind;
-        QString Text; // %1: the projects folder
+        TOther Other;      // the project chosen, by name (None: the file choice is cancelled)
+        bool CloseDialog;  // the user closes the project dialog
+        QString Kind;      // the message shown, empty: none
+        QString Text;      // %1: the projects folder
     };
     const TCase cases[] = {
-        {"workbook missing", false, 1, true, QStringLiteral("warning"),
+        {"new project, dialog closed", true, None, true, QString(), QString()},
+        {"file choice cancelled", false, None, false, QString(), QString()},
+        {"existing project, dialog closed", false, Normal, true, QString(), QString()},
+        {"workbook missing", false, WithoutWorkbook, false, QStringLiteral("warning"),
          QStringLiteral("Het bijbehorende Exceldocument ontbreekt (%1/b.xlsx)")},
-        {"shapefile missing", false, 0, false, QStringLiteral("error"),
+        {"shapefile missing", false, WithoutShapefile, false, QStringLiteral("error"),
          QStringLiteral("Bestand '%1/weg.shp' niet aangetroffen")},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TSessionProject project;
-        ASSERT_TRUE(project.Session.OpenProject(false, project.MakeProject(QStringLiteral("a")), QString()));
-        const QString other = project.MakeProject(QStringLiteral("b"), Table(), c.Format,
-                                                  project.PathOf(QStringLiteral("weg.shp")));
-        if (c.RemoveWorkbook)
+        project.OpenAndEdit();
+        QString other;
+        if (c.Other != None)
+            other = project.MakeProject(QStringLiteral("b"), Table(),
+                                        c.Other == WithoutShapefile ? TKorvalenProjectFile::DigitaleStandaard
+                                                                    : TKorvalenProjectFile::VegetatietabelZonderKaart,
+                                        c.Other == WithoutShapefile ? project.PathOf(QStringLiteral("weg.shp"))
+                                                                    : QString());
+        if (c.Other == WithoutWorkbook)
             QFile::remove(project.PathOf(QStringLiteral("b.xlsx")));
-        project.Ui.Clear();
-        project.Events.clear();
+        if (c.CloseDialog)
+            project.Session.ProjectDialog = [](const TProjectDialogRequest &) { return TProjectDialogResult(); };
+        if (!other.isEmpty())
+            project.Ui.FileAnswers = {other};
+        const QByteArray before = FileBytes(project.Workbook());
 
-        EXPECT_FALSE(project.Session.OpenProject(c.New, c.New ? QString() : other, QString()));
-        const QString text = c.Text.arg(QDir::toNativeSeparators(project.Folder()));
-        EXPECT_TRUE(project.Ui.Has(c.Kind, text))
-            << project.Last(c.Kind).toStdString();
-        EXPECT_EQ(project.Events, QStringList{QStringLiteral("reset")});
-        EXPECT_EQ(project.Session.FProject, QStringLiteral("a"));
-        EXPECT_EQ(project.State.FKorvalenVegTable, project.Workbook());
+        EXPECT_FALSE(project.Session.OpenProject(c.New, QString(), QString()));
+        if (c.Kind.isEmpty()) {
+            EXPECT_TRUE(project.Errors().empty());
+            EXPECT_EQ(project.Ui.Count(QStringLiteral("warning")), 0);
+        } else {
+            const QString text = c.Text.arg(QDir::toNativeSeparators(project.Folder()));
+            EXPECT_TRUE(project.Ui.Has(c.Kind, text)) << project.Last(c.Kind).toStdString();
+        }
+        EXPECT_TRUE(project.Events.isEmpty()) << project.Events.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(project.Ui.Count(QStringLiteral("ask")), 0);
+        EXPECT_EQ(project.Ui.Count(QStringLiteral("openfile")), c.New ? 0 : 1);
         EXPECT_EQ(project.State.FPlots, 3u);
+        project.ExpectEditsKept(before);
     }
 }
 

@@ -258,7 +258,7 @@ TEST(VegtableImportRead, TablesThatCannotBecomeAProjectSayWhy)
         // The map sources: an Access database that is none, and a workbook beside the shapefile
         // that would be the project's own workbook.
         {"Digitale Standaard, no Access database", MainTable(), QStringLiteral("t.csv"), 0,
-         QStringLiteral("De Accessdatabase kan niet worden geopend!")},
+         QStringLiteral("De Accessdatabase kan niet worden geopend! Het bestand is geen leesbare Accessdatabase.")},
         {"Vrij formaat, the project's own workbook beside the shapefile", MainTable(), QStringLiteral("t.csv"), 3,
          QStringLiteral("De werkmap '%2' naast de shapefile is de werkmap van het project zelf. Geef het project "
                         "of de shapefile een andere naam.")},

@@ -17,7 +17,13 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +269,92 @@ TEST_F(ViewersWebTest, PlacementIsKeptPerWindow)
 
     TformKorvalenWeb *again = TformKorvalenWeb::FindOrCreate(&FOwner);
     EXPECT_EQ(again->geometry(), before);
+}
+
+// A table as the map's information popup shows it, with real type names.
+QString InformationTable()
+{
+    QString rows;
+    const char *const types[][3] = {{"12A", "Helmduinen met Duinriet", "Helmduinen"},
+                                    {"27B", "Kweldergrasland met Zeekraal", "Kweldergrasland van de hoge kwelder"},
+                                    {"09C", "Vochtig hooiland", "Dotterbloemhooiland"}};
+    for (const auto &type : types)
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>30</td><td>5.25</td><td>KV01</td><td>%3</td><td>%3</td></tr>")
+                    .arg(QString::fromUtf8(type[0]), QString::fromUtf8(type[1]), QString::fromUtf8(type[2]));
+    return QStringLiteral("<html><head><style>body {border:none;;margin:1;font-family:Arial;font-size:6pt;"
+                          "overflow-y:auto}table {border-collapse:collapse;margin-bottom:1px}td, th{padding:4px; "
+                          "font-size:10pt}</style></head><body><table border=\"1\"><tr><td colspan=\"3\">"
+                          "Indicatiewaarde vlak</td><td colspan=\"4\">5.3</td></tr>")
+           + rows + QStringLiteral("</table></body></html>");
+}
+
+// The words of the text that a line break cuts in two.
+QStringList BrokenWords(QTextDocument &document)
+{
+    document.documentLayout()->documentSize(); // laid out
+    QStringList broken;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i + 1 < layout->lineCount(); ++i) {
+            const int end = layout->lineAt(i).textStart() + layout->lineAt(i).textLength();
+            if (end > 0 && end < text.size() && text.at(end - 1).isLetterOrNumber() && text.at(end).isLetterOrNumber())
+                broken << text;
+        }
+    }
+    return broken;
+}
+
+// The popup wraps only between words and grows with its table (within the screen), so that it
+// reads without scrolling sideways.
+TEST_F(ViewersWebTest, WrapsBetweenWordsAndGrowsWithItsTable)
+{
+    TformKorvalenWeb *popup = TformKorvalenWeb::FindOrCreate(&FOwner);
+    const QSize before = popup->size();
+    popup->SetHTML(InformationTable());
+    QCoreApplication::processEvents();
+    const QRect area = TWindowPlacement::AvailableArea(popup);
+    EXPECT_GE(popup->width(), before.width());
+    EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(BrokenWords(*popup->WB->document()), QStringList());
+    EXPECT_TRUE(area.contains(popup->frameGeometry()));
+
+    // A short text leaves it as it is.
+    const QSize grown = popup->size();
+    popup->SetHTML(QStringLiteral("<p>Kwel</p>"));
+    EXPECT_EQ(popup->size(), grown);
+}
+
+// Opened beside the clicked point, within the screen, wherever on the screen the click was; an
+// open popup stays where it is unless it covers the next point.
+TEST_F(ViewersWebTest, OpensBesideTheClickedPointWithinTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint points[] = {area.center(), area.topLeft() + QPoint(5, 5), area.bottomRight() - QPoint(5, 5),
+                             QPoint(area.right() - 5, area.top() + 5), QPoint(area.left() + 5, area.bottom() - 5)};
+    for (const QPoint &point : points) {
+        SCOPED_TRACE(std::to_string(point.x()) + "," + std::to_string(point.y()));
+        auto *popup = new TformKorvalenWeb(&FOwner);
+        popup->SetHTML(QStringLiteral("<p>Kwel</p>"));
+        popup->ShowNear(point);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(area.contains(popup->frameGeometry()));
+        EXPECT_FALSE(popup->frameGeometry().contains(point));
+        popup->close();
+        FlushDeletes();
+    }
+
+    auto *popup = new TformKorvalenWeb(&FOwner);
+    popup->ShowNear(area.topLeft() + QPoint(5, 5));
+    QCoreApplication::processEvents();
+    const QPoint placed = popup->pos();
+    popup->ShowNear(area.bottomRight() - QPoint(5, 5)); // not under the popup: it stays
+    EXPECT_EQ(popup->pos(), placed);
+    const QPoint covered = popup->frameGeometry().center();
+    popup->ShowNear(covered); // under it: it moves aside
+    EXPECT_FALSE(popup->frameGeometry().contains(covered));
+    popup->close();
 }
 
 // --- help window ---------------------------------------------------------------------------

@@ -140,11 +140,11 @@ TEST(AccessMapElements, TheJoinFollowsAccessRules)
     } expected[] = {
         {"7|A|30|Heide, typische vorm|20A1|Associatie van Struikhei|Genisto-Callunetum|2019/05/14", 0.6},
         {"7|A|30|Heide, typische vorm|20A2|Tweede|Secundum|2019/05/14", 0.6},
-        {"7|b|70|Grasland|16B2|Glanshaver|Arrhenatheretum|2019/05/14", 1.4},
+        {"7|b|70|Grasland, |16B2|Glanshaver|Arrhenatheretum|2019/05/14", 1.4},
         // No date, and a type the database does not describe: empty cells, no false date.
-        {"8|Q|100|||||", 1.0},
-        {"10|C|50|vorm van Riet||||2019/05/16", 0.75},
-        {"11|C|50|vorm van Riet||||2019/05/17", 0.25},
+        {"8|Q|100|, ||||", 1.0},
+        {"10|C|50|, vorm van Riet||||2019/05/16", 0.75},
+        {"11|C|50|, vorm van Riet||||2019/05/17", 0.25},
     };
     ASSERT_EQ(sheet.RowCount(), int(std::size(expected)) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -162,6 +162,45 @@ TEST(AccessMapElements, TheJoinFollowsAccessRules)
     EXPECT_EQ(Str(types.value(QStringLiteral("b"))), "16B2");
     EXPECT_TRUE(types.contains(QStringLiteral("Q")));
     EXPECT_TRUE(types.value(QStringLiteral("Q")).isEmpty());
+}
+
+// Column 4 joins community and form with ", " as Access's "&" joins texts: a missing half is an
+// empty text, and the separator stays.
+TEST(AccessMapElements, CommunityAndFormAreJoinedAsAccessJoinsThem)
+{
+    const struct
+    {
+        const char *Name;
+        QVariant Gemeenschap;
+        QVariant Vorm;
+        bool Described; // the type has a row in VegetatieType
+        const char *Expected;
+    } cases[] = {
+        {"both", "Heide", "typische vorm", true, "Heide, typische vorm"},
+        {"no form", "Heide", QVariant(), true, "Heide, "},
+        {"an empty form", "Heide", "", true, "Heide, "},
+        {"no community", QVariant(), "vorm van Riet", true, ", vorm van Riet"},
+        {"an empty community", "", "vorm van Riet", true, ", vorm van Riet"},
+        {"neither", QVariant(), QVariant(), true, ", "},
+        {"a type the database does not describe", QVariant(), QVariant(), false, ", "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMappingTables tables;
+        tables.Element = Table("Element", {"elmid", "intern_id", "Datum", "Oppervlakte", "Locatietype"},
+                               {{7, 1, Day(2019, 5, 14), 1.0, "v"}});
+        tables.KarteringVegetatietype =
+            Table("KarteringVegetatietype", {"Locatie", "Vegetatietype", "bedekking_num"}, {{1, "A", 100}});
+        tables.VegetatieType = Table("VegetatieType", {"Code", "Gemeenschap", "Vorm", "DornType"}, {});
+        if (c.Described)
+            tables.VegetatieType.Rows.push_back({"A", c.Gemeenschap, c.Vorm, 1});
+        tables.DornType = Table("DornType", {"Cata_ID", "Code", "LandTypeNed", "LandTypeWet"}, {});
+        TSheet sheet;
+        QHash<QString, QString> types;
+        TAccessMapElements::FillSheet(tables, sheet, types);
+        ASSERT_EQ(sheet.RowCount(), 2);
+        EXPECT_EQ(Str(sheet.CellText(2, 4)), c.Expected);
+    }
 }
 
 TEST(AccessMapElements, FilesThatAreNoMappingDatabaseAreRefused)
@@ -182,15 +221,19 @@ TEST(AccessMapElements, FilesThatAreNoMappingDatabaseAreRefused)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(source.read(2048));
     }
+    const QString open = QStringLiteral("De Accessdatabase kan niet worden geopend! ");
     const struct
     {
         const char *Name;
         QString Path;
         QString Message;
     } cases[] = {
-        {"missing", dir.filePath(QStringLiteral("weg.mdb")), QStringLiteral("De Accessdatabase kan niet worden geopend!")},
-        {"a text file", text, QStringLiteral("De Accessdatabase kan niet worden geopend!")},
-        {"cut short", cut, QStringLiteral("De Accessdatabase kan niet worden geopend!")},
+        {"missing", dir.filePath(QStringLiteral("weg.mdb")),
+         open + QStringLiteral("Het bestand '%1' bestaat niet.").arg(dir.filePath(QStringLiteral("weg.mdb")))},
+        {"a text file", text, open + QStringLiteral("Het bestand is geen leesbare Accessdatabase.")},
+        {"cut short", cut,
+         open + QStringLiteral("De catalogus is onleesbaar. De Access-bibliotheek meldde: 'offset 8192 is beyond EOF' (en "
+                               "nog 2 meldingen).")},
         {"another Access database", DataPath(QStringLiteral("node-adodb/node-adodb.mdb")),
          QStringLiteral("De tabel 'Element' ontbreekt in de Accessdatabase 'node-adodb.mdb'.")},
     };
@@ -223,4 +266,118 @@ TEST(AccessMapElements, TablesAreReadWithTheirTypes)
     EXPECT_EQ(users.ColumnIndex(QStringLiteral("usermarried")), 4);
     EXPECT_EQ(Str(Failure([&] { database.ReadTable(QStringLiteral("Element")); })),
               "De tabel 'Element' ontbreekt in de Accessdatabase 'node-adodb.mdb'.");
+}
+
+// Damaged copies of the real database, as a bad sector or a broken copy leaves it: a zeroed page
+// of each table's rows or definition, of the catalogue, a file cut short, property blocks that
+// crash libmdb, send it round in circles or make it allocate without end. libmdb reads most of
+// them without a word and ends a table early; each must give a message naming what could not be
+// read, and none a sheet with fewer rows.
+TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTable)
+{
+    QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    constexpr int Page = 4096;
+    auto zeroed = [&whole](int page) { return QByteArray(whole).replace(page * Page, Page, QByteArray(Page, '\0')); };
+    // A property block whose length reads 0 after one changed byte: libmdb parses it for ever.
+    QByteArray looping = whole;
+    looping[3212230] = '\0';
+    // Another whose length sends libmdb past the end of its buffer.
+    QByteArray crashing = whole;
+    crashing[3213970] = '\xff';
+    // And one byte on which libmdb allocates until its memory runs out.
+    QByteArray allocating = whole;
+    allocating[3308686] = 'N';
+
+    const QString table = QStringLiteral("De tabel '%1' van de Accessdatabase 'kapot.mdb' kan niet worden gelezen. ");
+    const QString rows = QStringLiteral("Er zijn %1 rijen gelezen, waar de tabel er %2 telt; het bestand is beschadigd.");
+    const QString open = QStringLiteral("De Accessdatabase kan niet worden geopend! ");
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QString Message; // the start of it; libmdb's own first complaint may follow
+        int CpuSeconds = 60;
+    } cases[] = {
+        {"Element, its first data page", zeroed(217), table.arg("Element") + rows.arg(0).arg(417)},
+        {"Element, a later data page", zeroed(218), table.arg("Element") + rows.arg(355).arg(417)},
+        {"Element, its last data page", zeroed(224), table.arg("Element") + rows.arg(373).arg(417)},
+        {"Element, its definition", zeroed(216), table.arg("Element") + QStringLiteral("De tabeldefinitie is onleesbaar.")},
+        {"KarteringVegetatietype, its first data page", zeroed(255),
+         table.arg("KarteringVegetatietype") + rows.arg(0).arg(844)},
+        {"KarteringVegetatietype, a later data page", zeroed(256),
+         table.arg("KarteringVegetatietype") + rows.arg(667).arg(844)},
+        {"VegetatieType, its first data page", zeroed(752), table.arg("VegetatieType") + rows.arg(0).arg(55)},
+        {"VegetatieType, a later data page", zeroed(753), table.arg("VegetatieType") + rows.arg(25).arg(55)},
+        {"the catalogue's definition", zeroed(2), open + QStringLiteral("De catalogus is onleesbaar.")},
+        {"a page of the catalogue", zeroed(6), QStringLiteral("De tabel 'Element' ontbreekt in de Accessdatabase 'kapot.mdb'.")},
+        {"cut after VegetatieType's definition", whole.left(753 * Page), table.arg("VegetatieType") + rows.arg(0).arg(55)},
+        {"cut within a page of VegetatieType", whole.left(754 * Page - 1000), table.arg("VegetatieType") + rows.arg(30).arg(55)},
+        {"a property block that crashes libmdb", crashing,
+         open + QStringLiteral("Het leesprogramma is bij 'kapot.mdb' afgebroken (signaal 11); het bestand is "
+                               "waarschijnlijk beschadigd.")},
+        {"a property block without end", looping,
+         open + QStringLiteral("Het lezen van 'kapot.mdb' duurde langer dan 2 seconden; het bestand is waarschijnlijk "
+                               "beschadigd."),
+         2},
+        {"a property block that allocates without end", allocating,
+#ifndef KORVALEN_SANITIZED
+         open + QStringLiteral("Het lezen van 'kapot.mdb' vroeg meer dan 128 MB geheugen; het bestand is waarschijnlijk "
+                               "beschadigd.")},
+#else
+         // In the checked build AddressSanitizer catches libmdb reading past its buffer on this
+         // file before the memory runs out, and ends the reader with its report.
+         open + QStringLiteral("Het leesprogramma is bij 'kapot.mdb' gestopt met code 1.")},
+#endif
+    };
+    // The runaway reader runs until one of its limits: low limits keep the test short.
+    struct TShortLimits
+    {
+        TAccessReaderLimits Kept = TAccessDatabase::ReaderLimits();
+        TShortLimits() { TAccessDatabase::ReaderLimits().MemoryMb = 128; }
+        ~TShortLimits() { TAccessDatabase::ReaderLimits() = Kept; }
+    } shortLimits;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kapot.mdb"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.Bytes), c.Bytes.size());
+        }
+        TAccessDatabase::ReaderLimits().CpuSeconds = c.CpuSeconds;
+        TRecordingInteraction ui;
+        TScopedInteraction scoped(ui);
+        TSheet sheet;
+        QHash<QString, QString> types;
+        const QString message = Failure([&] { TAccessMapElements::Import(path, sheet, types); });
+        EXPECT_TRUE(message.startsWith(c.Message)) << Str(message);
+        EXPECT_EQ(sheet.RowCount(), 0);
+        EXPECT_TRUE(types.isEmpty());
+        EXPECT_TRUE(ui.Calls.empty());
+    }
+}
+
+// Access's long integers are signed; libmdb hands out their bits as an unsigned number, which
+// made an element id of -5 read as 4294967291.
+TEST(AccessMapElements, NegativeNumbersKeepTheirSign)
+{
+    QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The ElmID of Element's first row lies at byte 4041 of page 218.
+    bytes.replace(218 * 4096 + 4041, 4, QByteArray("\xfb\xff\xff\xff", 4));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("negatief.mdb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const TAccessTable element = TAccessDatabase(path).ReadTable(QStringLiteral("Element"));
+    ASSERT_EQ(element.Rows.size(), 417u);
+    const int elmid = element.ColumnIndex(QStringLiteral("elmid"));
+    EXPECT_EQ(element.Rows[0].at(elmid).toLongLong(), -5);
+    EXPECT_EQ(element.Rows[1].at(elmid).toLongLong(), 2);
 }

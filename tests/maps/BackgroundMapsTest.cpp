@@ -9,10 +9,12 @@
 #include "../app/LoopbackHttpServer.h"
 #include "../app/SelfSignedHttpsServer.h"
 #include "GdalSupport.h"
+#include "KorvalenCompareMaps.h"
 #include "MyGisFunctions.h"
 #include "ValueMapProject.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -383,4 +385,53 @@ TEST(BackgroundMaps, TileServiceCapabilities)
     EXPECT_EQ(services.TopographyCapabilitiesUrl(),
               QStringLiteral("https://tiles.arcgis.com/tiles/nSZVuSZjHpEZZbRo/arcgis/rest/services/"
                              "Historische_tijdreis_2022/MapServer/WMTS/1.0.0/WMTSCapabilities.xml"));
+}
+
+// A background map that cannot be shown is said in the window where the user asked for it (a
+// comparison window has a status bar of its own; the main window behind it hears nothing), and
+// the reason comes first: a long service address after it can be cut off, the reason cannot.
+TEST(BackgroundMaps, AFailureIsSaidInTheWindowThatAskedReasonFirst)
+{
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scope(ui);
+    TBackgroundServer server;
+    QWidget owner;
+    QStringList files{QString(), QString()};
+    TCompareHost host;
+    host.Window = &owner;
+    host.ShapefilesForComparison = &files;
+    auto *form = static_cast<TformKorvalenCompareMaps *>(KorvalenMaps().ShowCompareMaps(TCompareModes::cmVisual, host));
+    form->Services = server.Services();
+    form->Services.TileOrganisation = QStringLiteral("Onbekend"); // the service does not know it
+    form->menuTop25->trigger();
+
+    const QString note = form->StatusMessage->text();
+    const QString address = server.Server.Url(QStringLiteral("tiles/Onbekend/arcgis/rest/services/Historische_tijdreis_2022/"
+                                                             "MapServer/WMTS/1.0.0/WMTSCapabilities.xml"));
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Kaartlaag 'Topografie' kan niet worden getoond: HTTP-status 404")))
+        << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QStringLiteral(" (") + address + QLatin1Char(')'))) << note.toStdString();
+    EXPECT_TRUE(form->StatusMessage->isVisible());
+    EXPECT_EQ(ui.Count(QStringLiteral("status")), 0) << "nothing for the main window's status bar";
+    delete form;
+
+    // How a failure reads, whatever way it was told.
+    struct TCase
+    {
+        const char *Detail;
+        const char *Note;
+    };
+    const TCase cases[] = {
+        {"Ophalen van 'https://tiles.example.org/a/b/WMTSCapabilities.xml' is mislukt: geen antwoord binnen 20 seconden",
+         "Kaartlaag 'L' kan niet worden getoond: geen antwoord binnen 20 seconden "
+         "(https://tiles.example.org/a/b/WMTSCapabilities.xml)"},
+        {"Map request failed [error: Error transferring - server replied: Not Found] [url: "
+         "http://127.0.0.1:9/wms?REQUEST=GetMap&WIDTH=410]",
+         "Kaartlaag 'L' kan niet worden getoond: Map request failed [error: Error transferring - server replied: Not "
+         "Found] (http://127.0.0.1:9/wms?REQUEST=GetMap&WIDTH=410)"},
+        {"de kaartdienst is niet bereikbaar", "Kaartlaag 'L' kan niet worden getoond: de kaartdienst is niet bereikbaar"},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(TMapViewer::ServiceFailureText(QStringLiteral("L"), QString::fromUtf8(c.Detail)), QString::fromUtf8(c.Note));
 }

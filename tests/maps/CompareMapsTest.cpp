@@ -22,14 +22,18 @@
 #include <QTableWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <qgscoordinatereferencesystem.h>
+#include <qgscoordinatetransform.h>
 #include <qgslayertree.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptopixel.h>
@@ -46,7 +50,8 @@ namespace {
 
 const double X0 = 150000, Y0 = 450000;
 
-// The recorder, with the event loop really run where the program lets it run.
+// The recorder, with the event loop really run where the program lets it run, and the choices
+// of the last one-choice question kept.
 class TPumpingInteraction : public TRecordingInteraction
 {
 public:
@@ -55,6 +60,15 @@ public:
         TRecordingInteraction::processEvents();
         QCoreApplication::processEvents();
     }
+    QString inputComboQuery(const QString &caption, const QString &prompt, const QStringList &choices,
+                            const QString &defaultText) override
+    {
+        LastPrompt = prompt;
+        LastChoices = choices;
+        return TRecordingInteraction::inputComboQuery(caption, prompt, choices, defaultText);
+    }
+    QString LastPrompt;
+    QStringList LastChoices;
 };
 
 class TCompareMapsTest : public ::testing::Test
@@ -157,7 +171,11 @@ TEST_F(TCompareMapsTest, DifferenceWindowBuildsRecoloursAndSavesTheGrid)
     form->cmxEIV->setCurrentIndex(1);
     form->cmxEIVChange();
     EXPECT_EQ(grid->name(), QStringLiteral("Trofie-verschil"));
-    EXPECT_EQ(form->Viewer().Extent().toString(), view.toString());
+    // Put back to the width of the canvas: equal but for the last bits of the coordinates.
+    const QgsRectangle after = form->Viewer().Extent();
+    for (const auto &[a, b] : {std::pair(after.xMinimum(), view.xMinimum()), std::pair(after.xMaximum(), view.xMaximum()),
+                               std::pair(after.yMinimum(), view.yMinimum()), std::pair(after.yMaximum(), view.yMaximum())})
+        EXPECT_NEAR(a, b, 1e-6) << after.toString(12).toStdString() << " / " << view.toString(12).toStdString();
     EXPECT_TRUE(Near(Render(form->Viewer(), QSize(400, 300)).At(X0 + 75, Y0 + 45), QColor(0, 0, 220))); // 1.0
 
     const QString saved = Dir.filePath(QStringLiteral("uit/Verschilkaart.shp"));
@@ -219,6 +237,110 @@ TEST_F(TCompareMapsTest, ClosingDuringTheCalculationStopsItFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
     EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+}
+
+TEST_F(TCompareMapsTest, TheStopButtonEndsTheCalculationAndKeepsTheWindow)
+{
+    Files = QStringList{Left, Right};
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    EXPECT_FALSE(form->btnStopCalc->isVisible());
+    bool shownWhileScanning = false;
+    QTimer::singleShot(0, form, [&] {
+        shownWhileScanning = form->btnStopCalc->isVisible() && form->ProgressBar->isVisible();
+        form->btnStopCalc->click();
+    });
+    form->actBerekenVerschil->trigger();
+    EXPECT_TRUE(shownWhileScanning);
+    EXPECT_FALSE(form->Scanning());
+    EXPECT_FALSE(form->btnStopCalc->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->actBerekenVerschil->isEnabled());
+    // Stopped after the first column, left of both maps: the grid is there, without cells.
+    ASSERT_TRUE(form->DifferenceLayer());
+    EXPECT_EQ(form->DifferenceLayer()->featureCount(), 0);
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+    // Run to its end, the same calculation gives the whole grid.
+    form->actBerekenVerschil->trigger();
+    EXPECT_EQ(form->DifferenceLayer()->featureCount(), 30);
+}
+
+// A grid with more cells than the computer can hold is not started: the user chooses a coarser
+// grid among those that fit, or stops.
+TEST_F(TCompareMapsTest, AGridTooFineForTheMemoryAsksForACoarserOne)
+{
+    Files = QStringList{Left, Right};
+    // The common extent is 100 x 30 m: 78 candidate cells at 10 m, 32 at 20 m.
+    const struct
+    {
+        const char *Name;
+        qint64 Limit;
+        QString Answer;
+        long Cells;   // in "Verschilkaart" afterwards
+        int CellSize; // of those cells
+        bool Error;
+    } cases[] = {
+        {"a coarser grid chosen", 50, QStringLiteral("20 x 20m"), 4, 20, false},
+        {"stopped", 50, QString(), 0, 0, false},
+        {"no grid fits", 1, QString(), 0, 0, true},
+        {"the grid fits", 78, QString(), 30, 10, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+        form->CellLimit = c.Limit;
+        Ui.Clear();
+        Ui.ComboAnswers = {c.Answer};
+        form->actBerekenVerschil->trigger();
+        const QString grid = QStringLiteral("Een raster van 10 x 10 m over het gebied dat beide kaarten bedekken (100 m x "
+                                            "30 m) telt 78 cellen; zoveel passen niet in het geheugen van deze "
+                                            "computer (hooguit %1).")
+                                 .arg(c.Limit);
+        if (c.Error) {
+            EXPECT_EQ(Ui.Count(QStringLiteral("combo")), 0);
+            EXPECT_TRUE(Ui.Has(QStringLiteral("error"), grid + QStringLiteral(" Kies kaarten van een kleiner gebied.")));
+        } else if (c.Limit < 78) {
+            EXPECT_TRUE(Ui.Has(QStringLiteral("combo"), QStringLiteral("Raster te fijn")));
+            EXPECT_EQ(Ui.LastPrompt.toStdString(),
+                      (grid + QStringLiteral(" Kies een grover raster, of Cancel om te stoppen.")).toStdString());
+            EXPECT_EQ(Ui.LastChoices.join(',').toStdString(), "20 x 20m,25 x 25m,50 x 50m,100 x 100m");
+            EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+        } else {
+            EXPECT_EQ(Ui.Count(QStringLiteral("combo")), 0);
+        }
+        ASSERT_TRUE(form->DifferenceLayer());
+        EXPECT_EQ(form->DifferenceLayer()->featureCount(), c.Cells);
+        QgsFeature cell;
+        if (c.Cells > 0 && form->DifferenceLayer()->getFeatures().nextFeature(cell)) {
+            const QgsRectangle box = cell.geometry().boundingBox();
+            EXPECT_EQ(box.width(), c.CellSize);
+            EXPECT_EQ(std::fmod(box.xMinimum(), c.CellSize), 0);
+        }
+        EXPECT_FALSE(form->Scanning());
+        EXPECT_TRUE(form->actBerekenVerschil->isEnabled());
+        delete form;
+    }
+}
+
+// A map with a point at 1e12 m gave an empty grid without a word; now the window names the map.
+TEST_F(TCompareMapsTest, AMapWithAStrayPointIsNamedAndTheWindowGoesOn)
+{
+    TQvxPolygon stray = Square(X0, Y0, 100, PhOnly(5));
+    stray.Rings = {{QPointF(X0, Y0), QPointF(X0, Y0 + 100), QPointF(1e12, Y0 + 100), QPointF(X0 + 100, Y0)}};
+    const QString strayFile = Dir.filePath(QStringLiteral("verschoven.shp"));
+    WriteQvx(strayFile, {stray});
+    Files = QStringList{strayFile, Right};
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->actBerekenVerschil->trigger();
+    ASSERT_EQ(Ui.Count(QStringLiteral("error")), 1);
+    bool named = false;
+    for (const auto &call : Ui.Calls)
+        named = named || (call.Kind == QStringLiteral("error")
+                          && call.Text.startsWith(QStringLiteral("De kaart '%1' heeft in vlak 0 een punt buiten het gebied "
+                                                                 "van het Rijksdriehoekstelsel (x = 1e+12")
+                                                      .arg(QDir::toNativeSeparators(strayFile))));
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(form->Scanning());
+    EXPECT_TRUE(form->actBerekenVerschil->isEnabled());
 }
 
 TEST_F(TCompareMapsTest, PointComparisonShowsBothMapsAndEscapesTheirTexts)
@@ -351,6 +473,18 @@ TEST_F(TCompareMapsTest, DifferenceViewerShowsTheAttributesOfAClickedCell)
     EXPECT_EQ(form->GIS_ControlAttributes->item(18, 0)->text(), QStringLiteral("B"));
     form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 5)); // below the grid
     EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
+
+    // The pane never shows a cell of a grid that is gone: not after a new calculation, not after
+    // the grid was removed.
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 35));
+    ASSERT_EQ(form->GIS_ControlAttributes->rowCount(), 26);
+    form->actBerekenVerschil->trigger();
+    EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 75, Y0 + 35));
+    ASSERT_EQ(form->GIS_ControlAttributes->rowCount(), 26);
+    form->RemoveActiveLayer();
+    ASSERT_FALSE(form->DifferenceLayer());
+    EXPECT_EQ(form->GIS_ControlAttributes->rowCount(), 0);
 }
 
 TEST_F(TCompareMapsTest, TheSliderGovernsTheGridOrTheLayersOnTop)
@@ -413,10 +547,122 @@ TEST_F(TCompareMapsTest, WithoutItsGridTheDifferenceWindowSavesNothingAndCopiesT
     Ui.Clear();
     form->SaveDifferenceLayer();
     EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"), QStringLiteral("Er is geen verschilkaart om op te slaan. Bereken "
+                                                                 "eerst het verschil met \"Bereken verschil\".")));
     form->AskLegendPosition = [] { return 3; };
     form->CopyComparisonMapToClipboard();
     EXPECT_EQ(QApplication::clipboard()->image().height(), form->Viewer().Canvas()->viewport()->height());
     form->cmxEIV->setCurrentIndex(1);
     form->cmxEIVChange(); // no grid to recolour
     EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+}
+
+// "Volledig bereik actieve kaartlaag" shows a layer the user added where it lies on the map,
+// whatever the coordinate system of its file.
+TEST_F(TCompareMapsTest, TheActiveLayersExtentIsShownWhereItLiesOnTheMap)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Epsg;
+        double X, Y, Size; // the square in the layer's own coordinates
+    };
+    const TCase cases[] = {{"RD New", RdNewEpsg, X0 + 2000, Y0 + 3000, 100},
+                           {"WGS84", 4326, 5.39, 52.16, 0.001}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Files = QStringList{Left, Right};
+        TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+        form->actBerekenVerschil->trigger();
+        const QString file = Dir.filePath(QStringLiteral("extra%1.shp").arg(c.Epsg));
+        WriteSquares(file, {{QStringLiteral("1"), c.X, c.Y, c.Size}}, QStringLiteral("ElmID"), c.Epsg);
+        Ui.FileAnswers = {file};
+        form->RzToolButton7->trigger();
+        QgsMapLayer *added = form->Viewer().LayerNamed(QFileInfo(file).completeBaseName());
+        ASSERT_TRUE(added);
+        form->Viewer().SetActiveLayer(added);
+        form->RzToolButton6->trigger();
+
+        const QgsCoordinateTransform toMap(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:%1").arg(c.Epsg)),
+                                           QgsCoordinateReferenceSystem(QStringLiteral("EPSG:%1").arg(RdNewEpsg)),
+                                           QgsProject::instance()->transformContext());
+        const QgsRectangle square(toMap.transform(QgsPointXY(c.X, c.Y)),
+                                  toMap.transform(QgsPointXY(c.X + c.Size, c.Y + c.Size)));
+        const QgsRectangle view = form->Viewer().Extent();
+        EXPECT_NEAR(view.center().x(), square.center().x(), 1.0);
+        EXPECT_NEAR(view.center().y(), square.center().y(), 1.0);
+        EXPECT_GE(view.width(), square.width() - 1);
+        EXPECT_LT(view.width(), 10 * std::max(square.width(), square.height()));
+        EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
+        delete form;
+    }
+}
+
+// A legend file with no class, or with more than 256, is refused with a message that names it,
+// in either window; the calculation ends with its controls usable again.
+TEST_F(TCompareMapsTest, ALegendWithoutClassesOrWithTooManyIsRefusedByName)
+{
+    struct TCase
+    {
+        const char *Name;
+        TCompareModes Mode;
+        const char *File;
+        int Classes;
+    };
+    const TCase cases[] = {{"difference legend, empty", TCompareModes::cmCalculate, "ph_verschil.avl", 0},
+                           {"difference legend, 257", TCompareModes::cmCalculate, "ph_verschil.avl", 257},
+                           {"map legend, empty", TCompareModes::cmVisual, "ph_h2onw.avl", 0},
+                           {"map legend, 257", TCompareModes::cmVisual, "ph_h2onw.avl", 257}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString legend = AppDir + QStringLiteral("legenda/") + QString::fromLatin1(c.File);
+        std::vector<TAvlClass> classes;
+        for (int i = 0; i < c.Classes; ++i)
+            classes.push_back({double(i), double(i + 1), QStringLiteral("klasse %1").arg(i), QColor(i % 256, 0, 0)});
+        WriteAvl(legend, classes);
+        Ui.Clear();
+        Files = QStringList{Left, Right};
+        TformKorvalenCompareMaps *form = Show(c.Mode);
+        if (c.Mode == TCompareModes::cmCalculate)
+            form->actBerekenVerschil->trigger();
+        QStringList errors;
+        for (const auto &call : Ui.Calls)
+            if (call.Kind == QLatin1String("error"))
+                errors << call.Text;
+        // The difference window reads its legend when it shows the maps, and again to calculate.
+        const QString message =
+            QStringLiteral("Het legendabestand '%1' bevat %2 klassen; een legenda heeft er 1 tot en met 256.")
+                .arg(legend)
+                .arg(c.Classes);
+        QStringList expected{message};
+        if (c.Mode == TCompareModes::cmCalculate)
+            expected << message;
+        EXPECT_EQ(errors, expected);
+        EXPECT_TRUE(form->cmxEIV->isEnabled());
+        EXPECT_FALSE(form->ProgressBar->isVisible());
+        delete form;
+    }
+}
+
+// The legend-position dialog of the difference window opens in the middle of the main window,
+// wherever the difference window is, and stays above the difference window.
+TEST_F(TCompareMapsTest, TheLegendPositionDialogOpensCentredOnTheMainWindow)
+{
+    Owner.setGeometry(40, 30, 800, 600);
+    TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
+    form->move(700, 500);
+    QRect shown;
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, form, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        shown = dialog->frameGeometry();
+        parent = dialog->parentWidget();
+        dialog->close();
+    });
+    EXPECT_EQ(form->AskLegendPosition(), 0);
+    EXPECT_EQ(parent, form);
+    // Give or take the window's frame, which is known only once it is shown.
+    EXPECT_LE((shown.center() - Owner.frameGeometry().center()).manhattanLength(), 4)
+        << shown.center().x() << "," << shown.center().y();
 }

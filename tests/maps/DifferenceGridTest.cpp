@@ -3,9 +3,11 @@
 // vertices exactly), the values a cell carries, and the layer that shows the grid.
 
 #include "DifferenceLayer.h"
+#include "FailureText.h"
 #include "KorvalenError.h"
 #include "QvxFixture.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <qgsexpression.h>
@@ -281,4 +283,87 @@ TEST_F(TDifferenceGridTest, TheLayerShowsEveryFactorAndTheTypesOfBothMaps)
         EXPECT_EQ(cell.geometry().boundingBox().xMinimum(), X0 + 10);
     }
     EXPECT_EQ(inRect, 1);
+}
+
+// A map with a point far outside the area of the national grid holds a slip, not a place: one
+// vertex at 1e12 m made the grid's bounds overflow into an empty grid without a word, one with
+// its metres written as millimetres made the 10 m grid take gigabytes. Such a map is refused,
+// naming the map and the point.
+TEST_F(TDifferenceGridTest, MapsWithAPointOutsideTheNationalGridAreRefused)
+{
+    auto withVertex = [](double x, double y) {
+        TQvxPolygon p = Square(X0, Y0, 100, PhOnly(5));
+        p.Rings = {{QPointF(X0, Y0), QPointF(X0, Y0 + 100), QPointF(x, y), QPointF(X0 + 100, Y0)}};
+        return p;
+    };
+    TQvxPolygon degrees = Square(5.1, 52.0, 0.01, PhOnly(5));
+    const struct
+    {
+        const char *Name;
+        TQvxPolygon Polygon;
+        const char *Point;
+    } cases[] = {
+        {"a vertex at 1e12 m", withVertex(1e12, Y0 + 100), "x = 1e+12, y = 450100 m"},
+        {"metres written as millimetres", withVertex(X0 + 100, (Y0 + 100) * 1000), "x = 150100, y = 450100000 m"},
+        {"a map in degrees without its coordinate system", degrees, "x = 5.1, y = 52 m"},
+        {"a vertex below the grid", withVertex(X0 + 100, -Y0), "x = 150100, y = -450000 m"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Dir.filePath(QStringLiteral("verschoven.shp"));
+        WriteQvx(path, {Square(X0 + 200, Y0, 50, PhOnly(4)), c.Polygon});
+        EXPECT_EQ(Failure([&] { TComparisonMap::Load(path, FactorFields); }).toStdString(),
+                  QStringLiteral("De kaart '%1' heeft in vlak 1 een punt buiten het gebied van het Rijksdriehoekstelsel "
+                                 "(%2; verwacht x van -100000 tot 400000 en y van 200000 tot 725000 m). Herstel de kaart "
+                                 "voordat u haar vergelijkt.")
+                      .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.Point))
+                      .toStdString());
+    }
+}
+
+// The bounds and the count of candidate cells hold whatever extent they are given: 64 bits, no
+// wrap, and for extents of a few cells the count of the walk over every whole metre.
+TEST(TScanBounds, BoundsAndCellCountsHoldForAnyExtent)
+{
+    const struct
+    {
+        const char *Name;
+        QgsRectangle Common;
+        int Grid;
+    } small[] = {
+        {"RD New, 10 m", QgsRectangle(150000, 450020, 150100, 450050), 10},
+        {"RD New, 5 m", QgsRectangle(150000.7, 450020.2, 150033.1, 450051.9), 5},
+        {"around the origin", QgsRectangle(-105.5, -20.3, 7.9, 33.1), 10},
+        {"an empty common extent", QgsRectangle(0, 0, 0, 0), 10},
+    };
+    for (const auto &c : small) {
+        SCOPED_TRACE(c.Name);
+        const TScanBounds b = ScanBounds(c.Common, c.Grid);
+        qint64 walked = 0;
+        for (qint64 x = b.XStart; x <= b.XEnd; ++x)
+            for (qint64 y = b.YStart; y <= b.YEnd; ++y)
+                walked += x % c.Grid == 0 && y % c.Grid == 0 ? 1 : 0;
+        EXPECT_EQ(CandidateCells(b, c.Grid), walked);
+    }
+    const TScanBounds far = ScanBounds(QgsRectangle(0, 0, 1e12, 1e12), 10);
+    EXPECT_EQ(far.XEnd, qint64(1000000000010));
+    EXPECT_EQ(far.YStart, -10);
+    EXPECT_GT(CandidateCells(far, 10), MaxDifferenceCells());
+    const TScanBounds absurd = ScanBounds(QgsRectangle(-3.3e48, -1e300, 3.3e48, 1e300), 5);
+    EXPECT_LT(absurd.XStart, 0);
+    EXPECT_GT(absurd.XEnd, 0);
+    EXPECT_GT(CandidateCells(absurd, 5), MaxDifferenceCells());
+    EXPECT_GE(MaxDifferenceCells(), 1000000);
+}
+
+// Two maps that each cover the whole area of the national grid are valid, but a 5 m grid over
+// them would hold ten billion cells: the scan refuses before it reserves anything.
+TEST_F(TDifferenceGridTest, AScanTooLargeForTheMemoryIsRefusedBeforeItStarts)
+{
+    auto left = Map(QStringLiteral("links"), {Square(-99000, 201000, 498000, PhOnly(4))});
+    auto right = Map(QStringLiteral("rechts"), {Square(-99000, 201000, 498000, PhOnly(6))});
+    TDifferenceScan scan(*left, *right, 5);
+    EXPECT_EQ(Failure([&] { scan.Run(); }).toStdString(),
+              "Het raster van 5 m over de kaarten telt te veel cellen voor het geheugen van deze computer.");
+    EXPECT_TRUE(scan.Cells.empty());
 }

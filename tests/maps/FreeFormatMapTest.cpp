@@ -7,6 +7,7 @@
 #include "KorvalenFreeFormatMap.h"
 #include "KorvalenVegtableImport.h"
 #include "MapsFixture.h"
+#include "WorkbookPassword.h"
 
 #include <QDate>
 
@@ -195,22 +196,57 @@ TEST(FreeFormatWorkbook, TheWorkbookBesideTheShapefileIsCopied)
     }
 }
 
-TEST(FreeFormatWorkbook, ADateCellShowsAsADate)
+// Only a cell whose number format shows a date is a date; any other number is the number it
+// shows, and stays one in the project workbook, for the QVX export's date check to judge.
+TEST(FreeFormatWorkbook, OnlyACellFormattedAsADateIsADate)
 {
     KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
-    TMapProject project;
-    TWorkbook workbook;
-    TSheet &sheet = workbook.AddSheet();
-    sheet.SetText(1, 1, QStringLiteral("elmid"));
-    sheet.SetNumber(2, 1, 4);
-    sheet.SetText(2, 2, QStringLiteral("A1"));
-    sheet.SetNumber(2, 3, 100);
-    sheet.SetNumber(2, 8, 43599); // the spreadsheet's day number of 14 May 2019
-    const QString beside = project.PathOf(QStringLiteral("vlakken.xlsx"));
-    SaveWorkbook(workbook, beside);
-    TSheet map;
-    TFreeFormatMap::ImportWorkbook(beside, map);
-    EXPECT_EQ(Str(map.CellText(2, 8)), "2019/05/14");
+    struct TCase
+    {
+        const char *Name;
+        TCellValue Cell;
+        bool DateFormat;
+        const char *Expected;
+    };
+    const TCase cases[] = {
+        {"a date cell (14 May 2019)", TCellValue::FromNumber(43599), true, "2019/05/14"},
+        {"a date-and-time cell", TCellValue::FromNumber(43599.75), true, "2019/05/14"},
+        {"a year typed as a number", TCellValue::FromNumber(2019), false, "2019"},
+        {"a day number without a date format", TCellValue::FromNumber(43599), false, "43599"},
+        {"a date typed as text", TCellValue::FromText(QStringLiteral("2019/05/14")), false, "2019/05/14"},
+        {"a text in a date format", TCellValue::FromText(QStringLiteral("mei 2019")), true, "mei 2019"},
+        {"a date format on a number no calendar holds", TCellValue::FromNumber(-3), true, "-3"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMapProject project;
+        TWorkbook workbook;
+        TSheet &sheet = workbook.AddSheet();
+        sheet.SetText(1, 1, QStringLiteral("elmid"));
+        sheet.SetText(1, 8, QStringLiteral("VeldSituatieDatum"));
+        sheet.SetNumber(2, 1, 4);
+        sheet.SetText(2, 2, QStringLiteral("A1"));
+        sheet.SetNumber(2, 3, 100);
+        sheet.SetValue(2, 8, c.Cell);
+        if (c.DateFormat) {
+            TCellFormat date;
+            date.Date = true;
+            sheet.SetFormat(2, 8, date);
+        }
+        // Through the file, as the user's workbook arrives.
+        const QString beside = project.PathOf(QStringLiteral("vlakken.xlsx"));
+        SaveWorkbook(workbook, beside);
+        TWorkbook map;
+        TFreeFormatMap::ImportWorkbook(beside, map.AddSheet());
+        EXPECT_EQ(Str(map.Sheet(1).CellText(2, 8)), c.Expected);
+
+        // The project workbook keeps the text: a number there would be read as a day number.
+        const QString projectWorkbook = project.PathOf(QStringLiteral("Project.xlsx"));
+        SaveWorkbook(map, projectWorkbook, WorkbookPassword());
+        const TWorkbook saved = LoadWorkbook(projectWorkbook, WorkbookPassword());
+        EXPECT_EQ(saved.Sheet(1).Kind(2, 8), TCellKind::Text);
+        EXPECT_EQ(Str(saved.Sheet(1).CellText(2, 8)), c.Expected);
+    }
 }
 
 TEST(FreeFormatProject, TheImportTakesTheWorkbookBesideTheShapefileOrElseItsFields)

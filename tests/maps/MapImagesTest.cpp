@@ -263,7 +263,10 @@ TEST(MapImages, LegendPositionDialog)
     for (const TCase &c : cases) {
         TformKorvalenSelectionLegendPosition dialog(&owner);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Legendapositie"));
-        EXPECT_EQ(dialog.size(), QSize(250, 200));
+        // 250 x 200, wider only where the font in use needs it for "Rechts boven"; not resizable.
+        EXPECT_GE(dialog.width(), 250);
+        EXPECT_EQ(dialog.height(), 200);
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
         auto *button = dialog.findChild<QRadioButton *>(QString::fromLatin1(c.Button));
         ASSERT_TRUE(button) << c.Button;
         EXPECT_EQ(button->text(), QString::fromUtf8(c.Caption));

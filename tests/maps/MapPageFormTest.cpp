@@ -5,9 +5,12 @@
 #include "FormProjectFixture.h"
 #include "KorvalenForm.h"
 #include "KorvalenMapPage.h"
+#include "KorvalenNavBar.h"
 #include "KorvalenPageControl.h"
 #include "KorvalenProjectMerge.h"
 #include "KorvalenSettings.h"
+#include "KorvalenWebForm.h"
+#include "MapElementInfo.h"
 #include "MapProjectFixture.h"
 #include "MapViewer.h"
 #include "MapsFixture.h"
@@ -15,14 +18,21 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
+#include <qgsfeatureiterator.h>
+#include <qgsmapcanvas.h>
+#include <qgsmaptopixel.h>
 #include <qgsvectorlayer.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace MapsFixture;
 
@@ -162,4 +172,117 @@ TEST_F(TMapForm, AMergedProjectOpensComputesAndShowsAllPolygons)
     Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
     ASSERT_TRUE(Page());
     EXPECT_EQ(Page()->ValueLayer()->featureCount(), 6);
+}
+
+// "Nieuw project" and "Bestaand project" change nothing of the open project until the project
+// dialog is run: a cancelled dialog leaves it in view as it was, map and edits included; a run
+// dialog asks about the edits first, then opens the other project.
+TEST_F(TMapForm, TheOpenProjectStaysAsItWasUntilAnotherIsRun)
+{
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page() && Page()->ValueLayer());
+    QgsVectorLayer *value = Page()->ValueLayer();
+    TProjectState &s = Form->State();
+    s.Vegtable.SetCells(2, s.FTableHeaderRows, QStringLiteral("6.5"));
+    s.EditIndicatorCell(uint16_t(s.FTableHeaderRows), 2);
+    ASSERT_TRUE(s.FChanged);
+    std::vector<bool> tabs;
+    for (int i = 0; i < Form->PageControl->PageCount(); ++i)
+        tabs.push_back(Form->PageControl->TabVisible(i));
+    const QString title = Form->windowTitle();
+
+    // The new project's dialog closed.
+    Ui.Clear();
+    Form->actNewProject->trigger();
+    EXPECT_EQ(Ui.Count(QStringLiteral("ask")), 0);
+    EXPECT_EQ(Form->ActivePage(), TformKorvalen::PageMap);
+    for (int i = 0; i < Form->PageControl->PageCount(); ++i)
+        EXPECT_EQ(Form->PageControl->TabVisible(i), tabs[size_t(i)]) << "tab " << i;
+    EXPECT_TRUE(Form->NavBar->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->panelOptions->isVisibleTo(Form.get()));
+    EXPECT_EQ(Form->windowTitle(), title);
+    EXPECT_EQ(Page()->ValueLayer(), value) << "the map is not rebuilt";
+    EXPECT_TRUE(s.FChanged);
+    EXPECT_TRUE(s.FSpeciesIndicatorsUDF.at(0).Indicators.at(0).Fixed);
+    EXPECT_EQ(s.FSpeciesIndicatorsUDF.at(0).Indicators.at(0).Value, 6.5f);
+
+    // Another project run: the question comes after the dialog, and then the project opens.
+    const QString other = MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("ander"));
+    int askedAtTheDialog = -1;
+    Form->Session().ProjectDialog = [&](const TProjectDialogRequest &request) {
+        askedAtTheDialog = Ui.Count(QStringLiteral("ask"));
+        return FormProjectFixture::RunAsDefined(request);
+    };
+    Ui.Clear();
+    Ui.YesNoAnswers = {false};
+    ASSERT_TRUE(Form->OpenProject(false, other, QString()));
+    EXPECT_EQ(askedAtTheDialog, 0);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("ask"), QStringLiteral("Aanpassingen opslaan?")));
+    EXPECT_EQ(Form->Session().FProject, QStringLiteral("ander"));
+    EXPECT_EQ(Form->ActivePage(), TformKorvalen::PagePlots);
+    EXPECT_FALSE(s.FChanged);
+}
+
+namespace {
+
+// A page as the popup shows it, in plain text.
+QString PlainText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+// The value of the polygon with the key on the map as it is now.
+double ValueOnMap(TMapPage &page, int key)
+{
+    QgsFeature feature;
+    QgsFeatureIterator it = page.ValueLayer()->getFeatures(
+        QgsFeatureRequest().setFilterExpression(QStringLiteral("\"ELMID\" = %1").arg(key)));
+    return it.nextFeature(feature) ? feature.attribute(QStringLiteral("EIV")).toDouble() : std::nan("");
+}
+
+} // namespace
+
+// The information popup shows the factor on the map: after another map tab it shows the same
+// polygon with that factor's value; another page, or another project, closes it.
+TEST_F(TMapForm, TheInformationPopupFollowsTheMapTab)
+{
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
+    Form->edtNumOfRounds->setValue(5);
+    Form->updateActions();
+    Form->btnExecute->click();
+    Form->resize(1100, 700);
+    Form->show();
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page() && Page()->ValueLayer());
+    QCoreApplication::processEvents();
+    TMapPage &page = *Page();
+    page.Viewer().SetExtent(QgsRectangle(149980, 449980, 150520, 450120));
+    page.actInfo->trigger();
+    const QgsPointXY centre(150250, 450050); // polygon 2: types B and C
+    const QgsPointXY pixel = page.Viewer().Canvas()->getCoordinateTransform()->transform(centre);
+    page.ShowMapElementInfo(int(pixel.x()), int(pixel.y()));
+    QPointer<TformKorvalenWeb> popup = TformKorvalenWeb::Find(Form.get());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->windowTitle(), QStringLiteral(" Kaart element 2"));
+    EXPECT_EQ(popup->WB->toPlainText(), PlainText(MapElementInfoHtml(Form->State(), 0, 2, ValueOnMap(page, 2))));
+
+    Form->TabControlMaps->setCurrentIndex(1);
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(Page()->ValueLayer()->name(), QStringLiteral("Trofie"));
+    EXPECT_EQ(popup->windowTitle(), QStringLiteral(" Kaart element 2"));
+    EXPECT_EQ(popup->WB->toPlainText(), PlainText(MapElementInfoHtml(Form->State(), 1, 2, ValueOnMap(page, 2))));
+    EXPECT_EQ(Page()->ValueLayer()->selectedFeatureCount(), 1);
+
+    // Another project: the popup told of a polygon of the project that went.
+    const QString other = MapProjectFixture::MakeMapProject(ProjectsDir, QStringLiteral("ander"));
+    ASSERT_TRUE(Form->OpenProject(false, other, QString()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(popup);
+    EXPECT_EQ(Ui.Count(QStringLiteral("error")), 0);
 }

@@ -11,8 +11,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace MapsFixture;
 
 namespace {
@@ -41,6 +47,14 @@ QPoint PixelOf(QgsMapCanvas *canvas, double x, double y)
 {
     const QgsPointXY p = canvas->getCoordinateTransform()->transform(x, y);
     return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+}
+
+// A page as the popup shows it, in plain text.
+QString PlainText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
 }
 
 void Wheel(QgsMapCanvas *canvas, const QPoint &pixel, int delta)
@@ -257,6 +271,68 @@ TEST(MapTools, InformationPopup)
     EXPECT_EQ(TformKorvalenWeb::Find(&p.Window), popup);
     EXPECT_EQ(popup->WB->toHtml(), shown);
     EXPECT_EQ(p.Layer(0)->selectedFeatureCount(), 0);
+}
+
+// An information popup left open follows the map when it is rebuilt for another site factor or
+// another mode: the same polygon, selected again, with the value now on the map; with no map for
+// the tab it closes rather than show a value the map does not.
+TEST(MapTools, TheInformationPopupFollowsTheMapOrCloses)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Tab;            // the map tab after the change; -1: no map
+        TCalcModus Mode;
+        double Value;       // polygon 3's value on the new map; NaN: the popup closes
+    };
+    const TCase cases[] = {{"another site factor", 1, TCalcModus::Gemiddeld, 3.0},
+                           {"mode Min", 0, TCalcModus::Min, 4.0},
+                           {"mode Max", 0, TCalcModus::Max, 6.0},
+                           {"no map on the tab", -1, TCalcModus::Gemiddeld, std::nan("")}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TValueMapProject p;
+        TProjectState &s = p.State;
+        // Polygon 3 of types A and B, half each: pH 6.0 and 4.0, trophic level 2.0 and 4.0.
+        TMapElement a, b;
+        a.LocType = QStringLiteral("A");
+        b.LocType = QStringLiteral("B");
+        a.CoverPerc = b.CoverPerc = 50;
+        s.FMapElements[3] = {a, b};
+        s.FVegtypeIndicators[QStringLiteral("A")].ValueAvg[1] = 2.0f;
+        s.FVegtypeIndicators[QStringLiteral("B")].ValueAvg[1] = 4.0f;
+        p.ShowPage();
+        TMapPage &page = *p.Page;
+        QgsMapCanvas *canvas = page.Viewer().Canvas();
+        page.actInfo->trigger();
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          PixelOf(canvas, p.Square(3).center().x(), p.Square(3).center().y()));
+        QPointer<TformKorvalenWeb> popup = TformKorvalenWeb::Find(&p.Window);
+        ASSERT_TRUE(popup);
+        const QString before = popup->WB->toPlainText();
+        EXPECT_EQ(before, PlainText(MapElementInfoHtml(s, 0, 3, 5.0)));
+
+        p.Tab = c.Tab;
+        if (c.Mode != TCalcModus::Gemiddeld) {
+            page.grpCalcModusButtons->button(int(c.Mode))->click();
+        } else {
+            // What the window does when the user picks another map tab.
+            page.ShowMap(true);
+            page.RefreshMapElementInfo();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (std::isnan(c.Value)) {
+            EXPECT_FALSE(popup);
+            continue;
+        }
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->windowTitle(), QStringLiteral(" Kaart element 3"));
+        EXPECT_EQ(popup->WB->toPlainText(), PlainText(MapElementInfoHtml(s, c.Tab, 3, c.Value)));
+        EXPECT_NE(popup->WB->toPlainText(), before);
+        ASSERT_EQ(p.Layer(0)->selectedFeatureCount(), 1) << "the polygon shows selected again";
+        EXPECT_EQ(p.Layer(0)->selectedFeatures().first().attribute(QStringLiteral("ELMID")).toInt(), 3);
+        EXPECT_EQ(p.Ui.Count(QStringLiteral("error")), 0);
+    }
 }
 
 TEST(MapTools, PopupValueFormats)

@@ -153,6 +153,151 @@ TEST_F(TMerge, TwoProjectsKeepApartByIdsAndPrefixes)
     EXPECT_EQ(Row(s2, 7).mid(0, 4), (QStringList{"100002", "B$B", "60", "Type B"}));
 }
 
+// A species may stand on two rows of a table (one per layer). Within a project the n-th row of a
+// number goes to the n-th merged row of that number: the first project keeps every row, a later
+// project's first row joins the first, and no cover is written over.
+TEST_F(TMerge, ASpeciesOnTwoRowsKeepsEveryCover)
+{
+    // Carex nigra (101) has covers 5 and 10 in plots 1 and 3 of each project; further rows of it
+    // are added with covers in the plots given (1 .. 6).
+    using TCovers = std::vector<std::pair<int, int>>;
+    struct TCase
+    {
+        const char *Name;
+        std::vector<TCovers> AlphaExtra;
+        std::vector<TCovers> BetaExtra;
+        std::vector<QStringList> Expected; // the merged rows of 101, plot columns 1 .. 12
+    };
+    const QStringList both = {"5", "", "10", "", "", "", "5", "", "10", "", "", ""};
+    const TCase cases[] = {
+        {"the first project holds it twice",
+         {{{1, 2}, {2, 7}}},
+         {},
+         {both, {"2", "7", "", "", "", "", "", "", "", "", "", ""}}},
+        {"both hold it twice",
+         {{{1, 2}, {2, 7}}},
+         {{{1, 1}, {6, 4}}},
+         {both, {"2", "7", "", "", "", "", "1", "", "", "", "", "4"}}},
+        {"only the later project holds it twice",
+         {},
+         {{{1, 1}, {6, 4}}},
+         {both, {"", "", "", "", "", "", "1", "", "", "", "", "4"}}},
+        {"the first project holds it three times",
+         {{{1, 2}}, {{1, 3}}},
+         {{{2, 9}}},
+         {both, {"2", "", "", "", "", "", "", "9", "", "", "", ""}, {"3", "", "", "", "", "", "", "", "", "", "", ""}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(Folder).removeRecursively();
+        QDir().mkpath(Folder);
+        MapProject(QStringLiteral("Alpha"));
+        MapProject(QStringLiteral("beta"));
+        const auto addRows = [&](const QString &project, const std::vector<TCovers> &rows) {
+            Edit(project, [&](TKorvalenProjectFile &, TWorkbook &w) {
+                TSheet &s = w.Sheet(1);
+                for (const TCovers &covers : rows) {
+                    const int row = s.RowCount() + 1;
+                    s.SetText(row, 1, QStringLiteral("Carex nigra"));
+                    for (const auto &[plot, cover] : covers)
+                        s.SetNumber(row, plot + 2, cover);
+                    s.SetNumber(row, 9, 101);
+                    s.SetText(row, 10, QStringLiteral("Zwarte zegge"));
+                }
+            });
+        };
+        addRows(QStringLiteral("Alpha"), c.AlphaExtra);
+        addRows(QStringLiteral("beta"), c.BetaExtra);
+        ASSERT_EQ(Merge(QStringLiteral("Samen"), {QStringLiteral("Alpha"), QStringLiteral("beta")}),
+                  TKorvalenProjectMerge::Merged);
+
+        const TWorkbook merged = Merged(QStringLiteral("Samen"));
+        const TSheet &s1 = merged.Sheet(1);
+        std::vector<std::string> carex;
+        int covers = 0;
+        for (int r = 4; r <= s1.RowCount(); ++r) {
+            for (int col = 3; col <= 14; ++col)
+                covers += !s1.CellText(r, col).isEmpty();
+            if (s1.CellText(r, 15) != QLatin1String("101"))
+                continue;
+            EXPECT_EQ(s1.CellText(r, 1).toStdString(), "Carex nigra");
+            EXPECT_EQ(s1.CellText(r, 16).toStdString(), "Zwarte zegge");
+            carex.push_back(Row(s1, r).mid(2, 12).join(QLatin1Char('|')).toStdString());
+        }
+        std::vector<std::string> expected;
+        for (const QStringList &row : c.Expected)
+            expected.push_back(row.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(carex, expected);
+        // Nothing of any source is lost.
+        int sourceCovers = 0;
+        for (const QString &name : {QStringLiteral("Alpha"), QStringLiteral("beta")}) {
+            const TWorkbook source =
+                LoadWorkbook(TKorvalenProjectFile::WorkbookPath(Project(name)), WorkbookPassword());
+            for (int r = 4; r <= source.Sheet(1).RowCount(); ++r)
+                for (int col = 3; col <= 8; ++col)
+                    sourceCovers += !source.Sheet(1).CellText(r, col).isEmpty();
+        }
+        EXPECT_EQ(covers, sourceCovers);
+    }
+}
+
+// A local type goes into the merged tables as the prefix followed by the source's text as it
+// stands, in the plot header row and in the map elements alike, so plots and map still agree.
+TEST_F(TMerge, LocalTypesAreThePrefixAndTheTextAsItStands)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Type;
+        bool Uniform;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"a code", "X", false, "B$X"},
+        {"an empty code", "", false, "B$"},
+        {"blanks around the code", " x ", false, "B$ x "},
+        {"one typology: a code", "X", true, "X"},
+        {"one typology: an empty code", "", true, ""},
+        {"one typology: blanks around the code", " x ", true, " x "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(Folder).removeRecursively();
+        QDir().mkpath(Folder);
+        MapProject(QStringLiteral("Alpha"));
+        MapProject(QStringLiteral("beta"));
+        // beta's plot 1 gets the type, and a cover of Galium aparine no other plot has to be
+        // found by after the plots are sorted; its element 1 gets the same type.
+        Edit(QStringLiteral("beta"), [&](TKorvalenProjectFile &, TWorkbook &w) {
+            w.Sheet(1).SetText(2, 3, c.Type);
+            w.Sheet(1).SetNumber(8, 3, 77);
+            w.Sheet(2).SetText(2, 2, c.Type);
+        });
+        ASSERT_EQ(Merge(QStringLiteral("Samen"), {QStringLiteral("Alpha"), QStringLiteral("beta")}, c.Uniform),
+                  TKorvalenProjectMerge::Merged);
+        const TWorkbook merged = Merged(QStringLiteral("Samen"));
+        const TSheet &s1 = merged.Sheet(1);
+        int galium = 0;
+        for (int r = 4; r <= s1.RowCount(); ++r)
+            if (s1.CellText(r, 1) == QLatin1String("Galium aparine"))
+                galium = r;
+        ASSERT_GT(galium, 0);
+        int plot = 0;
+        for (int col = 3; col <= 14; ++col)
+            if (s1.CellText(galium, col) == QLatin1String("77"))
+                plot = col;
+        ASSERT_GT(plot, 0);
+        EXPECT_EQ(s1.CellText(2, plot).toStdString(), c.Expected.toStdString());
+        const TSheet &s2 = merged.Sheet(2);
+        int element = 0;
+        for (int r = 2; r <= s2.RowCount(); ++r)
+            if (s2.CellText(r, 1) == QLatin1String("100001"))
+                element = r;
+        ASSERT_GT(element, 0);
+        EXPECT_EQ(s2.CellText(element, 2).toStdString(), c.Expected.toStdString());
+    }
+}
+
 TEST_F(TMerge, UniformTypologyKeepsCodesAndSortsThePlotsTogether)
 {
     // Alpha's plots carry a header row that moves with them.

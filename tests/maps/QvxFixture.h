@@ -122,8 +122,8 @@ inline std::vector<TDifferenceCell> LiteralDifferenceScan(const TComparisonMap &
 {
     const TScanBounds b = ScanBounds(CommonExtent(left.Extent(), right.Extent()), g);
     std::vector<TDifferenceCell> cells;
-    for (int x = b.XStart; x <= b.XEnd; ++x)
-        for (int y = b.YStart; y <= b.YEnd; ++y) {
+    for (qint64 x = b.XStart; x <= b.XEnd; ++x)
+        for (qint64 y = b.YStart; y <= b.YEnd; ++y) {
             if (pumpEvents)
                 QCoreApplication::processEvents();
             if (x % g != 0 || y % g != 0)
@@ -133,7 +133,7 @@ inline std::vector<TDifferenceCell> LiteralDifferenceScan(const TComparisonMap &
                 continue;
             if (!right.GetPointValues(x + g / 2.0, y + g / 2.0, r))
                 continue;
-            cells.push_back({x, y, l, r});
+            cells.push_back({int32_t(x), int32_t(y), l, r});
         }
     return cells;
 }

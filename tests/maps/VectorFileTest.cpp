@@ -127,6 +127,60 @@ TEST(VectorFile, WritesAreAllOrNothing)
     }
 }
 
+// Drivers keep fields of their own (KML starts with Name and Description) and rename fields (a
+// shapefile cuts names to ten characters): every value still goes to the field it was meant for.
+TEST(VectorFile, EveryValueIsWrittenUnderItsOwnField)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const std::pair<const char *, const char *> files[] = {
+        {"kaart.kml", "KML"}, {"kaart2.kml", "LIBKML"}, {"kaart.shp", "ESRI Shapefile"}};
+    for (const auto &[name, driver] : files) {
+        const bool kml = QString::fromLatin1(name).endsWith(QLatin1String("kml"));
+        TVectorWriterSetup setup;
+        setup.Path = dir.filePath(QString::fromLatin1(name));
+        setup.Driver = QString::fromLatin1(driver);
+        setup.Fields << TVectorField{QStringLiteral("ELMID"), TVectorFieldType::Integer, 7, 0}
+                     << TVectorField{QStringLiteral("VEGTYPE"), TVectorFieldType::String, 30, 0}
+                     << TVectorField{QStringLiteral("EIV"), TVectorFieldType::Real, 8, 2}
+                     << TVectorField{QStringLiteral("PERC_TOT"), TVectorFieldType::Integer, 3, 0}
+                     << TVectorField{QStringLiteral("OPMERKING_1"), TVectorFieldType::String, 10, 0}
+                     << TVectorField{QStringLiteral("OPMERKING_2"), TVectorFieldType::String, 10, 0};
+        auto writer = KorvalenMaps().CreateVector(setup);
+        writer->Add(TVectorFeature{-1,
+                                   {QVariant(1), QStringLiteral("E2+E1"), QVariant(102.57), QVariant(100),
+                                    QStringLiteral("een"), QStringLiteral("twee")},
+                                   SquareWkb(155000, 463000, 100),
+                                   0});
+        writer->Commit();
+
+        TVectorOpenOptions options;
+        options.TargetEpsg = 0;
+        auto reader = KorvalenMaps().OpenVector(setup.Path, options);
+        TVectorFeature f;
+        ASSERT_TRUE(reader->Next(f)) << name;
+        const auto at = [&](const char *field) {
+            const int i = reader->FieldIndex(QString::fromLatin1(field));
+            return i < 0 ? QVariant(QStringLiteral("<geen veld>")) : f.Attributes.value(i);
+        };
+        EXPECT_EQ(at("ELMID").toString(), QStringLiteral("1")) << name;
+        EXPECT_EQ(at("VEGTYPE").toString(), QStringLiteral("E2+E1")) << name;
+        EXPECT_DOUBLE_EQ(at("EIV").toDouble(), 102.57) << name;
+        EXPECT_EQ(at("PERC_TOT").toString(), QStringLiteral("100")) << name;
+        // The two long names come back under whatever the driver made of them, in their order.
+        const int first = kml ? reader->FieldIndex(QStringLiteral("OPMERKING_1")) : 4;
+        ASSERT_GE(first, 0) << name;
+        EXPECT_EQ(f.Attributes.value(first).toString(), QStringLiteral("een")) << name;
+        EXPECT_EQ(f.Attributes.value(first + 1).toString(), QStringLiteral("twee")) << name;
+        if (kml) {
+            for (const char *own : {"Name", "Description"}) {
+                const int i = reader->FieldIndex(QString::fromLatin1(own));
+                EXPECT_TRUE(i < 0 || f.Attributes.value(i).toString().isEmpty()) << name << " " << own;
+            }
+        }
+    }
+}
+
 // On a nearly full disk (a small tmpfs, where the test may mount one) a shapefile set is written
 // whole or not at all: the set written before stays, and nothing of the new one is left behind.
 TEST(VectorFile, AFullDiskKeepsTheOldSet)

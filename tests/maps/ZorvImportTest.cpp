@@ -155,16 +155,22 @@ TEST(ZorvPackage, IdentificationsGiveTheirNumbersOrSayWhyNot)
         {"ElmID-v123", K::Element, 123}, {"ElmID-V124", K::Element, 124}, {"elmid-l7", K::Element, 7},
         {"ElmID-L7", K::Element, 7},     {"ElmID-15", K::Element, 15},    {"16", K::Element, 16},
         {"ElmID-x12", K::Element, -1},   {"ElmID-", K::Element, -1},      {"ElmID-v", K::Element, -1},
-        {"ElmID-12a", K::Element, -1},   {"Opname-17", K::Releve, 17},    {"opname-5", K::Releve, 5},
-        {"Opname-abc", K::Releve, -1},   {"Opname-v5", K::Releve, -1},    {"", K::Releve, -1},
+        {"ElmID-12a", K::Element, -1},
+        // A relevé's number from the eighth character on, whatever the seven before it.
+        {"Opname-17", K::Releve, 17},    {"opname-5", K::Releve, 5},      {"OPNAME_8", K::Releve, 8},
+        {"Releve-42", K::Releve, 42},    {"NL.Opn-17", K::Releve, 17},    {"1234567890", K::Releve, 890},
+        {"Opname-17 ", K::Releve, 17},   {"NL.Opname-17", K::Releve, -1}, {"Opname-abc", K::Releve, -1},
+        {"Opname-v5", K::Releve, -1},    {"Opname-12a", K::Releve, -1},   {"Opname--5", K::Releve, -1},
+        {"Opname-", K::Releve, -1},      {"17", K::Releve, -1},           {"", K::Releve, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Text);
         if (c.Number >= 0) {
             EXPECT_EQ(TZorvPackage::ParseId(QString::fromUtf8(c.Text), c.Kind), c.Number);
         } else {
-            const QString what = c.Kind == K::Element ? QStringLiteral("een vlak (verwacht: 'ElmID-'")
-                                                      : QStringLiteral("een opname (verwacht: 'Opname-'");
+            const QString what = c.Kind == K::Element
+                                     ? QStringLiteral("een vlak (verwacht: 'ElmID-'")
+                                     : QStringLiteral("een opname (verwacht: zeven tekens, zoals 'Opname-',");
             EXPECT_EQ(Str(Failure([&] { TZorvPackage::ParseId(QString::fromUtf8(c.Text), c.Kind); })),
                       Str(QStringLiteral("'%1' is geen geldige identificatie van %2 en een nummer).")
                               .arg(QString::fromUtf8(c.Text), what)));
@@ -185,6 +191,27 @@ TEST(ZorvImport, APackageBecomesBothSheetsAndTheShapefile)
     ExpectGoodProject(import, import.Shapefile());
     // The reference database is closed again.
     EXPECT_FALSE(project.Db->Connected());
+}
+
+// Both relevé queries take the number from the eighth character on: a package whose relevés carry
+// another prefix of seven characters gives the same project.
+TEST(ZorvImport, RelevesWithAnotherPrefixOfSevenCharacters)
+{
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
+    TMapProject project;
+    Z::TPackage package = GoodPackage();
+    const auto renamed = [](QString &id) { id.replace(QStringLiteral("Opname-"), QStringLiteral("NL.OPN_")); };
+    for (auto &opname : package.Opnamen)
+        renamed(opname.Identificatie);
+    for (auto &landelijk : package.Landelijk)
+        renamed(landelijk.Opname);
+    for (auto &soort : package.Soorten)
+        renamed(soort.Opname);
+    const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+    Z::WriteGeoPackage(gpkg, package);
+    TZorvImport import(*project.Db);
+    import.Build(gpkg, QString(), project.PathOf(QStringLiteral("P.xlsx")));
+    ExpectGoodProject(import, project.PathOf(QStringLiteral("P.shp")));
 }
 
 TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
@@ -238,6 +265,20 @@ TEST(ZorvImport, ZippedPackagesAreUnpackedSafely)
             EXPECT_EQ(Str(message), Str(c.Message.arg(QDir::toNativeSeparators(zip))));
         }
     }
+    // A package inside the zip file that GDAL cannot open: the message names the user's zip file,
+    // not the copy unpacked into a temporary folder.
+    for (const QByteArray &bytes : {QByteArray("Geen GeoPackage.\n"), QByteArray("SQLite format 3\0kapot", 22)}) {
+        TMapProject project;
+        const QString zip = project.PathOf(QStringLiteral("kartering.zip"));
+        WriteZipEntries(zip, {{QStringLiteral("kartering.gpkg"), bytes}});
+        TZorvImport import(*project.Db);
+        const QString message = Failure([&] { import.Build(zip, QString(), project.PathOf(QStringLiteral("P.xlsx"))); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend").arg(QDir::toNativeSeparators(zip))))
+            << Str(message);
+        EXPECT_FALSE(message.contains(QLatin1String("package.gpkg"))) << Str(message);
+        EXPECT_FALSE(message.contains(QLatin1String("korvalen-"))) << Str(message);
+    }
+
     // Neither SQLite nor zip, or a zip file that is broken.
     TMapProject project;
     const QString text = project.PathOf(QStringLiteral("tekst.gpkg"));
@@ -296,7 +337,14 @@ TEST(ZorvImport, PackagesThatCannotBecomeAProjectSayWhy)
         {"two polygons with one id", [](Z::TPackage &p) { p.Vlakken[1].Identificatie = "ElmID-V123"; },
          "De vlakken 'ElmID-v123' en 'ElmID-V123' hebben hetzelfde elementnummer 123."},
         {"a relevé without number", [](Z::TPackage &p) { p.Opnamen[2].Identificatie = "Opname-abc"; },
-         "'Opname-abc' is geen geldige identificatie van een opname (verwacht: 'Opname-' en een nummer)."},
+         "'Opname-abc' is geen geldige identificatie van een opname (verwacht: zeven tekens, zoals 'Opname-', en een "
+         "nummer)."},
+        {"a species record of a relevé without number",
+         [](Z::TPackage &p) { p.Soorten[2].Opname = "NL.Opname-1"; },
+         "'NL.Opname-1' is geen geldige identificatie van een opname (verwacht: zeven tekens, zoals 'Opname-', en een "
+         "nummer)."},
+        {"two relevés with one number", [](Z::TPackage &p) { p.Opnamen[2].Identificatie = "Releve-1"; },
+         "De opnamen 'Opname-1' en 'Releve-1' hebben hetzelfde opnamenummer 1."},
         {"no relevés", [](Z::TPackage &p) { p.Opnamen.clear(); p.Landelijk.clear(); },
          "Het ZORV-GeoPackage '%1' bevat geen vegetatieopnamen."},
         {"no species records", [](Z::TPackage &p) { p.Soorten.clear(); },

@@ -307,6 +307,22 @@ TEST(MessageBoxes, ShowTheirTitleIconAndOkButton)
     }
 }
 
+// A box with a short message ("Klaar") is still wide enough for its title in the window
+// system's title bar, beside the window's icon and buttons.
+TEST(MessageBoxes, AShortMessageLeavesRoomForTheTitle)
+{
+    TGuiInteraction gui;
+    int width = 0;
+    WhenModal([&](QWidget *modal) {
+        width = modal->width();
+        static_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    gui.showInfo(QStringLiteral("Klaar"));
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(QStringLiteral("Information")) + TitleBarDecoration);
+}
+
 TEST(MessageBoxes, QuestionIsYesOnlyWhenYesIsPressed)
 {
     struct Case
@@ -361,6 +377,44 @@ TEST(FileChoices, SaveAddsTheDefaultSuffixAndCancelChoosesNothing)
     WhenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     EXPECT_EQ(gui.chooseSaveFile("Tabel opslaan", dir.filePath("voorstel.csv"), "", "csv"),
               QString());
+}
+
+TEST(FileChoices, TheFormatChosenInTheDialogComesBackAndGivesTheExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TGuiInteraction gui;
+    const QString filter = QStringLiteral("Shapefile (*.shp);;Keyhole Markup Language file (*.kml)");
+    QString chosen;
+
+    // The user picks the second format: a name without extension gets that format's one.
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectNameFilter(QStringLiteral("Keyhole Markup Language file (*.kml)"));
+        // What the format box sends when the user picks an entry.
+        emit dialog->filterSelected(QStringLiteral("Keyhole Markup Language file (*.kml)"));
+        dialog->selectFile(dir.filePath("kaart"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    EXPECT_EQ(gui.chooseSaveFileAndFilter("Opslaan als", dir.filePath("voorstel"), filter, ".shp", chosen),
+              dir.filePath("kaart.kml"));
+    EXPECT_EQ(chosen, "Keyhole Markup Language file (*.kml)");
+
+    // A name with dots of its own keeps them; the format chosen says what it is.
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    EXPECT_EQ(gui.chooseSaveFileAndFilter("Opslaan als", dir.filePath("Demokaart - GVG (cm t.o.v. maaiveld)"), filter,
+                                          ".shp", chosen),
+              dir.filePath("Demokaart - GVG (cm t.o.v. maaiveld)"));
+    EXPECT_EQ(chosen, "Shapefile (*.shp)");
+
+    WhenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    EXPECT_EQ(gui.chooseSaveFileAndFilter("Opslaan als", dir.filePath("voorstel"), filter, ".shp", chosen), QString());
+    EXPECT_EQ(chosen, QString());
 }
 
 // ---- status, progress and the busy cursor ---------------------------------------------------

@@ -96,6 +96,43 @@ TEST(RecordingInteraction, RecordsEveryCallWithItsKindAndText)
     EXPECT_EQ(rec.Count("nothing"), 0);
 }
 
+TEST(SaveFormats, TheFilterEntryOfAChosenNameAndTheRecordersChoice)
+{
+    const QString filter = QStringLiteral("Shapefile (*.shp);;Keyhole Markup Language file (*.kml)");
+    EXPECT_EQ(FilterSuffixes(QStringLiteral("Afbeeldingen (*.png *.JPG)")), QStringList({"png", "JPG"}));
+    EXPECT_EQ(FilterSuffixes(QStringLiteral("Alle bestanden (*)")), QStringList());
+    const struct
+    {
+        const char *file;
+        const char *entry;
+    } cases[] = {
+        {"/a/kaart.kml", "Keyhole Markup Language file (*.kml)"},
+        {"/a/kaart.KML", "Keyhole Markup Language file (*.kml)"},
+        {"/a/kaart.shp", "Shapefile (*.shp)"},
+        // A name whose last dot is no extension of the filter: the first entry.
+        {"/a/Demokaart - GVG (cm t.o.v. maaiveld)", "Shapefile (*.shp)"},
+        {"/a/kaart.kml.txt", "Shapefile (*.shp)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilterEntryForFile(QString::fromUtf8(c.file), filter), QString::fromUtf8(c.entry)) << c.file;
+
+    // The recorder answers the format from its own queue, else as the name and the dialog give it.
+    TRecordingInteraction rec;
+    rec.FileAnswers = {"/a/x (v1.2)", "/a/y.kml", "/a/z", QString()};
+    rec.FilterAnswers = {"Keyhole Markup Language file (*.kml)"};
+    QString chosen;
+    EXPECT_EQ(rec.chooseSaveFileAndFilter("Opslaan als", "/a/voorstel", filter, ".shp", chosen), "/a/x (v1.2)");
+    EXPECT_EQ(chosen, "Keyhole Markup Language file (*.kml)");
+    rec.chooseSaveFileAndFilter("Opslaan als", "/a/voorstel", filter, ".shp", chosen);
+    EXPECT_EQ(chosen, "Keyhole Markup Language file (*.kml)");
+    rec.chooseSaveFileAndFilter("Opslaan als", "/a/voorstel", filter, ".shp", chosen);
+    EXPECT_EQ(chosen, "Shapefile (*.shp)");
+    EXPECT_EQ(rec.chooseSaveFileAndFilter("Opslaan als", "/a/voorstel", filter, ".shp", chosen), QString());
+    EXPECT_EQ(chosen, QString());
+    EXPECT_EQ(rec.Count("savefile"), 4);
+    EXPECT_EQ(rec.Calls.front().Folder, "/a/voorstel");
+}
+
 TEST(RecordingInteraction, ClearForgetsCallsButKeepsScriptedAnswers)
 {
     TRecordingInteraction rec;

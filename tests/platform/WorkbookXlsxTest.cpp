@@ -72,6 +72,14 @@ TWorkbook SampleWorkbook()
     blackBold.FontColor = 0xFFFFFF;
     blackBold.Alignment = THorizontalAlignment::Left;
     stats.SetFormat(1, 1, blackBold);
+    TCellFormat date;                             // a date stays a date
+    date.Date = true;
+    stats.SetNumber(2, 8, 43599.5);
+    stats.SetFormat(2, 8, date);
+    TCellFormat greenDate = Fill(0x00FF00);
+    greenDate.Date = true;
+    stats.SetNumber(3, 8, 1);
+    stats.SetFormat(3, 8, greenDate);
     stats.SetColumnWidth(1, 12);
     stats.SetColumnWidth(3, 30);
 
@@ -489,13 +497,96 @@ TEST(WorkbookXlsx, APackageWrittenByAnotherProgramIsReadCompletely)
     styled.Alignment = THorizontalAlignment::Center;
     EXPECT_EQ(s.Format(1, 3), styled);
     EXPECT_EQ(s.Format(1, 5), styled) << "a formatted empty cell keeps its format";
-    EXPECT_TRUE(s.Format(5, 2).IsDefault()) << "a number format is no format of ours";
+    TCellFormat date;
+    date.Date = true;
+    EXPECT_EQ(s.Format(5, 2), date) << "of the number formats only a date's is kept";
     EXPECT_NEAR(s.ColumnWidth(2), 20, 0.01);
     EXPECT_NEAR(s.ColumnWidth(3), 20, 0.01);
     EXPECT_LT(s.ColumnWidth(1), 0);
 
     EXPECT_EQ(workbook.Sheet(2).CellText(2, 2), QStringLiteral("Struikhei"));
     EXPECT_EQ(workbook.Sheet(2).Number(2, 3), 7);
+}
+
+// A package by another program whose only sheet holds the number 43599 in row 1, one cell per
+// number format id, with the workbook's own format codes given as (id, code).
+TSheet ReadNumberFormats(const QString &path, const std::vector<std::pair<int, QString>> &codes,
+                         const std::vector<int> &ids)
+{
+    QString numFmts;
+    for (const auto &[id, code] : codes)
+        numFmts += QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"%2\"/>").arg(id).arg(code.toHtmlEscaped());
+    QString xfs = QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\"/>");
+    QString cells;
+    for (size_t k = 0; k < ids.size(); ++k) {
+        xfs += QStringLiteral("<xf numFmtId=\"%1\" fontId=\"0\" fillId=\"0\" applyNumberFormat=\"1\"/>").arg(ids[k]);
+        cells += QStringLiteral("<c s=\"%1\"><v>43599</v></c>").arg(k + 1);
+    }
+    const QByteArray styles =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<numFmts>%1</numFmts><fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+                       "<cellXfs>%2</cellXfs></styleSheet>")
+            .arg(numFmts, xfs)
+            .toUtf8();
+    const QByteArray sheet =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                       "<row r=\"1\">%1</row></sheetData></worksheet>")
+            .arg(cells)
+            .toUtf8();
+    EXPECT_TRUE(WriteZip(path, {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                    {"xl/workbook.xml", WorkbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                    {"xl/strings.xml", SharedStrings}, {"xl/styles.xml", styles.toStdString()},
+                    {"xl/worksheets/first.xml", sheet.toStdString()}, {"xl/worksheets/second.xml", SecondSheet}}));
+    return TXlsxReader::ReadFile(path).Sheet(1);
+}
+
+// Which number formats make a number a date: the built-in date formats, and the workbook's own
+// codes with a day, a year or a month that is no minute. Quoted and escaped texts, bracketed
+// parts and the characters after "_" and "*" are no placeholders.
+TEST(WorkbookXlsx, ANumberIsADateOnlyWhenItsFormatShowsOne)
+{
+    const struct
+    {
+        int Id;
+        const char *Code; // nullptr: a built-in format
+        bool Date;
+    } cases[] = {
+        {0, nullptr, false},       {1, nullptr, false},
+        {14, nullptr, true},       {17, nullptr, true},
+        {18, nullptr, false},      {20, nullptr, false},
+        {22, nullptr, true},       {46, nullptr, false},
+        {49, nullptr, false},      {164, "d-m-yyyy", true},
+        {165, "[$-413]dddd d mmmm yyyy", true}, {166, "mmm", true},
+        {167, "mm:ss", false},     {168, "[h]:mm", false},
+        {169, "h:mm AM/PM", false}, {170, "0.00", false},
+        {171, "\"dag \"0", false}, {172, "0\\d", false},
+        {173, "[Red]#,##0", false}, {174, "General", false},
+        {175, "0.00E+00", false},  {176, "_d0", false},
+        {177, "@", false},         {178, "yy", true},
+        {179, "yyyy\\/mm\\/dd", true},
+    };
+    std::vector<std::pair<int, QString>> codes;
+    std::vector<int> ids;
+    for (const auto &c : cases) {
+        if (c.Code)
+            codes.emplace_back(c.Id, QString::fromUtf8(c.Code));
+        ids.push_back(c.Id);
+    }
+    QTemporaryDir dir;
+    const TSheet s = ReadNumberFormats(dir.filePath(QStringLiteral("formats.xlsx")), codes, ids);
+    int col = 0;
+    for (const auto &c : cases) {
+        ++col;
+        EXPECT_EQ(s.Format(1, col).Date, c.Date) << c.Id << " " << (c.Code ? c.Code : "(built-in)");
+        EXPECT_EQ(s.Number(1, col), 43599) << "the number itself stays";
+    }
+
+    // A workbook may give a built-in id a code of its own; that code is what it shows.
+    const TSheet own =
+        ReadNumberFormats(dir.filePath(QStringLiteral("own.xlsx")), {{14, QStringLiteral("0.00")}}, {14});
+    EXPECT_FALSE(own.Format(1, 1).Date);
 }
 
 // The reader scans large parts in pieces. With tiny pieces every tag, text run, comment and

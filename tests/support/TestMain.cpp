@@ -2,6 +2,9 @@
 // private home and settings folder, so no test reads or writes the user's settings or documents.
 // Without a session bus no test can reach the user's secret service either.
 #include "SanitizerDefaults.h"
+#ifdef KORVALEN_ACCESS_READER
+#include "AccessDatabase.h"
+#endif
 
 #include <QApplication>
 #include <QSettings>
@@ -23,6 +26,9 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+#ifdef KORVALEN_ACCESS_READER
+    TAccessDatabase::SetReaderProgram(QStringLiteral(KORVALEN_ACCESS_READER));
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -50,10 +50,9 @@ struct TCompareHost
     QStringList *ShapefilesForComparison = nullptr;
     std::function<QString()> ProjectsFolder; // where the file dialogs start at first
     // The text of the status pane with the reference-database version ("databaseversie: ...").
+    // Notes on the windows' own maps (a background map service that fails) go to the windows'
+    // own status bars, where the user who asked for the map looks.
     std::function<QString()> DatabaseVersionText;
-    // A note in the status bar (a background map service that fails); empty: the interaction's
-    // status text.
-    std::function<void(const QString &)> ShowMapMessage;
 };
 
 // The map page " Abiotiek-kaarten ": the viewer with its legend, tools and page controls.
@@ -74,6 +73,9 @@ public:
     virtual void SaveLayerAs() = 0;
     // The page's own popups and windows close (the main window changes page).
     virtual void ClosePopups() = 0;
+    // After the map was rebuilt for another site factor or mode: an open information popup
+    // shows the same polygon with the value now on the map, or closes when the map has none.
+    virtual void RefreshMapElementInfo() = 0;
 };
 
 class IKorvalenMaps

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,12 +37,27 @@ auto ExecAndDispose(std::unique_ptr<Dialog> dialog, ResultFn result)
     return result(dialog.get(), code);
 }
 
+// The window system draws a box's title in a bar of its own, beside the window's icon and its
+// buttons, often in bold. A box only as wide as a short message ("Klaar") would cut it off.
+void MakeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + TitleBarDecoration;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString &title,
                                     const QString &text, QMessageBox::StandardButtons buttons)
 {
     auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, DialogParent());
     // Messages are plain text: a path or a value with "<" in it must not be read as HTML.
     box->setTextFormat(Qt::PlainText);
+    MakeRoomForTitle(*box);
     if (buttons.testFlag(QMessageBox::No))
         box->setEscapeButton(QMessageBox::No);
     return ExecAndDispose(std::move(box), [](QMessageBox *shown, int) {
@@ -188,6 +204,31 @@ QString TGuiInteraction::chooseSaveFile(const QString &caption, const QString &p
     if (!chosen.isEmpty() && !suffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += QLatin1Char('.') + suffix;
     return chosen;
+}
+
+QString TGuiInteraction::chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                                 const QString &filter, const QString &defaultSuffix,
+                                                 QString &chosenFilter)
+{
+    QString fallback = defaultSuffix;
+    if (fallback.startsWith(QLatin1Char('.')))
+        fallback.remove(0, 1);
+    const auto suffixOf = [fallback](const QString &entry) { return FilterSuffixes(entry).value(0, fallback); };
+
+    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(suffixOf(dialog->selectedNameFilter()));
+    QFileDialog *shownDialog = dialog.get();
+    QObject::connect(shownDialog, &QFileDialog::filterSelected, shownDialog,
+                     [shownDialog, suffixOf](const QString &entry) { shownDialog->setDefaultSuffix(suffixOf(entry)); });
+    const auto chosen = ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
+        if (!shown || code != QDialog::Accepted)
+            return qMakePair(QString(), QString());
+        return qMakePair(shown->selectedFiles().value(0), shown->selectedNameFilter());
+    });
+    chosenFilter = chosen.second;
+    return chosen.first;
 }
 
 QString TGuiInteraction::chooseFolder(const QString &caption, const QString &folder)

@@ -41,6 +41,10 @@ public:
     QString chooseSaveFile(const QString &caption, const QString &proposedPath,
                            const QString &filter, const QString &defaultSuffix) override;
     QString chooseFolder(const QString &caption, const QString &folder) override;
+    // The extension the dialog adds to a name without one is that of the filter selected.
+    QString chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
+                                    const QString &filter, const QString &defaultSuffix,
+                                    QString &chosenFilter) override;
 
     void setStatus(const QString &text) override;
     void setProgressVisible(bool visible) override;
@@ -53,6 +57,10 @@ public:
 private:
     bool FBusy = false;
 };
+
+// The room a window system takes beside a window's title in its title bar (the window's icon and
+// its buttons); a message box is at least its title, in bold, plus this wide.
+constexpr int TitleBarDecoration = 160;
 
 // The one-choice query dialog, built but not shown, laid out in dialog units of its font:
 // a word-wrapped prompt label "lblPrompt", an editable combo box "cmbChoice" (nothing selected,

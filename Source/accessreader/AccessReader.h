@@ -1,0 +1,15 @@
+#pragma once
+// The reading side of korvalen_access_reader: one request on one Access database, answered as
+// the exchange stream of AccessExchangeFormat.h. It runs in a process of its own because libmdb
+// is not made for damaged files: a bad catalogue can make it allocate without end or crash, and
+// that must take down this small process, never the program with the user's work.
+
+#include "AccessExchangeFormat.h"
+
+// Texts longer than this (memo fields) are cut by libmdb; mapping databases keep short texts.
+constexpr size_t AccessBindSize = AccessExchange::MaxTextBytes;
+
+// table empty: the names of the user tables (system tables left out) in catalogue order.
+// Otherwise the user table of exactly that name, whole: its stated row count, its columns and
+// every row libmdb gives. The answer always ends with a done or a failure record.
+void ReadAccessDatabase(const char *path, const char *table, AccessExchange::TWriter &out);

@@ -1,0 +1,291 @@
+// The map windows as they open, read as a user reads them: every button and label at least as
+// wide as its text needs, every caption of a legend, a list or the attribute pane whole (not cut
+// at the pane's edge and not shortened with "..."), and every window within the screen, popups
+// beside the point that was clicked. The legends are the ones the program ships, whose longest
+// captions ("< 0 (water boven maaiveld)") were cut before.
+
+#include "KorvalenCompareMaps.h"
+#include "KorvalenMapDataForm.h"
+#include "KorvalenSelectionLegendPosition.h"
+#include "KorvalenWebForm.h"
+#include "QvxFixture.h"
+#include "ValueMapProject.h"
+#include "WindowPlacement.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTreeView>
+
+#include <qgsmapcanvas.h>
+#include <qgsmaptopixel.h>
+
+#include <gtest/gtest.h>
+
+using namespace MapsFixture;
+
+namespace {
+
+std::string Describe(const QWidget *w, const QString &text)
+{
+    return (w->metaObject()->className() + QStringLiteral(" '") + w->objectName() + QStringLiteral("' \"") + text
+            + QLatin1Char('"'))
+        .toStdString();
+}
+
+// The legends the program ships, in the folder "Legenda" of a program folder.
+void CopyShippedLegends(const QString &appDir)
+{
+    QDir().mkpath(appDir + QStringLiteral("Legenda"));
+    QDirIterator it(QStringLiteral(KORVALEN_SOURCE_DIR "/legenda"), {QStringLiteral("*.avl")});
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile::remove(appDir + QStringLiteral("Legenda/") + it.fileName());
+        ASSERT_TRUE(QFile::copy(file, appDir + QStringLiteral("Legenda/") + it.fileName()));
+    }
+}
+
+// Lets the windows follow what they show: the panes widen once the event loop has run.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Each row of the view, and the rows under an open entry of a tree.
+void VisitRows(const QAbstractItemView &view, const QModelIndex &parent, const std::function<void(const QModelIndex &)> &visit)
+{
+    const QAbstractItemModel *model = view.model();
+    const auto *tree = qobject_cast<const QTreeView *>(&view);
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        visit(index);
+        if (tree && tree->isExpanded(index))
+            VisitRows(view, index, visit);
+    }
+}
+
+// Every visible control of the window reads whole.
+void ExpectReadable(const QWidget &window)
+{
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button->isVisible())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << Describe(button, button->text());
+    }
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << Describe(label, label->text());
+        else
+            EXPECT_GE(label->width(), label->sizeHint().width()) << Describe(label, label->text());
+    }
+    for (const QAbstractItemView *view : window.findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || qobject_cast<const QComboBox *>(view->parentWidget()))
+            continue;
+        EXPECT_EQ(view->textElideMode(), Qt::ElideNone) << Describe(view, QString());
+        if (const auto *table = qobject_cast<const QTableView *>(view)) {
+            // A table scrolls sideways through its columns; each column is as wide as its cells,
+            // unless the cells wrap between words.
+            if (table->wordWrap())
+                continue;
+            const QAbstractItemModel *model = table->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    EXPECT_GE(table->columnWidth(column), view->sizeHintForIndex(index).width())
+                        << Describe(view, index.data().toString());
+                }
+            continue;
+        }
+        // A legend or a list shows each caption whole, without scrolling.
+        VisitRows(*view, QModelIndex(), [view](const QModelIndex &index) {
+            const QRect rect = view->visualRect(index);
+            const int needed = view->sizeHintForIndex(index).width();
+            EXPECT_LE(rect.left() + needed, view->viewport()->width())
+                << Describe(view, index.data().toString()) << ": needs " << needed << " from " << rect.left();
+        });
+    }
+}
+
+void ExpectOnScreen(const QWidget &window)
+{
+    const QRect area = TWindowPlacement::AvailableArea(&window);
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << Describe(&window, window.windowTitle()) << " at " << window.frameGeometry().x() << ","
+        << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x" << window.frameGeometry().height()
+        << " on " << area.width() << "x" << area.height();
+}
+
+QPoint Pixel(TMapViewer &viewer, double x, double y)
+{
+    const QgsPointXY p = viewer.Canvas()->getCoordinateTransform()->transform(x, y);
+    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+}
+
+} // namespace
+
+// The map page with the groundwater map: its legend has the longest class captions, and a type
+// without a value has a long name.
+TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
+{
+    TValueMapProject p;
+    CopyShippedLegends(p.Dir.filePath(QStringLiteral("prog/")));
+    p.Tab = 2; // GVG
+    for (auto &[key, elements] : p.State.FMapElements)
+        for (TMapElement &element : elements) {
+            element.LocTypeName = QStringLiteral("Kweldergrasland met Zeekraal");
+            if (element.LocType == QStringLiteral("A"))
+                p.State.FVegtypeIndicators[QStringLiteral("A")].ValueAvg[2] = -5; // water above the surface
+        }
+    // The main window's size when it first opens.
+    p.Window.resize(1200, 800);
+    p.ShowPage();
+    Settle();
+    ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 1);
+    SCOPED_TRACE("map page");
+    ExpectReadable(p.Window);
+
+    // The information popup, next to the clicked polygon.
+    p.Page->actInfo->trigger();
+    const QPoint click = Pixel(p.Page->Viewer(), X0 + 4 * 150 + 50, Y0 + 50); // square 5: A and X
+    p.Page->ShowMapElementInfo(click.x(), click.y());
+    TformKorvalenWeb *popup = TformKorvalenWeb::Find(&p.Window);
+    ASSERT_TRUE(popup);
+    Settle();
+    {
+        SCOPED_TRACE("information popup");
+        ExpectOnScreen(*popup);
+        EXPECT_FALSE(popup->frameGeometry().contains(p.Page->Viewer().Canvas()->mapToGlobal(click)));
+        EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0) << "the table fits without scrolling sideways";
+    }
+
+    // The attribute window, in the middle of the window it belongs to.
+    p.Page->Viewer().SetActiveLayer(p.Layer(0));
+    p.Page->ShowAttributes();
+    TformKorvalenMapData *data = TformKorvalenMapData::Find(&p.Window);
+    ASSERT_TRUE(data);
+    Settle();
+    SCOPED_TRACE("attribute window");
+    ExpectOnScreen(*data);
+    ExpectReadable(*data);
+    const QRect owner = p.Window.frameGeometry().intersected(TWindowPlacement::AvailableArea(&p.Window));
+    EXPECT_TRUE(owner.contains(data->frameGeometry().center()));
+    data->close();
+    popup->close();
+}
+
+class TCompareWindowsLayout : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        AppDir = Dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+        CopyShippedLegends(AppDir);
+        using namespace QvxFixture;
+        const QString name = QStringLiteral("Kweldergrasland met Zeekraal en Gewone zoutmelde");
+        TQvxPolygon a = Square(X0, Y0, 100, {{5.2, 3.0, -5, 80, MissingValue, 1}}, QStringLiteral("A"));
+        TQvxPolygon b = Square(X0, Y0, 100, {{6.1, 4.0, 20, 80, 2, MissingValue}}, QStringLiteral("B"));
+        a.LocTypeName = b.LocTypeName = a.LanTypeName = b.LanTypeName = name;
+        Files = QStringList{Dir.filePath(QStringLiteral("links.shp")), Dir.filePath(QStringLiteral("rechts.shp"))};
+        WriteQvx(Files[0], {a});
+        WriteQvx(Files[1], {b});
+        Owner.setGeometry(QRect(QPoint(0, 0), TWindowPlacement::AvailableArea(&Owner).size()));
+        Host.Window = &Owner;
+        Host.ApplicationPath = AppDir;
+        Host.ShapefilesForComparison = &Files;
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *form : Owner.findChildren<TformKorvalenCompareMaps *>())
+            delete form;
+    }
+
+    // The window as it opens, within the screen; then at the size it opens with on a screen of
+    // 1600 x 1000 (the test's screen is smaller).
+    TformKorvalenCompareMaps *Open(TCompareModes mode)
+    {
+        auto *form = static_cast<TformKorvalenCompareMaps *>(KorvalenMaps().ShowCompareMaps(mode, Host));
+        Settle();
+        ExpectOnScreen(*form);
+        form->resize(1100, 720);
+        Settle();
+        return form;
+    }
+
+    TMapsFixture Maps;
+    TRecordingInteraction Ui;
+    TScopedInteraction Scope{Ui};
+    QTemporaryDir Dir;
+    QString AppDir;
+    QStringList Files;
+    QWidget Owner;
+    TCompareHost Host;
+};
+
+TEST_F(TCompareWindowsLayout, DifferenceWindowReadsWholeAndOpensOnTheScreen)
+{
+    SCOPED_TRACE("difference window");
+    TformKorvalenCompareMaps *form = Open(TCompareModes::cmCalculate);
+    ExpectReadable(*form);
+
+    // The grid on the groundwater factor, a cell's attributes in the pane.
+    form->cmxEIV->setCurrentIndex(2);
+    form->actBerekenVerschil->trigger();
+    ASSERT_TRUE(form->DifferenceLayer());
+    form->RzToolButton11->trigger();
+    form->GISMouseDown(Pixel(form->Viewer(), X0 + 55, Y0 + 55));
+    ASSERT_GT(form->GIS_ControlAttributes->rowCount(), 0);
+    Settle();
+    ExpectReadable(*form);
+}
+
+TEST_F(TCompareWindowsLayout, SideBySideWindowAndItsPopupReadWhole)
+{
+    SCOPED_TRACE("side-by-side window");
+    TformKorvalenCompareMaps *form = Open(TCompareModes::cmVisual);
+    form->cmxEIV->setCurrentIndex(2);
+    form->cmxEIVChange();
+    Settle();
+    {
+        SCOPED_TRACE("side-by-side window");
+        ExpectReadable(*form);
+    }
+
+    const QPoint click = Pixel(form->Viewer1(), X0 + 50, Y0 + 50);
+    form->ShowPointComparison(click, form->Viewer1());
+    TformKorvalenWeb *popup = TformKorvalenWeb::Find(form);
+    ASSERT_TRUE(popup);
+    Settle();
+    SCOPED_TRACE("point popup");
+    ExpectOnScreen(*popup);
+    EXPECT_FALSE(popup->frameGeometry().contains(form->Viewer1().Canvas()->mapToGlobal(click)));
+    EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(MapWindowsLayout, LegendPositionDialogReadsWhole)
+{
+    QWidget main;
+    main.setGeometry(100, 80, 700, 500);
+    main.show();
+    TformKorvalenSelectionLegendPosition dialog(&main);
+    dialog.show();
+    Settle();
+    // 250 x 200 where the captions fit in it; larger only as the font in use needs.
+    EXPECT_GE(dialog.width(), 250);
+    EXPECT_EQ(dialog.height(), 200);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    ExpectOnScreen(dialog);
+    ExpectReadable(dialog);
+}
