@@ -181,6 +181,34 @@ TEST(SqlCipherKeyDerivation, Pbkdf2GivesTheStandardKeys)
               QByteArray(reinterpret_cast<const char *>(expected), sizeof expected));
 }
 
+// The key derived here is the very key SQLCipher derives from the password: handed over as a
+// raw key it opens a file that SQLCipher itself encrypted with the password.
+TEST_F(SqlCipherFileTest, KeyDerivedHereOpensAFileEncryptedWithItsPassword)
+{
+    const QString password = QStringLiteral("Veenmos \u00e9\u00e9n");
+    MakePlainDatabase();
+    {
+        TSqlCipherDatabase db;
+        db.Open(FPath, QString());
+        db.Rekey(password);
+    }
+    QFile file(FPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray salt = file.read(16);
+    file.close();
+    const QByteArray raw = TSqlCipherDatabase::Pbkdf2Sha1(password.toUtf8(), salt, 64000, 32);
+    TSqlCipherDatabase db;
+    db.Open(FPath, QStringLiteral("x'") + QString::fromLatin1(raw.toHex()) + QStringLiteral("'"));
+    EXPECT_EQ(CountRows(db, QStringLiteral("soort")), 3);
+    // A raw key one bit off does not open it.
+    QByteArray wrong = raw;
+    wrong[0] = char(wrong[0] ^ 1);
+    EXPECT_FALSE(MessageOf([&] {
+                     TSqlCipherDatabase other;
+                     other.Open(FPath, QStringLiteral("x'") + QString::fromLatin1(wrong.toHex()) + QStringLiteral("'"));
+                 }).isEmpty());
+}
+
 TEST_F(SqlCipherFileTest, OpenFailuresSayWhichFileAndWhy)
 {
     MakePlainDatabase();
