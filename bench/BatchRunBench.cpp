@@ -1,18 +1,27 @@
 // The whole batch run on a generated table: reading the table, the reference values, 25 rounds,
-// the species statistics and every output file.
+// the species statistics and every output file; and what the statistics workbooks cost to save.
 //
 //   build/bench/bench_batchrun                                    every case
 //   build/bench/bench_batchrun --benchmark_filter=/20000/         the 20,000 x 2,000 table
+//   build/bench/bench_batchrun --benchmark_filter=Xlsx            saving a statistics workbook
 //
 // Tables (BatchInputs.h, also written by build/bench/make_batch_inputs): 20,000 plots x 2,000
 // species and 50,000 x 3,000, about 1 % of the covers present, absent covers written "0"; a
 // reference database with a row in every terrestrial indicator table for every species, 40 % of
 // them fixed, encrypted by a first opening before the timing starts (as after a program's first
-// run). They are generated once per process into a temporary folder. The counters give the time
-// of each step (reading the table, the reference values with the opening of the database, the
-// rounds, the species statistics of the exported tabs, writing the outputs), the table's size,
-// and the process's peak memory (a high-water mark of the whole process: run one case with a
-// filter to see that case's own peak).
+// run). They are generated once per process into a temporary folder. The counters give the wall
+// time of each step: reading the table (the reference database opens meanwhile on a thread of its
+// own), the reference values (what is left of the opening, and the species' values), the
+// averaging (its plan, its rounds, and the values into the table), the species statistics of the
+// exported tabs, writing the outputs side by side; the table's size, and the process's peak
+// memory (a high-water mark of the whole process: run one case with a filter to see that case's
+// own peak). The whole program, its start included, is timed as a process with
+// build/bench/make_batch_inputs and /usr/bin/time.
+//
+// XlsxLevel saves the statistics workbook of the first tab of the 20,000 x 2,000 run with its
+// sheet deflated at each level (time against size, the choice behind
+// TXlsxWriteOptions::DefaultCompressionLevel); XlsxReadBack times the read-back check of the
+// saved workbook on its own.
 
 #include "BatchInputs.h"
 #include "BenchSupport.h"
@@ -25,6 +34,7 @@
 #include "SqlCipher.h"
 #include "Workbook.h"
 #include "WorkbookFile.h"
+#include "XlsxWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +50,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -122,13 +133,17 @@ void BatchRun(benchmark::State &state)
         sum.Reading += t.Reading;
         sum.Reference += t.Reference;
         sum.Computing += t.Computing;
+        sum.Plan += t.Plan;
+        sum.Rounds += t.Rounds;
         sum.Statistics += t.Statistics;
         sum.Writing += t.Writing;
     }
     const double n = double(state.iterations());
     state.counters["read_s"] = sum.Reading / n;
     state.counters["reference_s"] = sum.Reference / n;
-    state.counters["rounds_s"] = sum.Computing / n;
+    state.counters["averaging_s"] = sum.Computing / n;
+    state.counters["plan_s"] = sum.Plan / n;
+    state.counters["rounds_s"] = sum.Rounds / n;
     state.counters["stats_s"] = sum.Statistics / n;
     state.counters["write_s"] = sum.Writing / n;
     state.counters["table_MB"] = double(in.TableBytes) / 1e6;
@@ -145,6 +160,65 @@ BENCHMARK(BatchRun)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The statistics workbook of the first tab of the 20,000 x 2,000 run, as the batch run writes it.
+const TWorkbook &StatisticsWorkbook()
+{
+    static const TWorkbook workbook = [] {
+        TInputs &in = Inputs(20000, 2000);
+        QFile::remove(in.App + QStringLiteral("Groepen.xlsx"));
+        TQuietInteraction quiet;
+        TScopedInteraction scope(quiet);
+        TBatch batch;
+        batch.Active = true;
+        batch.Vegtable = in.Table;
+        batch.LandscapeIdx = 2;
+        TProjectState project;
+        TReferenceDatabase database(in.App);
+        if (RunBatch(project, database, batch, in.App) != 0)
+            throw std::runtime_error("the batch run failed");
+        RemoveOutputs(in);
+        TStringGrid grid;
+        project.BuildStatisticsSpecies(grid, 0);
+        TExportContext context;
+        context.ApplicationPath = in.App;
+        context.StatsSpeciesTabCaption = BatchStatisticsCaptions().at(0);
+        context.StatsSpeciesFactor = 0;
+        return TKorvalenExports(project, context).TableWorkbook(grid, 2, context.StatsSpeciesTabCaption);
+    }();
+    return workbook;
+}
+
+// Saving that workbook (libxlsxwriter's package, its number texts put right, the read-back,
+// the rename) with its sheet deflated at each level: time against size.
+void XlsxLevel(benchmark::State &state)
+{
+    const TWorkbook &workbook = StatisticsWorkbook();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stats.xlsx"));
+    TXlsxWriteOptions options;
+    options.CompressionLevel = int(state.range(0));
+    for (auto _ : state)
+        TXlsxWriter::WriteFile(workbook, path, options);
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024.0;
+}
+BENCHMARK(XlsxLevel)->ArgName("level")->DenseRange(1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The read-back of such a workbook on its own: every part inflated and its checksum and its end
+// checked.
+void XlsxReadBack(benchmark::State &state)
+{
+    const TWorkbook &workbook = StatisticsWorkbook();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stats.xlsx"));
+    TXlsxWriter::WriteFile(workbook, path);
+    for (auto _ : state) {
+        const QString problem = TXlsxWriter::CheckPackage(path, workbook.SheetCount());
+        if (!problem.isEmpty())
+            state.SkipWithError(problem.toUtf8().constData());
+    }
+}
+BENCHMARK(XlsxReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -7,12 +7,18 @@
 #include "KorvalenExports.h"
 #include "KorvalenProjectState.h"
 #include "KorvalenSettings.h"
+#include "UserInteraction.h"
+#include "WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,15 @@ QStringList OutputPaths(const QString &table)
     return paths;
 }
 
+// Threads for the parts of a run that are split: the state's choice (0: one per core), at most
+// `most`.
+int RunThreads(const TProjectState &state, int most)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = state.Threads > 0 ? state.Threads : cores;
+    return std::max(1, std::min(threads, most));
+}
+
 // Adds the time spent in its scope to one phase.
 class TPhase
 {
@@ -63,6 +78,69 @@ private:
     TBatchTimings *FTimings;
     double TBatchTimings::*FPhase;
     QElapsedTimer FTimer;
+};
+
+// The reference database opened on a thread of its own while the table is read: deriving the
+// key of the encrypted file takes about as long as reading a table of 20,000 plots on all cores.
+// The thread shows nothing; the version it finds is shown once it is done, and a failure to open
+// comes before any failure of the table, as when the database was opened first.
+class TDatabaseOpening
+{
+public:
+    explicit TDatabaseOpening(TReferenceDatabase &database) : FDatabase(database)
+    {
+        // A missing file is reported here, before anything else, by the opening itself.
+        if (database.Connected() || !QFileInfo(database.DatabasePath()).isFile()) {
+            database.OpenDatabase(false);
+            return;
+        }
+        FShowVersion = database.OnShowVersion;
+        database.OnShowVersion = [this](const QString &text) { FVersion = text; };
+        FThread = std::thread([this] {
+            try {
+                FDatabase.OpenDatabase(false);
+            } catch (...) {
+                FFailure = std::current_exception();
+            }
+        });
+    }
+    ~TDatabaseOpening()
+    {
+        try {
+            Wait();
+        } catch (...) {
+            // Reported by whoever waited first; here only the thread must end.
+        }
+    }
+    TDatabaseOpening(const TDatabaseOpening &) = delete;
+    TDatabaseOpening &operator=(const TDatabaseOpening &) = delete;
+
+    // Until the database is open; throws what the opening threw.
+    void Wait()
+    {
+        if (FThread.joinable()) {
+            FThread.join();
+            FDatabase.OnShowVersion = FShowVersion;
+            if (!FFailure && !FVersion.isEmpty()) {
+                if (FShowVersion)
+                    FShowVersion(FVersion);
+                else
+                    UI().setStatus(FVersion);
+            }
+        }
+        if (FFailure) {
+            std::exception_ptr failure = FFailure;
+            FFailure = nullptr;
+            std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    TReferenceDatabase &FDatabase;
+    std::function<void(const QString &)> FShowVersion;
+    QString FVersion;
+    std::exception_ptr FFailure;
+    std::thread FThread;
 };
 
 // Opens the table as a new terrestrial project and computes it, as opening a project does in
@@ -89,23 +167,33 @@ void OpenAndCompute(TProjectState &state, TReferenceDatabase &database, const TB
             ShowError(QStringLiteral("Bestand '%1' niet aangetroffen!").arg(batch.AddVegtable));
             throw TBatchAborted();
         }
-        {
-            TPhase phase(timings, &TBatchTimings::Reference);
-            database.OpenDatabase(false);
-        }
         TGridUpdate update(state.Vegtable);
-        {
+        TDatabaseOpening opening(database);
+        state.Hooks.WaitForDatabase = [&opening] { opening.Wait(); };
+        try {
             TPhase phase(timings, &TBatchTimings::Reading);
             state.ImportVegetationTable(batch.Vegtable, batch.AddVegtable);
+        } catch (...) {
+            state.Hooks.WaitForDatabase = nullptr;
+            opening.Wait();
+            throw;
         }
+        state.Hooks.WaitForDatabase = nullptr;
         TPhase phase(timings, &TBatchTimings::Reference);
+        opening.Wait();
         state.LoadSpeciesIndicators(true);
     }
 
-    TPhase phase(timings, &TBatchTimings::Computing);
-    state.FRoundsDone = 0;
-    state.NumOfRounds = BatchRounds;
-    state.ExecuteRounds();
+    {
+        TPhase phase(timings, &TBatchTimings::Computing);
+        state.FRoundsDone = 0;
+        state.NumOfRounds = BatchRounds;
+        state.ExecuteRounds();
+    }
+    if (timings) {
+        timings->Plan += state.LastRunTimes.Plan;
+        timings->Rounds += state.LastRunTimes.Rounds;
+    }
 }
 
 } // namespace
@@ -163,45 +251,83 @@ int RunBatch(TProjectState &state, TReferenceDatabase &database, const TBatch &b
     }
 
     // Each output stands on its own: one that fails is reported and the others are still
-    // written; the run then ends with a failure.
-    bool failed = false;
-    auto attempt = [&failed](const std::function<void()> &output) {
+    // written; the run then ends with a failure. The outputs are written side by side, each by
+    // one thread into its own file; their failures are reported afterwards in output order. The
+    // exports only read the state, and each statistics workbook has its own grid.
+    const QStringList &captions = BatchStatisticsCaptions();
+    // The first three site factors, all six when the class bounds are there to group them.
+    const int lastTab = FindGroepenFile(applicationPath).isEmpty() ? 2 : 5;
+    int tabs = 0;
+    while (tabs <= lastTab && tabs < captions.size() && tabs < state.FParamCount)
+        ++tabs;
+    const int outputs = 2 + tabs;
+    std::vector<QString> failures(static_cast<size_t>(outputs));
+    auto attempt = [&failures](int output, const std::function<void()> &write) {
         try {
-            output();
+            write();
         } catch (const std::exception &e) {
-            ShowError(ErrorText(e));
-            failed = true;
+            failures[size_t(output)] = ErrorText(e);
         }
     };
 
     TExportContext context;
     context.ApplicationPath = applicationPath;
     context.Project = project;
-    attempt([&] {
-        TPhase phase(timings, &TBatchTimings::Writing);
-        TKorvalenExports(state, context).ExportIndicatorValuesPerPlot();
-    });
-    attempt([&] {
-        TPhase phase(timings, &TBatchTimings::Writing);
-        TKorvalenExports(state, context).ExportSpeciesIndicatorValues();
+    // The plot values and the species list need no statistics: they are written meanwhile. The
+    // statistics of the tabs are computed one tab after the other, each on all threads, and each
+    // tab's workbook is saved on a thread of its own as soon as its statistics are there, beside
+    // the statistics of the next tab. Every output thread is joined before anything leaves.
+    TWorkerPool pool(RunThreads(state, 64));
+    std::vector<TStringGrid> grids(static_cast<size_t>(tabs));
+    std::vector<std::thread> writers;
+    struct TJoinAll
+    {
+        std::vector<std::thread> &Threads;
+        ~TJoinAll()
+        {
+            for (std::thread &thread : Threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    } joinAll{writers};
+    writers.reserve(size_t(tabs) + 1);
+    writers.emplace_back([&] {
+        attempt(0, [&] { TKorvalenExports(state, context).ExportIndicatorValuesPerPlot(); });
+        attempt(1, [&] { TKorvalenExports(state, context).ExportSpeciesIndicatorValues(); });
     });
 
-    // The first three site factors, all six when the class bounds are there to group them.
-    const QStringList &captions = BatchStatisticsCaptions();
-    const int lastTab = FindGroepenFile(applicationPath).isEmpty() ? 2 : 5;
-    for (int tab = 0; tab <= lastTab && tab < captions.size() && tab < state.FParamCount; ++tab) {
-        attempt([&] {
-            {
-                TPhase phase(timings, &TBatchTimings::Statistics);
-                state.StatsSpeciesTab = tab;
-                state.Controls.StatsSpecies.Active = tab;
-                state.StatisticsSpecies();
-            }
-            TPhase phase(timings, &TBatchTimings::Writing);
-            TExportContext tabContext = context;
-            tabContext.StatsSpeciesTabCaption = captions.at(tab);
-            TKorvalenExports(state, tabContext).ExportTable(state.StatSpeciesTable, 2);
-        });
+    {
+        TPhase phase(timings, &TBatchTimings::Statistics);
+        for (int tab = 0; tab < tabs; ++tab) {
+            const int output = 2 + tab;
+            attempt(output, [&] { state.BuildStatisticsSpecies(grids[size_t(tab)], tab, &pool); });
+            if (!failures[size_t(output)].isEmpty())
+                continue;
+            writers.emplace_back([&, tab, output] {
+                TExportContext tabContext = context;
+                tabContext.StatsSpeciesTabCaption = captions.at(tab);
+                tabContext.StatsSpeciesFactor = tab;
+                attempt(output, [&] { TKorvalenExports(state, tabContext).ExportTable(grids[size_t(tab)], 2); });
+            });
+        }
+    }
+    {
+        TPhase phase(timings, &TBatchTimings::Writing);
+        for (std::thread &writer : writers)
+            writer.join();
+    }
+    bool failed = false;
+    for (const QString &failure : failures) {
+        if (!failure.isEmpty()) {
+            ShowError(failure);
+            failed = true;
+        }
+    }
+    // The page is left on the last tab exported, as selecting the tabs one by one leaves it.
+    if (tabs > 0) {
+        state.StatsSpeciesTab = tabs - 1;
+        state.Controls.StatsSpecies.Active = tabs - 1;
+        state.StatSpeciesTable = std::move(grids.back());
     }
 
     if (!TKorvalenSettings::SaveOnExit(state.NumOfRounds, project))

@@ -29,7 +29,9 @@ struct TBatchTimings
 {
     double Reading = 0;    // the vegetation table (and the growth form's species list)
     double Reference = 0;  // opening the reference database, the species' indicator values
-    double Computing = 0;  // averaging rounds
+    double Computing = 0;  // the averaging run: its plan, its rounds, the values into the table
+    double Plan = 0;       //   of which the plan of the run
+    double Rounds = 0;     //   and the rounds
     double Statistics = 0; // species statistics of the exported tabs
     double Writing = 0;    // the output files
 };

@@ -1,18 +1,24 @@
 #include "KorvalenExports.h"
 
+#include "DelimitedText.h"
 #include "KorvalenCoverCheck.h"
 #include "KorvalenError.h"
 #include "NumberFormat.h"
 #include "SafeSave.h"
 #include "UserInteraction.h"
 #include "WorkbookFile.h"
+#include "WorkerPool.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -212,7 +218,7 @@ TWorkbook TKorvalenExports::TableWorkbook(const TStringGrid &aGrid, int aStartCo
             bounds = ReadClassBounds(groepen, aSheetName);
             // The grid holds the statistics of the selected tab; its site factor is the one
             // whose plot values are classed.
-            int factor = FState.StatsSpeciesTab;
+            int factor = FContext.StatsSpeciesFactor >= 0 ? FContext.StatsSpeciesFactor : FState.StatsSpeciesTab;
             if (factor < 0 || factor >= FState.FParamCount)
                 throw EKorvalenError(
                     QStringLiteral("Geen standplaatsfactor gekozen voor de klassen van blad '%1'").arg(aSheetName));
@@ -379,17 +385,21 @@ void TKorvalenExports::AddSpeciesNumbers(TSheet &sheet) const
     }
 }
 
-TWorkbook TKorvalenExports::PlotValuesWorkbook()
+void TKorvalenExports::AddPlotValuesHeader(TSheet &sheet) const
 {
     const int P = FState.FParamCount;
-    TWorkbook workbook;
-    TSheet &sheet = workbook.AddSheet();
     sheet.SetText(1, 1, FState.Vegtable.Cells(2 * P + 2, 0));
     for (int i = 0; i < P; ++i)
         sheet.SetText(1, i + 2, FState.FEcoParams.Items(i).Caption);
+}
 
-    int row = 1;
-    for (uint32_t p = 0; p < FState.FPlots; ++p) {
+int TKorvalenExports::AddPlotValueRows(TSheet &sheet, int row, uint32_t first, uint32_t last) const
+{
+    const int P = FState.FParamCount;
+    // A row is put in whole: hundreds of thousands of plots, one cell at a time, would cost more
+    // than writing them.
+    std::vector<TPackedCell> cells;
+    for (uint32_t p = first; p < last; ++p) {
         const QString number = FState.Vegtable.Cells(FState.PlotColumn(p), 0);
         if (number.isEmpty())
             throw EKorvalenError(QStringLiteral("Opname %1 (kolom %2) heeft geen opnamenummer")
@@ -399,23 +409,79 @@ TWorkbook TKorvalenExports::PlotValuesWorkbook()
         if (number.startsWith(QLatin1Char('$')))
             continue;
         ++row;
-        sheet.SetText(row, 1, number);
+        cells.reserve(size_t(P) + 1);
+        cells.push_back(sheet.PackText(number));
         const TIndicators *values = p < FState.FPlotIndicators.size() ? &FState.FPlotIndicators[p] : nullptr;
         for (int i = 0; i < P; ++i) {
             float v = float(MissingValue);
             if (values && size_t(i) < values->ValueAvg.size())
                 v = values->ValueAvg[size_t(i)];
-            sheet.SetNumber(row, i + 2, IsMissing(v) ? double(MissingValue) : NumberFormat::RoundHalfEven(v, 2));
+            cells.push_back(TPackedCell::Number(IsMissing(v) ? double(MissingValue) : NumberFormat::RoundHalfEven(v, 2)));
         }
+        sheet.SetRowCells(row, std::move(cells));
+        cells = std::vector<TPackedCell>();
     }
+    return row;
+}
+
+TWorkbook TKorvalenExports::PlotValuesWorkbook()
+{
+    TWorkbook workbook;
+    TSheet &sheet = workbook.AddSheet();
+    AddPlotValuesHeader(sheet);
+    AddPlotValueRows(sheet, 1, 0, FState.FPlots);
     return workbook;
+}
+
+void TKorvalenExports::WritePlotValuesText(const QString &file) const
+{
+    // The sheet in parts of so many plots, each part made by one thread; the text writer puts
+    // their rows one after the other, so the file is the one the whole sheet would give.
+    constexpr uint32_t PlotsPerPart = 16384;
+    const uint32_t plots = FState.FPlots;
+    const uint32_t count = std::max<uint32_t>(1, (plots + PlotsPerPart - 1) / PlotsPerPart);
+    std::vector<TSheet> parts(count);
+    std::vector<std::exception_ptr> failures(count);
+    const auto makeParts = [&](uint32_t begin, uint32_t end) {
+        for (uint32_t k = begin; k < end; ++k) {
+            try {
+                int row = 0;
+                if (k == 0) {
+                    AddPlotValuesHeader(parts[k]);
+                    row = 1;
+                }
+                AddPlotValueRows(parts[k], row, k * PlotsPerPart, std::min(plots, (k + 1) * PlotsPerPart));
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        }
+    };
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (count > 1 && threads > 1) {
+        TWorkerPool pool(std::min<int>(threads, int(count)));
+        pool.Run(count, 1, makeParts);
+    } else {
+        makeParts(0, count);
+    }
+    // The first plot without a number, as one pass over the plots would meet it.
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    std::vector<const TSheet *> sheets;
+    for (const TSheet &part : parts)
+        sheets.push_back(&part);
+    TDelimitedText::Write(sheets, file);
 }
 
 QString TKorvalenExports::ExportIndicatorValuesPerPlot()
 {
     QString file;
     if (FState.FBatch.Active) {
+        // TAB-separated text, as the name's extension selects it.
         file = BatchPlotValuesPath(FState.FKorvalenVegTable);
+        FOutputName = file;
+        WritePlotValuesText(file);
+        return file;
     } else {
         const QString name = FContext.Project + QStringLiteral(" - Indicatiewaarden");
         const QString proposed = FContext.SaveFolder.isEmpty() ? name : QDir(FContext.SaveFolder).filePath(name);

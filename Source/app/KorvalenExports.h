@@ -60,6 +60,9 @@ struct TExportContext
     QString SaveFolder;             // where the save dialog starts; empty for the default
     QString ActivePageCaption;      // caption of the active page, e.g. " Statistiek soorten "
     QString StatsSpeciesTabCaption; // caption of the selected species-statistics tab
+    // The site factor of the statistics grid being exported, whose plot values the class
+    // grouping counts; -1: the state's selected tab.
+    int StatsSpeciesFactor = -1;
 };
 
 class TKorvalenExports
@@ -94,6 +97,13 @@ private:
     void AddClassColumns(TSheet &sheet, int firstCol, const TClassBounds &bounds,
                          const TClassCounters &counters) const;
     void AddSpeciesNumbers(TSheet &sheet) const;
+    // Row 1 of the plot values: the label of the plot-number row and the site factors' captions.
+    void AddPlotValuesHeader(TSheet &sheet) const;
+    // The rows of plots [first, last) from `row` on, plots of an additional table left out;
+    // returns the last row written. A plot without a number throws.
+    int AddPlotValueRows(TSheet &sheet, int row, uint32_t first, uint32_t last) const;
+    // The batch file of the plot values, its rows made on all threads.
+    void WritePlotValuesText(const QString &file) const;
 
     const TProjectState &FState;
     TExportContext FContext;

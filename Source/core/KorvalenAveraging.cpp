@@ -22,9 +22,11 @@
 #include "UserInteraction.h"
 #include "WorkerPool.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -455,23 +457,30 @@ void TProjectState::ExecuteRounds()
         if (Hooks.CloseSidePanel)
             Hooks.CloseSidePanel();
         ui.processEvents();
+        LastRunTimes = TRunTimes();
+        QElapsedTimer timer;
+        timer.start();
+        const auto lap = [&timer]() { return double(timer.nsecsElapsed()) * 1e-9; };
         InitPlotIndicators();
         const int rounds = NumOfRounds;
         if (rounds < 0 || rounds > 255)
             throw std::range_error("aantal iteraties " + std::to_string(rounds) + " buiten bereik");
         if (rounds > 0)
             plan = std::make_unique<TAveragingPlan>(*this);
+        LastRunTimes.Plan = lap();
         for (int k = 1; k <= rounds; ++k) {
             ui.setProgress(k * 100 / rounds);
             ui.processEvents();
             plan->Round(k == rounds);
         }
+        LastRunTimes.Rounds = lap() - LastRunTimes.Plan;
         if (plan)
             plan->Store(*this);
         // The plan is done with; its memory is free again before the table takes the plot values.
         plan.reset();
         ShowPlotIndicators(false);
         ComputeVegtypeIndicators();
+        LastRunTimes.Results = lap() - LastRunTimes.Plan - LastRunTimes.Rounds;
         FRoundsDone = uint16_t(std::min<int>(FRoundsDone + rounds, 65535));
     } catch (...) {
         cleanUp();
@@ -484,25 +493,56 @@ void TProjectState::ShowPlotIndicators(bool aClear)
 {
     const int P = FParamCount;
     const int first = 2 * P + 4;
-    // A big table has millions of plot values but only a few hundred different texts ("5.6",
-    // "42"): the cells share one copy of each instead of holding a string apiece.
-    QSet<QString> texts;
-    for (int col = first; col < Vegtable.ColCount(); ++col) {
-        for (int i = 0; i < P; ++i) {
-            const int row = PlotValueRow(i);
-            if (aClear) {
-                Vegtable.SetCells(col, row, QString());
-                continue;
+    const int cols = std::max(0, Vegtable.ColCount() - first);
+    if (aClear) {
+        for (int col = first; col < Vegtable.ColCount(); ++col)
+            for (int i = 0; i < P; ++i)
+                Vegtable.SetCells(col, PlotValueRow(i), QString());
+    } else {
+        // The texts are made on all threads, a range of plots each, and put into the table in
+        // order afterwards: the table is no place for threads. A big table has millions of plot
+        // values but only a few hundred different texts ("5.6", "42"): the cells share one copy
+        // of each (per range) instead of holding a string apiece. A plot without a value keeps
+        // its cell as it is (an empty text here).
+        std::vector<QString> text(size_t(cols) * size_t(P));
+        // The first cell, in table order, whose plot has no record of that factor.
+        std::atomic<size_t> failed{text.size()};
+        const auto format = [&](uint32_t begin, uint32_t end) {
+            QSet<QString> shared;
+            for (uint32_t c = begin; c < end; ++c) {
+                for (int i = 0; i < P; ++i) {
+                    const size_t k = size_t(c) * size_t(P) + size_t(i);
+                    if (c >= FPlotIndicators.size() || size_t(i) >= FPlotIndicators[c].ValueAvg.size()) {
+                        size_t was = failed.load();
+                        while (k < was && !failed.compare_exchange_weak(was, k)) {
+                        }
+                        return;
+                    }
+                    const float v = FPlotIndicators[c].ValueAvg[size_t(i)];
+                    if (IsMissing(v))
+                        continue;
+                    const QString value = FormatFactorValue(i, v);
+                    auto copy = shared.constFind(value);
+                    if (copy == shared.constEnd())
+                        copy = shared.insert(value);
+                    text[k] = *copy;
+                }
             }
-            const float v = FPlotIndicators.at(size_t(col - first)).ValueAvg.at(size_t(i));
-            if (IsMissing(v))
-                continue;
-            const QString text = FormatFactorValue(i, v);
-            auto shared = texts.constFind(text);
-            if (shared == texts.constEnd())
-                shared = texts.insert(text);
-            Vegtable.SetCells(col, row, *shared);
+        };
+        const int threads = Threads > 0 ? Threads : int(std::max(1u, std::thread::hardware_concurrency()));
+        if (threads > 1 && cols >= 8192) {
+            TWorkerPool pool(std::min(threads, 64));
+            pool.Run(uint32_t(cols), 4096, format);
+        } else {
+            format(0, uint32_t(cols));
         }
+        const size_t stop = failed.load();
+        for (size_t k = 0; k < stop; ++k)
+            if (!text[k].isNull())
+                Vegtable.SetCells(first + int(k / size_t(P)), PlotValueRow(int(k % size_t(P))), text[k]);
+        if (stop < text.size())
+            throw std::out_of_range("geen waarde van standplaatsfactor " + std::to_string(stop % size_t(P))
+                                    + " voor opname " + std::to_string(stop / size_t(P) + 1));
     }
     // The side grid copies one plot's column, plot values included: it shows them as they are.
     if (PlotCol >= first && PlotCol < Vegtable.ColCount())

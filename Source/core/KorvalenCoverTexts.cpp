@@ -26,6 +26,27 @@ bool TAbsentCoverTexts::MakeStretch(uint32_t begin, uint32_t end, const std::vec
     return stretch.Zero || !stretch.Others.empty();
 }
 
+bool TAbsentCoverTexts::MakeStretch(uint32_t begin, uint32_t end, const TRuns &zeros, const TRuns &empties,
+                                    TAbsentStretch &stretch)
+{
+    const auto count = [](const TRuns &runs) {
+        size_t n = 0;
+        for (const auto &run : runs)
+            n += run.second;
+        return n;
+    };
+    stretch.Begin = begin;
+    stretch.End = end;
+    stretch.Zero = count(zeros) > count(empties);
+    const TRuns &others = stretch.Zero ? empties : zeros;
+    stretch.Others.clear();
+    stretch.Others.reserve(count(others));
+    for (const auto &run : others)
+        for (uint32_t k = 0; k < run.second; ++k)
+            stretch.Others.push_back(begin + run.first + k);
+    return stretch.Zero || !stretch.Others.empty();
+}
+
 bool TAbsentCoverTexts::ShowsZero(size_t species, uint32_t plot) const
 {
     if (species >= FRows.size())

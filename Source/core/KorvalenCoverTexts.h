@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TProjectState;
@@ -33,6 +34,11 @@ public:
     // empty; nothing is kept when all read empty.
     static bool MakeStretch(uint32_t begin, uint32_t end, const std::vector<uint32_t> &zeros,
                             const std::vector<uint32_t> &empties, TAbsentStretch &stretch);
+    // The same from runs of plots (first, count), ascending: a big table has hundreds of
+    // thousands of absent covers on a line, mostly in long runs of one form.
+    using TRuns = std::vector<std::pair<uint32_t, uint32_t>>;
+    static bool MakeStretch(uint32_t begin, uint32_t end, const TRuns &zeros, const TRuns &empties,
+                            TAbsentStretch &stretch);
     bool ShowsZero(size_t species, uint32_t plot) const;
 
 private:

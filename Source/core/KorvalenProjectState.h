@@ -29,6 +29,9 @@ struct TStateHooks
     // Width in pixels of a table text as the table draws it (bold, the widest way it is drawn);
     // without it a width of 6 pixels per character is assumed.
     std::function<int(const QString &text)> TextWidth;
+    // The reference database is about to be used: a run that opens it on another thread waits
+    // here until it is open.
+    std::function<void()> WaitForDatabase;
 };
 
 // The on/off state of the site-factor check groups, the three tab controls that follow the site
@@ -67,6 +70,7 @@ struct TVegtableCellLook
 };
 
 class TReferenceDatabase;
+class TWorkerPool;
 struct TSpeciesStatistics;
 
 // Column and direction of a remembered sort.
@@ -183,7 +187,11 @@ public:
     // The chart window's ShowChart while that window exists; empty otherwise.
     std::function<void(uint16_t aRow)> OnShowSpeciesChart;
     void StatisticsSpecies();
-    void ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats);
+    void ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats) const;
+    // The statistics grid of site factor aTab (-1: none) as StatisticsSpecies builds it, into
+    // any grid and without the side grid; only reads the state. With a pool the species are
+    // computed on its threads, each by one thread, so the grid is the same whatever the count.
+    void BuildStatisticsSpecies(TStringGrid &aGrid, int aTab, TWorkerPool *aPool = nullptr) const;
     void ShowStatSpeciesPlots(uint16_t aRow);
 
     // --- vegetation-type statistics -------------------------------------------------------
@@ -216,6 +224,14 @@ public:
     // NumOfRounds rounds from fresh plot values, then the plot values into the table and the
     // vegetation-type values. Status, progress and cursor go through the interaction seam.
     void ExecuteRounds();
+    // Wall time of the steps of the last ExecuteRounds, in seconds: building the plan of the run,
+    // the rounds, and putting the values back into the state and the table.
+    struct TRunTimes
+    {
+        double Plan = 0;
+        double Rounds = 0;
+        double Results = 0;
+    } LastRunTimes;
     // Writes the plot values into the plot-value rows, or empties those rows.
     void ShowPlotIndicators(bool aClear);
     // Vegetation-type values after a run.

@@ -7,9 +7,11 @@
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
 #include "NumberFormat.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -173,13 +175,36 @@ QString SpeciesStatistics::SpeciesNameComment()
 
 // --- statistics of one species ----------------------------------------------------------------
 
-void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats)
+namespace {
+
+// The values of one site factor by plot as the statistics count them: a deleted plot counts as
+// one without a value. One array per factor instead of a look into every plot's own record, which
+// at hundreds of thousands of plots would miss the cache at nearly every cover. Empty when some
+// plot lacks the factor: the statistics then look per plot, and fail where they always did.
+std::vector<float> CountedPlotValues(const TProjectState &state, uint8_t factor)
 {
-    if (FRoundsDone == 0)
+    const size_t plots = state.FPlotIndicators.size();
+    std::vector<float> values(plots, float(MissingValue));
+    for (size_t p = 0; p < plots; ++p) {
+        const std::vector<float> &avg = state.FPlotIndicators[p].ValueAvg;
+        if (factor >= avg.size() || p >= state.FDeletedPlots.size())
+            return {};
+        if (!state.FDeletedPlots[p])
+            values[p] = avg[factor];
+    }
+    return values;
+}
+
+// ComputeSpeciesStatistics on the values of CountedPlotValues (or, when empty, those of the
+// plots' own records), the counted values collected into `values`.
+void SpeciesStatisticsOf(const TProjectState &state, int aIndex, uint8_t aParam, TSpeciesStatistics &aStats,
+                         const std::vector<float> &counted, std::vector<double> &values)
+{
+    if (state.FRoundsDone == 0)
         return;
     if (aIndex < 0)
         throw std::out_of_range("soortindex " + std::to_string(aIndex) + " buiten de soortenlijst");
-    const TIndicator &working = FSpeciesIndicatorsUDF.at(size_t(aIndex)).Indicators.at(aParam);
+    const TIndicator &working = state.FSpeciesIndicatorsUDF.at(size_t(aIndex)).Indicators.at(aParam);
     aStats.Fixed = working.Fixed;
     aStats.Weight = working.Weight;
     aStats.Count = 0;
@@ -187,13 +212,18 @@ void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpecie
     aStats.Max = -9999.0;
 
     // Only the plots in which the species has a cover: the matrix keeps exactly those.
-    const TCoverMatrix::TRow &covers = FData.Row(size_t(aIndex));
-    std::vector<double> values;
+    const TCoverMatrix::TRow &covers = state.FData.Row(size_t(aIndex));
+    values.clear();
     values.reserve(covers.Plot.size());
     for (const uint32_t p : covers.Plot) {
-        if (FDeletedPlots.at(p))
-            continue;
-        const double v = double(FPlotIndicators.at(p).ValueAvg.at(aParam));
+        double v = 0;
+        if (!counted.empty()) {
+            v = double(counted.at(p));
+        } else {
+            if (state.FDeletedPlots.at(p))
+                continue;
+            v = double(state.FPlotIndicators.at(p).ValueAvg.at(aParam));
+        }
         if (IsMissing(v))
             continue;
         if (values.empty()) {
@@ -220,72 +250,114 @@ void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpecie
     aStats.Difference = aStats.EndValue - aStats.StartValue;
 }
 
+} // namespace
+
+void TProjectState::ComputeSpeciesStatistics(int aIndex, uint8_t aParam, TSpeciesStatistics &aStats) const
+{
+    std::vector<double> values;
+    SpeciesStatisticsOf(*this, aIndex, aParam, aStats, std::vector<float>(), values);
+}
+
 // --- the statistics grid ----------------------------------------------------------------------
 
 void TProjectState::StatisticsSpecies()
 {
     if (FPlotIndicators.empty())
         return;
-    const int P = FParamCount;
-    const int t = StatsSpeciesTab;
-    {
-        TStringGrid &grid = StatSpeciesTable;
-        TGridUpdate update(grid);
-        // A rebuild starts from nothing: the ticks and the grouping columns go.
-        grid.Clear();
-        grid.SetColCount(ColumnCount);
-        grid.SetRowCount(int(FSpecies) + 1);
-        grid.FixedRows = 1;
-        grid.FixedCols = 2;
-        for (int c = 0; c < ColumnCount; ++c) {
-            const TColumnHeader &header = ColumnHeaders[c];
-            grid.SetCells(c, 0, QString::fromUtf8(header.Text));
-            if (header.Comment[0] != '\0')
-                grid.EditAttr(c, 0).Comment = QString::fromUtf8(header.Comment);
-            grid.SetColWidth(c, header.Width);
-        }
-        if (t < 0)
-            return;
-        if (t >= P)
-            throw std::out_of_range("tab " + std::to_string(t) + " hoort bij geen standplaatsfactor");
-
-        for (int i = 0; i < int(FSpecies); ++i) {
-            const int vrow = FTableHeaderRows + i;
-            const int row = i + 1;
-            const int s = SpeciesIndexAt(Vegtable, vrow);
-            grid.SetCells(ColIdx, row, Vegtable.Cells(ColIdx, vrow));
-            grid.SetCells(ColScientificName, row, Vegtable.Cells(2 * P + 2, vrow));
-            grid.SetCells(ColDutchName, row, Vegtable.Cells(2 * P + 3, vrow));
-            TCellAttr &check = grid.EditAttr(ColGraph, row);
-            check.CheckState = 0;
-            check.Alignment = 2;
-            if (FSpeciesIndicatorsUDF.at(size_t(s)).Indicators.at(size_t(t)).Fixed) {
-                TCellAttr &icon = grid.EditAttr(ColFixed, row);
-                icon.ImageIndex = ImageFixedValue;
-                icon.Alignment = 2;
-            }
-            grid.SetCells(ColWeight, row, Vegtable.Cells(2 * t + 3, vrow));
-
-            TSpeciesStatistics stats;
-            ComputeSpeciesStatistics(s, uint8_t(t), stats);
-            if (stats.Count > 0) {
-                grid.SetCells(ColIn, row, Fixed2(stats.StartValue));
-                grid.SetCells(ColOut, row, Fixed2(stats.EndValue));
-                grid.SetCells(ColDifference, row, Fixed2(stats.Difference));
-            }
-            grid.SetCells(ColCount, row, QString::number(stats.Count));
-            if (stats.Count > 1) {
-                grid.SetCells(ColStdDev, row, Fixed2(stats.StdDev));
-                grid.SetCells(ColRange, row, Fixed2(stats.Range));
-            }
-        }
-        SortStatSpeciesTable(*this);
-    }
+    BuildStatisticsSpecies(StatSpeciesTable, StatsSpeciesTab);
     // The grid keeps its selected row over a rebuild, as long as that row still exists.
     if (StatSpeciesTableRow < 1 || StatSpeciesTableRow >= StatSpeciesTable.RowCount())
         StatSpeciesTableRow = 1;
     if (StatSpeciesTableRow < StatSpeciesTable.RowCount())
         StatSpeciesTableRowChanging(*this, StatSpeciesTableRow);
+}
+
+void TProjectState::BuildStatisticsSpecies(TStringGrid &aGrid, int aTab, TWorkerPool *aPool) const
+{
+    if (FPlotIndicators.empty())
+        return;
+    const int P = FParamCount;
+    const int t = aTab;
+    TStringGrid &grid = aGrid;
+    TGridUpdate update(grid);
+    // A rebuild starts from nothing: the ticks and the grouping columns go.
+    grid.Clear();
+    grid.SetColCount(ColumnCount);
+    grid.SetRowCount(int(FSpecies) + 1);
+    grid.FixedRows = 1;
+    grid.FixedCols = 2;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const TColumnHeader &header = ColumnHeaders[c];
+        grid.SetCells(c, 0, QString::fromUtf8(header.Text));
+        if (header.Comment[0] != '\0')
+            grid.EditAttr(c, 0).Comment = QString::fromUtf8(header.Comment);
+        grid.SetColWidth(c, header.Width);
+    }
+    if (t < 0)
+        return;
+    if (t >= P)
+        throw std::out_of_range("tab " + std::to_string(t) + " hoort bij geen standplaatsfactor");
+
+    // The species' statistics first, each computed whole by one thread; the grid, which is no
+    // place for threads, is filled afterwards in row order.
+    const int species = int(FSpecies);
+    std::vector<int> index(static_cast<size_t>(species), -1);
+    std::vector<TSpeciesStatistics> stats(static_cast<size_t>(species));
+    // A failing row is remembered, so that the first one in row order is reported whichever
+    // thread met it.
+    std::vector<std::exception_ptr> failure(static_cast<size_t>(species));
+    const std::vector<float> counted = FRoundsDone == 0 ? std::vector<float>() : CountedPlotValues(*this, uint8_t(t));
+    const auto compute = [&](uint32_t begin, uint32_t end) {
+        std::vector<double> values;
+        for (uint32_t i = begin; i < end; ++i) {
+            try {
+                const int s = SpeciesIndexAt(Vegtable, FTableHeaderRows + int(i));
+                index[i] = s;
+                SpeciesStatisticsOf(*this, s, uint8_t(t), stats[i], counted, values);
+            } catch (...) {
+                failure[i] = std::current_exception();
+                return;
+            }
+        }
+    };
+    if (aPool)
+        aPool->Run(uint32_t(species), 16, compute);
+    else
+        compute(0, uint32_t(species));
+    for (const std::exception_ptr &e : failure)
+        if (e)
+            std::rethrow_exception(e);
+
+    for (int i = 0; i < species; ++i) {
+        const int vrow = FTableHeaderRows + i;
+        const int row = i + 1;
+        const int s = index[size_t(i)];
+        grid.SetCells(ColIdx, row, Vegtable.Cells(ColIdx, vrow));
+        grid.SetCells(ColScientificName, row, Vegtable.Cells(2 * P + 2, vrow));
+        grid.SetCells(ColDutchName, row, Vegtable.Cells(2 * P + 3, vrow));
+        TCellAttr &check = grid.EditAttr(ColGraph, row);
+        check.CheckState = 0;
+        check.Alignment = 2;
+        if (FSpeciesIndicatorsUDF.at(size_t(s)).Indicators.at(size_t(t)).Fixed) {
+            TCellAttr &icon = grid.EditAttr(ColFixed, row);
+            icon.ImageIndex = ImageFixedValue;
+            icon.Alignment = 2;
+        }
+        grid.SetCells(ColWeight, row, Vegtable.Cells(2 * t + 3, vrow));
+
+        const TSpeciesStatistics &st = stats[size_t(i)];
+        if (st.Count > 0) {
+            grid.SetCells(ColIn, row, Fixed2(st.StartValue));
+            grid.SetCells(ColOut, row, Fixed2(st.EndValue));
+            grid.SetCells(ColDifference, row, Fixed2(st.Difference));
+        }
+        grid.SetCells(ColCount, row, QString::number(st.Count));
+        if (st.Count > 1) {
+            grid.SetCells(ColStdDev, row, Fixed2(st.StdDev));
+            grid.SetCells(ColRange, row, Fixed2(st.Range));
+        }
+    }
+    SortGridRows(grid, 1, FSpeciesSortSettings.Column, FSpeciesSortSettings.Descending);
 }
 
 void SortStatSpeciesTable(TProjectState &state)

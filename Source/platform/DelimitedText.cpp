@@ -2,14 +2,18 @@
 
 #include "KorvalenError.h"
 #include "SafeSave.h"
+#include "WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -179,6 +183,16 @@ private:
     int FRowNumber = 0;
 };
 
+// Rows turned into text by one thread at a time.
+constexpr int RowsPerBlock = 4096;
+
+int WriterThreads(const TDelimitedWriteOptions &options)
+{
+    if (options.Threads > 0)
+        return options.Threads;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 bool NeedsQuotes(const QString &field, QChar delimiter)
 {
     for (const QChar ch : field)
@@ -278,41 +292,85 @@ void TDelimitedText::Read(const QString &path, QChar delimiter, TSheet &sheet, c
 
 void TDelimitedText::Write(const TSheet &sheet, const QString &path, const TDelimitedWriteOptions &options)
 {
+    Write(std::vector<const TSheet *>{&sheet}, path, options);
+}
+
+void TDelimitedText::Write(const std::vector<const TSheet *> &parts, const QString &path,
+                           const TDelimitedWriteOptions &options)
+{
     QTextCodec *codec = QTextCodec::codecForName(options.CodecName);
     if (!codec)
         throw EKorvalenError(TSafeSave::CannotSave(path, QStringLiteral("onbekende tekenset '%1'").arg(QString::fromLatin1(options.CodecName))));
     std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
+    // UTF-8 needs no encoder of its own, so the threads that make the lines encode them too;
+    // another code page is encoded by the one encoder, in order.
+    const bool utf8 = codec->mibEnum() == 106;
 
     TSafeSave file(path);
-
-    QString text;
     if (options.ByteOrderMark)
-        text += QChar(0xFEFF);
-    const int rows = sheet.RowCount();
-    const int cols = sheet.ColCount();
-    for (int r = 1; r <= rows; ++r) {
-        const auto &cells = sheet.RowCells(r);
-        for (int c = 1; c <= cols; ++c) {
-            if (c > 1)
-                text += options.Delimiter;
-            if (size_t(c) > cells.size())
-                continue;
-            const QString field = sheet.DisplayText(cells[size_t(c - 1)]);
-            if (options.QuoteFields && NeedsQuotes(field, options.Delimiter)) {
-                QString quoted = field;
-                quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                text += QLatin1Char('"') + quoted + QLatin1Char('"');
-            } else {
-                text += field;
+        file.Write(encoder->fromUnicode(QString(QChar(0xFEFF))));
+
+    // Blocks of rows are turned into text side by side and written in row order; a few blocks
+    // per thread at a time, so that a big sheet is never held as text whole.
+    struct TBlock
+    {
+        const TSheet *Sheet;
+        int First, Last; // rows, from 1
+    };
+    std::vector<TBlock> blocks;
+    int cols = 0;
+    for (const TSheet *part : parts) {
+        cols = std::max(cols, part->ColCount());
+        const int rows = part->RowCount();
+        for (int first = 1; first <= rows; first += RowsPerBlock)
+            blocks.push_back(TBlock{part, first, std::min(rows, first + RowsPerBlock - 1)});
+    }
+    const int count = int(blocks.size());
+    const int threads = count > 1 ? std::min(WriterThreads(options), count) : 1;
+    std::unique_ptr<TWorkerPool> pool = threads > 1 ? std::make_unique<TWorkerPool>(threads) : nullptr;
+    const int window = threads * 4;
+    std::vector<QByteArray> bytes(static_cast<size_t>(std::min(window, std::max(count, 1))));
+    std::vector<QString> texts(bytes.size());
+    for (int first = 0; first < count; first += window) {
+        const int inWindow = std::min(window, count - first);
+        const auto makeBlocks = [&](uint32_t begin, uint32_t end) {
+            for (uint32_t k = begin; k < end; ++k) {
+                const TBlock &block = blocks[size_t(first) + k];
+                const TSheet &sheet = *block.Sheet;
+                QString text;
+                for (int r = block.First; r <= block.Last; ++r) {
+                    const auto &cells = sheet.RowCells(r);
+                    for (int c = 1; c <= cols; ++c) {
+                        if (c > 1)
+                            text += options.Delimiter;
+                        if (size_t(c) > cells.size())
+                            continue;
+                        const QString field = sheet.DisplayText(cells[size_t(c - 1)]);
+                        if (options.QuoteFields && NeedsQuotes(field, options.Delimiter)) {
+                            QString quoted = field;
+                            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                            text += QLatin1Char('"') + quoted + QLatin1Char('"');
+                        } else {
+                            text += field;
+                        }
+                    }
+                    text += options.LineEnd;
+                }
+                if (utf8)
+                    bytes[k] = text.toUtf8();
+                else
+                    texts[k] = std::move(text);
             }
-        }
-        text += options.LineEnd;
-        if (text.size() > (1 << 20)) {
-            file.Write(encoder->fromUnicode(text));
-            text.clear();
+        };
+        if (pool)
+            pool->Run(uint32_t(inWindow), 1, makeBlocks);
+        else
+            makeBlocks(0, uint32_t(inWindow));
+        for (int k = 0; k < inWindow; ++k) {
+            file.Write(utf8 ? bytes[size_t(k)] : encoder->fromUnicode(texts[size_t(k)]));
+            bytes[size_t(k)].clear();
+            texts[size_t(k)].clear();
         }
     }
-    if (!text.isEmpty())
-        file.Write(encoder->fromUnicode(text));
     file.Commit();
 }

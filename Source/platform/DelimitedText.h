@@ -20,6 +20,8 @@
 #include <QChar>
 #include <QString>
 
+#include <vector>
+
 struct TDelimitedReadOptions
 {
     QByteArray CodecName = "Windows-1252";  // without a byte-order mark
@@ -33,6 +35,7 @@ struct TDelimitedWriteOptions
     bool ByteOrderMark = false;
     QString LineEnd = QStringLiteral("\r\n");
     bool QuoteFields = true;  // false writes every field as it stands
+    int Threads = 0;          // that turn rows into text; 0: one per core. The file is the same.
 };
 
 class TDelimitedText
@@ -52,6 +55,11 @@ public:
     static void Read(const QString &path, QChar delimiter, TSheet &sheet,
                      const TDelimitedReadOptions &options = TDelimitedReadOptions());
     static void Write(const TSheet &sheet, const QString &path,
+                      const TDelimitedWriteOptions &options = TDelimitedWriteOptions());
+    // A sheet too big to be built by one thread, built in parts: the rows of the parts one after
+    // the other, as one sheet holding them would be written (every line as wide as the widest
+    // part).
+    static void Write(const std::vector<const TSheet *> &parts, const QString &path,
                       const TDelimitedWriteOptions &options = TDelimitedWriteOptions());
     // TAB between cells, UTF-8 without a byte-order mark.
     static void WriteTabUtf8(const TSheet &sheet, const QString &path) { Write(sheet, path); }

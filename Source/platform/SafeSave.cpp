@@ -133,12 +133,25 @@ void TSafeSave::Commit(const TCheck &check)
     if (FDone || FFd < 0)
         throw EKorvalenError(CannotSave(FTarget, QStringLiteral("het bestand is al gesloten")));
     // A file system may report a write it could not place only when the data go to the disk.
-    if (::fsync(FFd) != 0 && errno != EINVAL)
+    if (FWrittenHere && ::fsync(FFd) != 0 && errno != EINVAL)
         Fail(SystemErrorText(errno));
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0)
         Fail(SystemErrorText(errno));
+    if (!FWrittenHere) {
+        // A library that writes the file by name may have put another file under the name (libzip
+        // renames its own temporary file over it): it is the file the name gives now that must
+        // reach the disk, not the one created here.
+        const int named = ::open(Encoded(FTempPath).constData(), O_RDONLY | O_CLOEXEC);
+        if (named < 0)
+            Fail(SystemErrorText(errno));
+        const bool synced = ::fsync(named) == 0 || errno == EINVAL;
+        const int syncError = errno;
+        ::close(named);
+        if (!synced)
+            Fail(SystemErrorText(syncError));
+    }
 
     struct stat written;
     if (::stat(Encoded(FTempPath).constData(), &written) != 0)

@@ -6,11 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <limits>
+
+// The one-block SHA-1 calls: the key derivation needs them without the generic layer above.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
 
 // The few declarations of the SQLite C interface that this file needs, written out here so that
 // no sqlite3.h is included: the handles stay opaque (void *) and every function is reached
@@ -28,6 +34,10 @@ constexpr int SQLITE_TEXT = 3;
 constexpr int SQLITE_BLOB = 4;
 constexpr int SQLITE_OPEN_READWRITE = 0x00000002;
 constexpr int SQLITE_OPEN_CREATE = 0x00000004;
+// How SQLCipher 3 keys a file from a password: the salt is the file's first 16 bytes.
+constexpr int SqlCipherSaltBytes = 16;
+constexpr int SqlCipherKdfRounds = 64000;
+constexpr int SqlCipherKeyBytes = 32;
 // SQLITE_TRANSIENT: SQLite copies a bound text before the call returns.
 void (*const SqliteTransient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
 
@@ -437,6 +447,119 @@ void TSqlCipherDatabase::EnsureConnected()
     Connect();
 }
 
+QByteArray TSqlCipherDatabase::Pbkdf2Sha1(const QByteArray &password, const QByteArray &salt, int rounds, int length)
+{
+    // HMAC with the states after the padded key kept: each round is then two hashes of one
+    // block each.
+    unsigned char key[SHA_CBLOCK] = {};
+    if (password.size() > SHA_CBLOCK)
+        SHA1(reinterpret_cast<const unsigned char *>(password.constData()), size_t(password.size()), key);
+    else
+        std::memcpy(key, password.constData(), size_t(password.size()));
+    unsigned char pad[SHA_CBLOCK];
+    SHA_CTX inner, outer;
+    for (int k = 0; k < SHA_CBLOCK; ++k)
+        pad[k] = key[k] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, SHA_CBLOCK);
+    for (int k = 0; k < SHA_CBLOCK; ++k)
+        pad[k] = key[k] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, SHA_CBLOCK);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+
+    QByteArray out;
+    for (uint32_t block = 1; out.size() < length; ++block) {
+        const unsigned char index[4] = {uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8), uint8_t(block)};
+        unsigned char u[SHA_DIGEST_LENGTH];
+        unsigned char t[SHA_DIGEST_LENGTH];
+        SHA_CTX c = inner;
+        SHA1_Update(&c, salt.constData(), size_t(salt.size()));
+        SHA1_Update(&c, index, sizeof index);
+        SHA1_Final(u, &c);
+        c = outer;
+        SHA1_Update(&c, u, sizeof u);
+        SHA1_Final(u, &c);
+        std::memcpy(t, u, sizeof t);
+        for (int round = 1; round < rounds; ++round) {
+            c = inner;
+            SHA1_Update(&c, u, sizeof u);
+            SHA1_Final(u, &c);
+            c = outer;
+            SHA1_Update(&c, u, sizeof u);
+            SHA1_Final(u, &c);
+            for (int k = 0; k < SHA_DIGEST_LENGTH; ++k)
+                t[k] ^= u[k];
+        }
+        out.append(reinterpret_cast<const char *>(t), std::min<int>(SHA_DIGEST_LENGTH, length - out.size()));
+        OPENSSL_cleanse(&c, sizeof c);
+        OPENSSL_cleanse(u, sizeof u);
+        OPENSSL_cleanse(t, sizeof t);
+    }
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    return out;
+}
+
+QByteArray TSqlCipherDatabase::DerivedKey(const QString &fileName, const QString &key)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray salt = file.read(SqlCipherSaltBytes);
+    if (salt.size() != SqlCipherSaltBytes || salt == QByteArray("SQLite format 3\0", SqlCipherSaltBytes))
+        return QByteArray();
+    if (salt != FDerivedSalt || key != FDerivedFrom) {
+        const QByteArray derived = Pbkdf2Sha1(key.toUtf8(), salt, SqlCipherKdfRounds, SqlCipherKeyBytes);
+        FDerivedKey = "x'" + derived.toHex() + "'";
+        FDerivedSalt = salt;
+        FDerivedFrom = key;
+    }
+    return FDerivedKey;
+}
+
+bool TSqlCipherDatabase::OpenKeyed(const QString &fileName, const QByteArray &key, int flags, QString &error)
+{
+    void *db = nullptr;
+    const int rc = FApi->open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = db ? FromUtf8(FApi->errmsg(db)) : QStringLiteral("geen geheugen");
+        if (db)
+            FApi->close_v2(db);
+        throw EKorvalenError(
+            QStringLiteral("Database '%1' kan niet worden geopend: %2").arg(fileName, reason));
+    }
+    FDb = db;
+    try {
+        // sqlite3_key takes the key as bytes, so it needs no quoting in a PRAGMA.
+        if (!key.isEmpty())
+            Check(FApi->key(FDb, key.constData(), key.size()),
+                  QStringLiteral("Sleutel van database '%1' kan niet worden gezet").arg(fileName));
+        // SQLCipher reads (and so checks the key against) the first page only when asked for
+        // something; ask now, so a wrong key or a foreign file fails at the open.
+        void *stmt = nullptr;
+        int stepRc = FApi->prepare_v2(FDb, "SELECT count(*) FROM sqlite_master;", -1, &stmt, nullptr);
+        if (stepRc == SQLITE_OK) {
+            stepRc = FApi->step(stmt);
+            if (stepRc == SQLITE_ROW)
+                stepRc = SQLITE_OK;
+        }
+        error = ErrorText();
+        if (stmt)
+            FApi->finalize(stmt);
+        if (stepRc == SQLITE_OK)
+            return true;
+    } catch (...) {
+        FApi->close_v2(FDb);
+        FDb = nullptr;
+        throw;
+    }
+    FApi->close_v2(FDb);
+    FDb = nullptr;
+    return false;
+}
+
 void TSqlCipherDatabase::ConnectTo(const QString &fileName, const QString &key, bool aCreate)
 {
     FApi = Api();
@@ -444,48 +567,22 @@ void TSqlCipherDatabase::ConnectTo(const QString &fileName, const QString &key, 
     FKey = key;
     // Without CREATE a missing file is an error instead of a new empty database.
     const int flags = SQLITE_OPEN_READWRITE | (aCreate ? SQLITE_OPEN_CREATE : 0);
-    void *db = nullptr;
-    const int rc = FApi->open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString error = db ? FromUtf8(FApi->errmsg(db)) : QStringLiteral("geen geheugen");
-        if (db)
-            FApi->close_v2(db);
-        throw EKorvalenError(
-            QStringLiteral("Database '%1' kan niet worden geopend: %2").arg(fileName, error));
+    QString error;
+    // An encrypted file is first opened with its key derived here: SQLCipher would derive it
+    // from the password itself, at three times the cost, on every connection. A file whose key
+    // is derived otherwise (other rounds, another hash) is then opened with the password, as
+    // always, and a wrong password fails there with SQLCipher's own words.
+    if (!key.isEmpty()) {
+        const QByteArray derived = DerivedKey(fileName, key);
+        if (!derived.isEmpty() && OpenKeyed(fileName, derived, flags, error))
+            return;
     }
-    FDb = db;
-    try {
-        // sqlite3_key takes the key as bytes, so it needs no quoting in a PRAGMA.
-        if (!key.isEmpty()) {
-            const QByteArray bytes = key.toUtf8();
-            Check(FApi->key(FDb, bytes.constData(), bytes.size()),
-                  QStringLiteral("Sleutel van database '%1' kan niet worden gezet").arg(fileName));
-        }
-        // SQLCipher reads (and so checks the key against) the first page only when asked for
-        // something; ask now, so a wrong key or a foreign file fails at the open.
-        void *stmt = nullptr;
-        int stepRc = FApi->prepare_v2(FDb, "SELECT count(*) FROM sqlite_master;", -1, &stmt,
-                                      nullptr);
-        if (stepRc == SQLITE_OK) {
-            stepRc = FApi->step(stmt);
-            if (stepRc == SQLITE_ROW)
-                stepRc = SQLITE_OK;
-        }
-        const QString error = ErrorText();
-        if (stmt)
-            FApi->finalize(stmt);
-        if (stepRc != SQLITE_OK)
-            throw EKorvalenError(
-                QStringLiteral("Database '%1' kan niet worden geopend%2: %3")
-                    .arg(fileName,
-                         key.isEmpty() ? QStringLiteral(" zonder sleutel")
-                                       : QStringLiteral(" met deze sleutel"),
-                         error));
-    } catch (...) {
-        FApi->close_v2(FDb);
-        FDb = nullptr;
-        throw;
-    }
+    if (!OpenKeyed(fileName, key.toUtf8(), flags, error))
+        throw EKorvalenError(QStringLiteral("Database '%1' kan niet worden geopend%2: %3")
+                                 .arg(fileName,
+                                      key.isEmpty() ? QStringLiteral(" zonder sleutel")
+                                                    : QStringLiteral(" met deze sleutel"),
+                                      error));
 }
 
 void TSqlCipherDatabase::Close()

@@ -123,9 +123,19 @@ public:
     static QString QuoteIdentifier(const QString &name); // "name" with " doubled
     static QString QuoteLiteral(const QString &text);    // 'text' with ' doubled
 
+    // PBKDF2 with HMAC-SHA1, as SQLCipher derives the key of a file from its password and the
+    // salt at the head of the file.
+    static QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &salt, int rounds, int length);
+
 private:
     void EnsureConnected();
     void ConnectTo(const QString &fileName, const QString &key, bool aCreate);
+    // Opens the connection, keys it with `key` (bytes as sqlite3_key takes them, none when empty)
+    // and reads the first page: false with the reason when the key does not open the file.
+    bool OpenKeyed(const QString &fileName, const QByteArray &key, int flags, QString &error);
+    // The raw key ("x'..'") of an encrypted file for key, derived here from the salt at its head;
+    // empty when the file is no encrypted file.
+    QByteArray DerivedKey(const QString &fileName, const QString &key);
     void Check(int rc, const QString &what) const;
     QString ErrorText() const;
 
@@ -133,6 +143,11 @@ private:
     void *FDb = nullptr; // sqlite3 *
     QString FFileName;
     QString FKey;
+    // The last raw key derived, and the salt and key it was derived from: a connection made
+    // again to the same file needs no new derivation.
+    QByteArray FDerivedSalt;
+    QString FDerivedFrom;
+    QByteArray FDerivedKey;
     std::vector<std::weak_ptr<TSqlStatement::TImpl>> FStatements;
 };
 

@@ -68,6 +68,9 @@ public:
     // Attributes: nullptr when the cell has none.
     const TCellAttr *Attr(int col, int row) const;
     TCellAttr &EditAttr(int col, int row);
+    // Room for this many more cells with attributes, for a caller about to give them to a
+    // whole row of hundreds of thousands of columns.
+    void ReserveAttrs(size_t more) { FAttrs.reserve(FAttrs.size() + more); }
     void ClearAttr(int col, int row);
     void ClearAllAttrs();
 

@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -74,6 +75,72 @@ QByteArray Patched(const QByteArray &xml, const std::unordered_map<uint64_t, QBy
 
 QString ZipError(zip_t *archive) { return QString::fromUtf8(zip_strerror(archive)); }
 
+QString ZipError(zip_error_t &error)
+{
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// A part deflated at a chosen level, handed to another archive compressed, so that libzip copies
+// it as it stands. libzip would otherwise deflate a replaced part at level 9 whatever it is told:
+// it drops the level when the method of a part it already holds stays deflate. A part new to an
+// archive does take its level, so the part is deflated as the one part of an archive in memory.
+class TDeflatedPart
+{
+public:
+    TDeflatedPart() = default;
+    ~TDeflatedPart()
+    {
+        if (FArchive)
+            zip_discard(FArchive);
+        if (FBuffer)
+            zip_source_free(FBuffer);
+    }
+    TDeflatedPart(const TDeflatedPart &) = delete;
+    TDeflatedPart &operator=(const TDeflatedPart &) = delete;
+
+    // An empty text, or why the part could not be deflated.
+    QString Deflate(const QByteArray &data, int level)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        FBuffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (!FBuffer)
+            return ZipError(error);
+        zip_t *built = zip_open_from_source(FBuffer, ZIP_TRUNCATE, &error);
+        if (!built)
+            return ZipError(error);
+        // The archive owns the buffer now; one more reference keeps it after the archive closes.
+        zip_source_keep(FBuffer);
+        zip_source_t *part = zip_source_buffer(built, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index = part ? zip_file_add(built, "part", part, 0) : -1;
+        if (part && index < 0)
+            zip_source_free(part);
+        if (index < 0 || zip_set_file_compression(built, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0
+            || zip_close(built) != 0) {
+            const QString reason = ZipError(built);
+            zip_discard(built);
+            return reason;
+        }
+        FArchive = zip_open_from_source(FBuffer, ZIP_RDONLY, &error);
+        if (!FArchive)
+            return ZipError(error);
+        FBuffer = nullptr; // the archive read from it owns it
+        return QString();
+    }
+
+    // The deflated part as a source for `target`; this object must outlive that archive's close.
+    zip_source_t *Source(zip_t *target) const
+    {
+        return zip_source_zip(target, FArchive, 0, ZIP_FL_COMPRESSED, 0, -1);
+    }
+
+private:
+    zip_source_t *FBuffer = nullptr;
+    zip_t *FArchive = nullptr;
+};
+
 } // namespace
 
 QByteArray TXlsxNumberTexts::ShortestText(double value)
@@ -100,7 +167,7 @@ void TXlsxNumberTexts::Note(int sheet, uint32_t row0, uint32_t col0, double valu
         FSheets[sheet].emplace(Key(row0, col0), std::move(shortest));
 }
 
-QString TXlsxNumberTexts::Apply(const QString &path) const
+QString TXlsxNumberTexts::Apply(const QString &path, int level) const
 {
     if (FSheets.empty())
         return QString();
@@ -113,8 +180,8 @@ QString TXlsxNumberTexts::Apply(const QString &path) const
         zip_error_fini(&ze);
         return QStringLiteral("het pakket kan niet worden heropend (%1)").arg(reason);
     }
-    // The new sheet texts must live until the archive is closed, which is when libzip reads them.
-    std::vector<std::unique_ptr<QByteArray>> sheets;
+    // The deflated sheets must live until the archive is closed, which is when libzip reads them.
+    std::vector<std::unique_ptr<TDeflatedPart>> parts;
     for (const auto &[sheet, texts] : FSheets) {
         const QByteArray name = QByteArrayLiteral("xl/worksheets/sheet") + QByteArray::number(sheet) + ".xml";
         const zip_int64_t index = zip_name_locate(archive, name.constData(), 0);
@@ -135,13 +202,16 @@ QString TXlsxNumberTexts::Apply(const QString &path) const
             zip_discard(archive);
             return QStringLiteral("werkblad %1 kan niet worden gelezen (%2)").arg(sheet).arg(reason);
         }
-        sheets.push_back(std::make_unique<QByteArray>(Patched(xml, texts)));
-        const QByteArray &patched = *sheets.back();
-        zip_source_t *source = zip_source_buffer(archive, patched.constData(), zip_uint64_t(patched.size()), 0);
-        if (!source || zip_file_replace(archive, zip_uint64_t(index), source, 0) != 0) {
-            if (source)
-                zip_source_free(source);
-            const QString reason = ZipError(archive);
+        parts.push_back(std::make_unique<TDeflatedPart>());
+        QString reason = parts.back()->Deflate(Patched(xml, texts), std::clamp(level, 1, 9));
+        zip_source_t *source = reason.isEmpty() ? parts.back()->Source(archive) : nullptr;
+        if (source && zip_file_replace(archive, zip_uint64_t(index), source, 0) != 0) {
+            zip_source_free(source); // the archive takes it only when the replacement succeeds
+            source = nullptr;
+        }
+        if (!source) {
+            if (reason.isEmpty())
+                reason = ZipError(archive);
             zip_discard(archive);
             return QStringLiteral("werkblad %1 kan niet worden bijgewerkt (%2)").arg(sheet).arg(reason);
         }

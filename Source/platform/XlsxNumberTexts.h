@@ -20,8 +20,9 @@ public:
     // "%.16G" does not give the shortest text of value. value must be finite.
     void Note(int sheet, uint32_t row0, uint32_t col0, double value);
     bool Empty() const { return FSheets.empty(); }
-    // Writes the noted texts into the package at path; an empty text, or the reason it failed.
-    QString Apply(const QString &path) const;
+    // Writes the noted texts into the package at path, the sheets that change deflated at
+    // `level` (1 .. 9); an empty text, or the reason it failed.
+    QString Apply(const QString &path, int level) const;
 
     // The shortest text that reads back as value ("0.94", "1E-05", "123"); and printf's "%.16G".
     static QByteArray ShortestText(double value);

@@ -129,7 +129,7 @@ public:
         FBook = nullptr;
         if (error != LXW_NO_ERROR)
             return ErrorText(error);
-        return FNumberTexts.Apply(path);
+        return FNumberTexts.Apply(path, FOptions.CompressionLevel);
     }
 
     ~TPackageBuilder()

@@ -17,6 +17,14 @@ struct TXlsxWriteOptions
     // constant-memory mode, texts then go inline instead of into a shared table); below it the
     // package is built in memory, which gives smaller files for repetitive texts.
     qint64 ConstantMemoryFromCells = 1000000;
+    // Deflate level (1 fastest .. 9 smallest) of the sheets whose number texts are put right
+    // after libxlsxwriter wrote them (TXlsxNumberTexts): the bulk of a statistics workbook. The
+    // other parts keep libxlsxwriter's own level. On the sheet of a statistics workbook of 2,000
+    // species level 4 deflates about as fast as level 1 and 15 % smaller, within 6 % of level 6
+    // at a third of its time; 8 and 9 take five times level 6 for 4 % less (bench_batchrun,
+    // XlsxLevel).
+    int CompressionLevel = DefaultCompressionLevel;
+    static constexpr int DefaultCompressionLevel = 4;
 };
 
 class TXlsxWriter

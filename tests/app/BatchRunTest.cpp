@@ -6,6 +6,7 @@
 #include "KorvalenBatchRun.h"
 
 #include "BatchFixture.h"
+#include "KorvalenBatchTable.h"
 #include "BatchInputs.h"
 #include "KorvalenProjectState.h"
 #include "KorvalenExports.h"
@@ -17,10 +18,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <utility>
+#include <vector>
 
 using namespace BatchFixture;
 
@@ -194,6 +201,27 @@ TEST_F(BatchRunTest, ValueOutsideTheClassesFailsThatWorkbookOnly)
     EXPECT_EQ(Sorted(FileNames(Data)), Sorted(expected));
 }
 
+// The outputs are written side by side; one that cannot be saved is reported in its place among
+// the others, which are written all the same.
+TEST_F(BatchRunTest, OutputsThatCannotBeSavedAreReportedInTheirOrderAndTheOthersWritten)
+{
+    // A folder where a file should go.
+    ASSERT_TRUE(QDir(Data).mkdir(QStringLiteral("tabel_Stats_Trofie - landelijk.xlsx")));
+    ASSERT_TRUE(QDir(Data).mkdir(QStringLiteral("tabel_Indicatiewaarden.csv")));
+    EXPECT_EQ(Run({Data + Table, "2"}), 1);
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Bestand '" + Data + "tabel_Indicatiewaarden.csv' kan niet worden opgeslagen"))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].startsWith("Bestand '" + Data + "tabel_Stats_Trofie - landelijk.xlsx' kan niet worden opgeslagen"))
+        << errors[1].toStdString();
+    EXPECT_EQ(ReadLines(Data + "tabel_Indicatorwaarden_Soorten.csv", "Windows-1252").size(), 6);
+    for (const char *written : {"tabel_Stats_pH - H2O.xlsx", "tabel_Stats_GVG - landelijk.xlsx"})
+        EXPECT_EQ(LoadWorkbook(Data + written).Sheet(1).Text(1, 1), QStringLiteral("Soortnummer")) << written;
+    // Nothing half-written is left beside them.
+    EXPECT_EQ(QDir(Data).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
 TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
 {
     QFile::copy(Data + Table, Data + "tabel.txt");
@@ -205,30 +233,50 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
         extra.write("Opnamenummer\t\tA\tB\t\t\r\nCarex nigra\t\t1\r\n");
     }
+    // A table whose third species line lacks its Dutch name.
+    {
+        QFile broken(Data + "kapot.csv");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(ReadBytes(Data + Table).replace("\tPijpenstrootje", ""));
+    }
     const QStringList before = FileNames(Data);
     const QByteArray additional = ReadBytes(Data + "tabel_Indicatiewaarden.csv");
 
+    enum TDatabase { Good, Missing, NoDatabase };
     struct TCase
     {
         QStringList Args;
         QString Message;
-        bool RemoveDatabase;
+        TDatabase Database;
     };
+    const QString broken = "Fout in '" + Data + "kapot.csv': regel 5 heeft";
+    const QString notOpened = "Database '" + App + "Korvalen.db3' kan niet worden geopend met deze sleutel";
     const TCase cases[] = {
-        {{Data + Table, "0"}, "Parameters zijn niet correct!", false},
-        {{Data + Table, "8"}, "Parameters zijn niet correct!", false},
-        {{Data + Table, "twee"}, "Parameters zijn niet correct!", false},
-        {{Data + "tabel.txt", "2"}, "Parameters zijn niet correct!", false},
-        {{Data + "ontbreekt.csv", "2"}, "Bestand '" + Data + "ontbreekt.csv' niet aangetroffen!", false},
-        {{Data + Table, "2", Data + "ook_weg.txt"}, "Bestand '" + Data + "ook_weg.txt' niet aangetroffen!", false},
-        {{Data + Table, "2", Data + "tabel_Indicatiewaarden.csv"}, "zou de invoertabel", false},
-        {{Data + Table, "2", Data + "extra.txt"}, "Fout in '" + Data + "extra.txt'", false},
-        {{Data + Table, "2"}, "De database 'Korvalen.db3' ontbreekt.", true},
+        {{Data + Table, "0"}, "Parameters zijn niet correct!", Good},
+        {{Data + Table, "8"}, "Parameters zijn niet correct!", Good},
+        {{Data + Table, "twee"}, "Parameters zijn niet correct!", Good},
+        {{Data + "tabel.txt", "2"}, "Parameters zijn niet correct!", Good},
+        {{Data + "ontbreekt.csv", "2"}, "Bestand '" + Data + "ontbreekt.csv' niet aangetroffen!", Good},
+        {{Data + Table, "2", Data + "ook_weg.txt"}, "Bestand '" + Data + "ook_weg.txt' niet aangetroffen!", Good},
+        {{Data + Table, "2", Data + "tabel_Indicatiewaarden.csv"}, "zou de invoertabel", Good},
+        {{Data + Table, "2", Data + "extra.txt"}, "Fout in '" + Data + "extra.txt'", Good},
+        {{Data + "kapot.csv", "2"}, broken, Good},
+        // The database is opened while the table is read; its failure still comes first.
+        {{Data + "kapot.csv", "2"}, notOpened, NoDatabase},
+        {{Data + Table, "2"}, notOpened, NoDatabase},
+        {{Data + "kapot.csv", "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
+        {{Data + Table, "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
     };
+    const QByteArray database = ReadBytes(App + DatabaseFileName);
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
-        if (c.RemoveDatabase) {
-            ASSERT_TRUE(QFile::remove(App + DatabaseFileName));
+        {
+            QFile::remove(App + DatabaseFileName);
+            QFile file(App + DatabaseFileName);
+            if (c.Database != Missing) {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(c.Database == Good ? database : QByteArray(4096, 'x'));
+            }
         }
         EXPECT_EQ(Run(c.Args), 1);
         const QStringList errors = Errors();
@@ -240,8 +288,46 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
     EXPECT_EQ(ReadBytes(Data + "tabel_Indicatiewaarden.csv"), additional);
 }
 
-// The rounds run on as many threads as the machine has once a table is big enough; the outputs
-// must not show how many there were.
+// Tables read in so many stretches while the object lives.
+struct TReadInStretches
+{
+    explicit TReadInStretches(int stretches) { SetBatchTableStretchesForTest(stretches); }
+    ~TReadInStretches() { SetBatchTableStretchesForTest(0); }
+    TReadInStretches(const TReadInStretches &) = delete;
+    TReadInStretches &operator=(const TReadInStretches &) = delete;
+};
+
+// The parts of a workbook in their order with their unpacked bytes; the creation time that every
+// save writes anew is left out.
+std::vector<std::pair<QString, QByteArray>> PackageParts(const QString &path)
+{
+    std::vector<std::pair<QString, QByteArray>> parts;
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(zip, nullptr) << path.toStdString();
+    if (!zip)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
+        QByteArray bytes(int(stat.size), '\0');
+        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        EXPECT_EQ(zip_fread(file, bytes.data(), stat.size), zip_int64_t(stat.size));
+        zip_fclose(file);
+        const QString name = QString::fromUtf8(stat.name);
+        if (name == QLatin1String("docProps/core.xml"))
+            bytes = QString::fromUtf8(bytes)
+                        .remove(QRegularExpression(QStringLiteral("<dcterms:(created|modified)[^<]*</dcterms:\\w+>")))
+                        .toUtf8();
+        parts.emplace_back(name, bytes);
+    }
+    zip_discard(zip);
+    return parts;
+}
+
+// The run goes on as many threads as the machine has once a table is big enough: the reading,
+// the rounds, the statistics and the writing of the outputs side by side. The outputs must not
+// show how many there were.
 TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
 {
     QTemporaryDir dir;
@@ -250,13 +336,20 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
     QDir().mkpath(app);
     BatchInputs::WriteReferenceDatabase(app, 400);
     const QString source = dir.filePath(QStringLiteral("tabel.csv"));
-    BatchInputs::WriteTable(source, 1500, 450, 0.03); // species 401 .. 450 have no reference rows
+    // Plots enough for the plot values to be made on several threads; species 401 .. 450 have
+    // no reference rows.
+    BatchInputs::WriteTable(source, 9000, 450, 0.01);
+    // The class columns count the plot values as the table shows them.
+    WriteGroepen(app + "Groepen.xlsx", BatchStatisticsCaptions(),
+                 {Bounds(-1, 1), Bounds(-1, 1.1), Bounds(-1, 16), Bounds(-1, 21), Bounds(-1, 0.5), Bounds(-1, 0.5)});
     TRecordingInteraction ui;
     TScopedInteraction scope(ui);
 
     std::vector<std::vector<QByteArray>> texts;
-    std::vector<std::vector<TWorkbook>> workbooks;
-    for (int threads : {1, 3, 8}) {
+    std::vector<std::vector<std::vector<std::pair<QString, QByteArray>>>> workbooks;
+    // One thread reads the table in one stretch; the others in several, split anywhere.
+    for (const auto &[threads, stretches] : {std::pair{1, 0}, std::pair{3, 5}, std::pair{8, 17}}) {
+        TReadInStretches split(stretches);
         const QString data = dir.filePath(QStringLiteral("data%1").arg(threads)) + QLatin1Char('/');
         QDir().mkpath(data);
         ASSERT_TRUE(QFile::copy(source, data + Table));
@@ -268,24 +361,17 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
         state.Threads = threads;
         TReferenceDatabase database(app);
         ASSERT_EQ(RunBatch(state, database, batch, app), 0) << threads << " threads";
-        const QStringList outputs = StandardOutputs(QStringLiteral("tabel"));
+        const QStringList outputs = StandardOutputs(QStringLiteral("tabel"), true);
         texts.push_back({ReadBytes(data + outputs.at(0)), ReadBytes(data + outputs.at(1))});
         workbooks.emplace_back();
         for (int k = 2; k < outputs.size(); ++k)
-            workbooks.back().push_back(LoadWorkbook(data + outputs.at(k)));
+            workbooks.back().push_back(PackageParts(data + outputs.at(k)));
     }
-    ASSERT_GT(texts[0][0].size(), 1500 * 20);
+    ASSERT_GT(texts[0][0].size(), 9000 * 20);
     for (size_t t = 1; t < texts.size(); ++t) {
         EXPECT_EQ(texts[t], texts[0]) << "run " << t;
-        for (size_t w = 0; w < workbooks[0].size(); ++w) {
-            const TSheet &a = workbooks[0][w].Sheet(1);
-            const TSheet &b = workbooks[t][w].Sheet(1);
-            ASSERT_EQ(a.RowCount(), b.RowCount());
-            ASSERT_EQ(a.ColCount(), b.ColCount());
-            for (int r = 1; r <= a.RowCount(); ++r)
-                for (int c = 1; c <= a.ColCount(); ++c)
-                    ASSERT_EQ(a.CellText(r, c), b.CellText(r, c)) << "run " << t << ", workbook " << w << " (" << r << ", " << c << ")";
-        }
+        // Every part of every workbook, byte for byte, in the same order.
+        EXPECT_EQ(workbooks[t], workbooks[0]) << "run " << t;
     }
 }
 

@@ -276,6 +276,42 @@ TEST_F(ExportsTest, PlotWithoutNumberStopsThePlotValuesBeforeAnythingIsWritten)
     EXPECT_TRUE(FileNames(FData).isEmpty());
 }
 
+// Hundreds of thousands of plots are written in parts made side by side: the file is the one the
+// whole sheet gives, and the first plot without a number is the one reported.
+TEST_F(ExportsTest, PlotValuesOfManyPlotsAreTheSheetOfThePlotValuesAsText)
+{
+    const int plots = 40000; // a few parts
+    QStringList numbers;
+    for (int k = 0; k < plots; ++k)
+        numbers << (k % 5000 == 17 ? QStringLiteral("$%1").arg(k)
+                    : k % 7001 == 3 ? QStringLiteral("nr \"%1\"\t").arg(k)
+                                    : QString::number(100000 + k));
+    TProjectState st;
+    BuildProject(st, 2, numbers, {{"101", "Carex nigra", "Zwarte zegge", std::vector<int>(size_t(plots), 1)}});
+    MakeBatch(st);
+    for (int i = 0; i < st.FParamCount; ++i)
+        for (int k = 0; k < plots; ++k)
+            st.FPlotIndicators[size_t(k)].ValueAvg[size_t(i)] =
+                (k + i) % 11 == 0 ? float(MissingValue) : float((k * 37 + i * 11) % 2000) / 8.0f;
+
+    const QString file = TKorvalenExports(st, Context()).ExportIndicatorValuesPerPlot();
+    SaveWorkbook(TKorvalenExports(st, Context()).PlotValuesWorkbook(), FData + "heel.csv");
+    const QByteArray bytes = ReadBytes(file);
+    EXPECT_EQ(ReadLines(file).size(), plots + 1 - 8);
+    EXPECT_TRUE(bytes == ReadBytes(FData + "heel.csv"));
+
+    st.Vegtable.SetCells(st.PlotColumn(35000), 0, QString());
+    st.Vegtable.SetCells(st.PlotColumn(20000), 0, QString());
+    QFile::remove(file);
+    try {
+        TKorvalenExports(st, Context()).ExportIndicatorValuesPerPlot();
+        ADD_FAILURE() << "a plot without a number must stop the export";
+    } catch (const EKorvalenError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Opname 20001 "))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(ExportsTest, InteractivePlotValuesGoWhereTheUserSaysAndCancelWritesNothing)
 {
     TSaveDialogSpy spy;

@@ -737,6 +737,93 @@ TEST_F(BatchTableTest, SpeciesLinesOfAnExcludedSpeciesAreNotRead)
 
 // --- what follows the reading ---------------------------------------------------------------
 
+// --- reading in stretches ---------------------------------------------------------------------
+
+// Every table read in a given number of stretches while the object lives.
+struct TStretches
+{
+    explicit TStretches(int stretches) { SetBatchTableStretchesForTest(stretches); }
+    ~TStretches() { SetBatchTableStretchesForTest(0); }
+    TStretches(const TStretches &) = delete;
+    TStretches &operator=(const TStretches &) = delete;
+};
+
+// What reading a table gives: the message of a broken one, or every cell of the grid and every
+// cover of the matrix.
+QString ReadingOf(const QString &path, int stretches)
+{
+    TStretches split(stretches);
+    TProjectState state;
+    state.FEcoParams.Load(TEcoSystem::esTerrestrisch);
+    state.FParamCount = state.FEcoParams.Count();
+    state.Threads = 4;
+    try {
+        state.ImportVegetationTable(path, QString());
+    } catch (const EBatchFatal &e) {
+        return e.Message();
+    }
+    QStringList parts;
+    for (int r = 0; r < state.Vegtable.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < state.Vegtable.ColCount(); ++c)
+            cells << state.Vegtable.Cells(c, r);
+        parts << cells.join(QLatin1Char('|'));
+    }
+    for (size_t s = 0; s < state.FData.Species(); ++s) {
+        const TCoverMatrix::TRow &row = state.FData.Row(s);
+        for (size_t n = 0; n < row.Plot.size(); ++n)
+            parts << QStringLiteral("%1:%2=%3").arg(s).arg(row.Plot[n]).arg(row.Cover[n]);
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+TEST_F(BatchTableTest, StretchesOfTheFileReadAsOneReaderDoes)
+{
+    // Species lines of every length, so that the stretches begin at line starts, inside lines,
+    // on a CR and on an LF; names beyond ASCII; absent covers as "0" and as empty.
+    const QByteArray head = "\xEF\xBB\xBFOpnamenummer\t\t1\t2\t3\t4\r\n_KORVALEN2_\t\tA\tB\tC\tD\r\n";
+    QByteArray lines;
+    for (int s = 1; s <= 60; ++s) {
+        const QByteArray name = "Soort " + QByteArray(s % 7 == 0 ? 300 : s % 5, 'x') + (s % 3 ? "" : " \xC3\xA9\xC3\xA9n");
+        lines += name + "\t\t" + QByteArray::number(s % 4) + "\t" + (s % 2 ? "0" : "") + "\t" + (s % 9 == 0 ? "r" : "7")
+                 + "\t" + QByteArray::number(s % 256) + "\t" + QByteArray::number(1000 + s) + "\tNed " + QByteArray::number(s)
+                 + "\r\n";
+    }
+    const auto lineOf = [](int s) {
+        return "S" + QByteArray::number(s) + "\t\t1\t\t\t2\t" + QByteArray::number(2000 + s) + "\tN\r\n";
+    };
+    QByteArray tail;
+    for (int s = 1; s <= 20; ++s)
+        tail += lineOf(s);
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } tables[] = {
+        {"whole, empty lines at the end", head + lines + "\r\n\r\n"},
+        {"without a final line end", head + lines + "Laatste\t\t1\t1\t1\t1\t9999\tL"},
+        {"a short line deep in the file", head + lines + "Kort\t\t1\t2\r\n" + tail},
+        {"an empty line before a species", head + lines + "\r\n" + tail},
+        {"a cover out of range", head + lines + "Veel\t\t1\t300\t1\t1\t3000\tV\r\n" + tail},
+        {"a NUL after a short line", head + lines + "Kort\t\t1\r\n" + tail + Bytes("N\0ul\t\t1\t1\t1\t1\t1\tn\r\n")},
+        {"a NUL before a short line", head + lines + Bytes("N\0ul\t\t1\t1\t1\t1\t1\tn\r\n") + tail + "Kort\r\n"},
+    };
+    for (const auto &table : tables) {
+        SCOPED_TRACE(table.Name);
+        const QString path = WriteBytes(QStringLiteral("tabel.csv"), table.Bytes);
+        const QString whole = ReadingOf(path, 1);
+        ASSERT_FALSE(whole.isEmpty());
+        for (const int stretches : {2, 3, 5, 8, 13, 64, 999}) {
+            const QString split = ReadingOf(path, stretches);
+            EXPECT_EQ(split, whole) << stretches << " stretches";
+        }
+    }
+    // The references themselves: the broken lines are numbered as in the file.
+    EXPECT_TRUE(ReadingOf(WriteBytes(QStringLiteral("kort.csv"), tables[2].Bytes), 1).endsWith(QStringLiteral("regel 63 heeft 4 velden, een soortregel heeft er minstens 8 nodig")));
+    EXPECT_TRUE(ReadingOf(WriteBytes(QStringLiteral("leeg.csv"), tables[3].Bytes), 1).endsWith(QStringLiteral("regel 63 heeft 1 velden, een soortregel heeft er minstens 8 nodig")));
+    EXPECT_TRUE(ReadingOf(WriteBytes(QStringLiteral("nul.csv"), tables[6].Bytes), 1).endsWith(QStringLiteral("regel 63 bevat een NUL-teken; het bestand is beschadigd of geen tekst")));
+}
+
 TEST_F(BatchTableTest, ImportedTableFeedsTheIndicatorValuesTheRoundsAndTheStatistics)
 {
     // Species 1 has a fixed trophic value of 6; species 2 has none and shares plot 2 with it.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
 #include <cmath>
 #include <dlfcn.h>
 #include <limits>
@@ -144,6 +146,67 @@ TEST_F(SqlCipherFileTest, KeysWithQuotesAndAccentsRoundTrip)
                      }).isEmpty())
             << "a longer key must not open it: " << key.toStdString();
     }
+}
+
+// The key of an encrypted file is derived here from its password, as SQLCipher would derive it:
+// PBKDF2 with HMAC-SHA1 as the standard gives it, for any length of password and key.
+TEST(SqlCipherKeyDerivation, Pbkdf2GivesTheStandardKeys)
+{
+    const struct
+    {
+        QByteArray Password, Salt;
+        int Rounds, Length;
+        const char *Hex;
+    } cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 2, 20, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TSqlCipherDatabase::Pbkdf2Sha1(c.Password, c.Salt, c.Rounds, c.Length).toHex(), QByteArray(c.Hex))
+            << c.Password.toStdString() << " " << c.Rounds;
+    // A password longer than a hash block is hashed first; a key longer than a hash takes two
+    // blocks: the same as OpenSSL's own derivation.
+    const QByteArray longPassword(150, 'w');
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    unsigned char expected[32];
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(longPassword.constData(), longPassword.size(),
+                                     reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), 1000,
+                                     sizeof expected, expected),
+              1);
+    EXPECT_EQ(TSqlCipherDatabase::Pbkdf2Sha1(longPassword, salt, 1000, 32),
+              QByteArray(reinterpret_cast<const char *>(expected), sizeof expected));
+}
+
+// The key derived here is the very key SQLCipher derives from the password: handed over as a
+// raw key it opens a file that SQLCipher itself encrypted with the password.
+TEST_F(SqlCipherFileTest, KeyDerivedHereOpensAFileEncryptedWithItsPassword)
+{
+    const QString password = QStringLiteral("Veenmos \u00e9\u00e9n");
+    MakePlainDatabase();
+    {
+        TSqlCipherDatabase db;
+        db.Open(FPath, QString());
+        db.Rekey(password);
+    }
+    QFile file(FPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray salt = file.read(16);
+    file.close();
+    const QByteArray raw = TSqlCipherDatabase::Pbkdf2Sha1(password.toUtf8(), salt, 64000, 32);
+    TSqlCipherDatabase db;
+    db.Open(FPath, QStringLiteral("x'") + QString::fromLatin1(raw.toHex()) + QStringLiteral("'"));
+    EXPECT_EQ(CountRows(db, QStringLiteral("soort")), 3);
+    // A raw key one bit off does not open it.
+    QByteArray wrong = raw;
+    wrong[0] = char(wrong[0] ^ 1);
+    EXPECT_FALSE(MessageOf([&] {
+                     TSqlCipherDatabase other;
+                     other.Open(FPath, QStringLiteral("x'") + QString::fromLatin1(wrong.toHex()) + QStringLiteral("'"));
+                 }).isEmpty());
 }
 
 TEST_F(SqlCipherFileTest, OpenFailuresSayWhichFileAndWhy)

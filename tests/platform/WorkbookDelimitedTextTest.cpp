@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -212,6 +215,45 @@ TEST_F(WorkbookDelimitedText, CommaSeparatedInTheSystemCodePageWithoutQuoting)
     TDelimitedText::Write(sheet, path, options);
     EXPECT_EQ(ReadBytes(path), QByteArray("Soortnummer,Soortnaam\r\n1234,Gewone berenklauw \xE9, ?\r\n"))
         << "no quotes; a character outside the code page becomes '?'";
+}
+
+// A big sheet is turned into text in blocks of rows side by side: every row once, in order, in
+// every encoding, whatever the number of threads.
+TEST_F(WorkbookDelimitedText, BigSheetsComeOutRowByRowWhateverTheThreads)
+{
+    const int rows = 13000; // a few blocks and a part of one
+    TSheet sheet;
+    QString expected;
+    for (int r = 1; r <= rows; ++r) {
+        const QString name = r % 1000 == 0 ? QStringLiteral("tab\tin %1").arg(r) : QStringLiteral("r\u00E9%1").arg(r);
+        sheet.SetText(r, 1, name);
+        sheet.SetNumber(r, 2, r * 0.5);
+        if (r % 7)
+            sheet.SetNumber(r, 3, -r);
+        expected += (r % 1000 == 0 ? QLatin1Char('"') + name + QLatin1Char('"') : name) + QLatin1Char('\t')
+                    + TSheet::NumberText(r * 0.5) + QLatin1Char('\t') + (r % 7 ? QString::number(-r) : QString())
+                    + QStringLiteral("\r\n");
+    }
+    const struct
+    {
+        const char *Codec;
+        bool Mark;
+    } encodings[] = {{"UTF-8", false}, {"UTF-8", true}, {"Windows-1252", false}, {"UTF-16LE", true}};
+    for (const auto &encoding : encodings) {
+        SCOPED_TRACE(encoding.Codec);
+        QTextCodec *codec = QTextCodec::codecForName(encoding.Codec);
+        const std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
+        const QByteArray wanted = encoder->fromUnicode((encoding.Mark ? QString(QChar(0xFEFF)) : QString()) + expected);
+        for (const int threads : {1, 3, 8}) {
+            TDelimitedWriteOptions options;
+            options.CodecName = encoding.Codec;
+            options.ByteOrderMark = encoding.Mark;
+            options.Threads = threads;
+            const QString path = FDir.filePath(QStringLiteral("groot.csv"));
+            TDelimitedText::Write(sheet, path, options);
+            EXPECT_TRUE(ReadBytes(path) == wanted) << threads << " threads";
+        }
+    }
 }
 
 TEST_F(WorkbookDelimitedText, FailuresNameTheFileAndKeepAnExistingOne)

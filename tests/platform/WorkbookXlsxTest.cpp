@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,6 +222,76 @@ TEST_P(WorkbookXlsxRoundTrip, NumbersAreWrittenAsTheirShortestText)
 
     // Through the buffer of a protected workbook as well.
     EXPECT_EQ(TXlsxReader::ReadBuffer(TXlsxWriter::WriteBuffer(workbook, options)).Sheet(2).Number(1, 2), 0.94);
+}
+
+// Every part of a package in its order: its name, its unpacked bytes and its compressed size.
+struct TPart
+{
+    std::string Name;
+    std::string Bytes;
+    zip_uint64_t Packed = 0;
+};
+
+std::vector<TPart> Parts(const QString &path)
+{
+    std::vector<TPart> parts;
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(zip, nullptr);
+    if (!zip)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &stat);
+        TPart part{stat.name, std::string(stat.size, '\0'), stat.comp_size};
+        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        EXPECT_EQ(zip_fread(file, part.Bytes.data(), stat.size), zip_int64_t(stat.size));
+        zip_fclose(file);
+        // The one thing that changes from save to save: the time the package was made.
+        if (part.Name == "docProps/core.xml")
+            part.Bytes = std::regex_replace(part.Bytes, std::regex("<dcterms:(created|modified)[^<]*</dcterms:\\w+>"), "");
+        parts.push_back(std::move(part));
+    }
+    zip_discard(zip);
+    return parts;
+}
+
+// The level decides how small the sheets whose number texts are put right become, and nothing of
+// what is in them. libzip keeps the level of a part it already holds unless the part is handed
+// over compressed, which the fast levels therefore show.
+TEST(WorkbookXlsx, TheCompressionLevelChangesOnlyTheSizeOfTheSheets)
+{
+    TWorkbook workbook;
+    TSheet &sheet = workbook.AddSheet(QStringLiteral("Stats"));
+    for (int r = 1; r <= 3000; ++r) {
+        sheet.SetText(r, 1, QStringLiteral("Soort %1").arg(r % 97));
+        for (int c = 2; c <= 8; ++c)
+            sheet.SetNumber(r, c, (r * c % 1000) / 100.0); // 0.94 and its like need their texts put right
+    }
+    QTemporaryDir dir;
+    std::map<int, std::vector<TPart>> byLevel;
+    for (const int level : {1, 4, 9}) {
+        const QString path = dir.filePath(QStringLiteral("niveau%1.xlsx").arg(level));
+        TXlsxWriteOptions options;
+        options.CompressionLevel = level;
+        TXlsxWriter::WriteFile(workbook, path, options);
+        byLevel[level] = Parts(path);
+        EXPECT_EQ(TXlsxReader::ReadFile(path).Sheet(1).Number(47, 2), 0.94) << level;
+    }
+    const std::vector<TPart> &fast = byLevel[1];
+    const std::vector<TPart> &best = byLevel[9];
+    ASSERT_EQ(fast.size(), best.size());
+    size_t sheetPart = fast.size();
+    for (size_t k = 0; k < fast.size(); ++k) {
+        EXPECT_EQ(fast[k].Name, best[k].Name);
+        EXPECT_TRUE(fast[k].Bytes == best[k].Bytes) << fast[k].Name;
+        EXPECT_TRUE(byLevel[4][k].Bytes == best[k].Bytes) << fast[k].Name;
+        if (fast[k].Name == "xl/worksheets/sheet1.xml")
+            sheetPart = k;
+    }
+    ASSERT_LT(sheetPart, fast.size());
+    EXPECT_GT(fast[sheetPart].Packed, byLevel[4][sheetPart].Packed);
+    EXPECT_GT(byLevel[4][sheetPart].Packed, best[sheetPart].Packed);
 }
 
 TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAcceptable)
