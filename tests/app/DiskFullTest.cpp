@@ -131,7 +131,10 @@ TEST(DiskFull, EveryWayOfSavingKeepsTheOldFile)
         QTemporaryDir scratch;
         ASSERT_TRUE(saver.Save(scratch.filePath(QString::fromLatin1(saver.File)), 2));
         const qint64 full = ReadBytes(scratch.filePath(QString::fromLatin1(saver.File))).size();
-        for (const qint64 room : {qint64(0), qint64(7), full / 2, full - 1}) {
+        // A workbook holds its saving time, and its deflated size may differ by a byte or two
+        // from one second to the next: it loses a few bytes of its end rather than exactly one.
+        const qint64 end = QString::fromLatin1(saver.File).endsWith(QLatin1String(".xlsx")) ? 32 : 1;
+        for (const qint64 room : {qint64(0), qint64(7), full / 2, full - end}) {
             QString message;
             bool saved = false;
             {
