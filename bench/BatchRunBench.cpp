@@ -92,6 +92,16 @@ TInputs &Inputs(uint32_t plots, int species)
     return *in;
 }
 
+// The batch run of the table in landscape 2, as the command line gives it.
+TBatch BatchOf(const TInputs &in)
+{
+    TBatch batch;
+    batch.Active = true;
+    batch.Vegtable = in.Table;
+    batch.LandscapeIdx = 2;
+    return batch;
+}
+
 void RemoveOutputs(const TInputs &in)
 {
     for (const QString &name : QDir(in.Data).entryList(QDir::Files))
@@ -117,10 +127,7 @@ void BatchRun(benchmark::State &state)
 
     TQuietInteraction quiet;
     TScopedInteraction scope(quiet);
-    TBatch batch;
-    batch.Active = true;
-    batch.Vegtable = in.Table;
-    batch.LandscapeIdx = 2;
+    TBatch batch = BatchOf(in);
     TBatchTimings sum;
     for (auto _ : state) {
         RemoveOutputs(in);
@@ -169,10 +176,7 @@ const TWorkbook &StatisticsWorkbook()
         QFile::remove(in.App + QStringLiteral("Groepen.xlsx"));
         TQuietInteraction quiet;
         TScopedInteraction scope(quiet);
-        TBatch batch;
-        batch.Active = true;
-        batch.Vegtable = in.Table;
-        batch.LandscapeIdx = 2;
+        TBatch batch = BatchOf(in);
         TProjectState project;
         TReferenceDatabase database(in.App);
         if (RunBatch(project, database, batch, in.App) != 0)

@@ -3,6 +3,7 @@
 #include "ComparisonMap.h"
 #include "KorvalenConstantsAndTypes.h"
 #include "NumberFormat.h"
+#include "OwnFeatureIterator.h"
 #include "VectorFile.h"
 
 #include <qgscoordinatetransform.h>
@@ -100,27 +101,16 @@ public:
     QgsCoordinateReferenceSystem Crs;
 };
 
-class TDifferenceIterator : public QgsAbstractFeatureIteratorFromSource<TDifferenceSource>
+class TDifferenceIterator : public TOwnFeatureIterator<TDifferenceSource>
 {
 public:
+    // The layer and every viewer are in the same national grid: a distance request is measured
+    // in the layer's own units.
     TDifferenceIterator(TDifferenceSource *source, bool ownSource, const QgsFeatureRequest &request)
-        : QgsAbstractFeatureIteratorFromSource<TDifferenceSource>(source, ownSource, request)
+        : TOwnFeatureIterator<TDifferenceSource>(source, ownSource, request, true)
     {
-        if (mRequest.destinationCrs().isValid() && mRequest.destinationCrs() != mSource->Crs)
-            FTransform = QgsCoordinateTransform(mSource->Crs, mRequest.destinationCrs(), mRequest.transformContext());
-        try {
-            FFilterRect = filterRectToSourceCrs(FTransform);
-            // The layer and every viewer are in the same national grid: a distance request comes
-            // in the layer's own units.
-            updateRequestToSourceCrs(mRequest, FTransform);
-        } catch (QgsCsException &) {
-            close();
+        if (mClosed)
             return;
-        }
-        if (mRequest.spatialFilterType() == Qgis::SpatialFilterType::DistanceWithin) {
-            FDistanceEngine.reset(QgsGeometry::createGeometryEngine(mRequest.referenceGeometry().constGet()));
-            FDistanceEngine->prepareGeometry();
-        }
         SelectCells();
         rewind();
     }
@@ -133,15 +123,6 @@ public:
             return false;
         FRange = 0;
         FNext = FRanges.empty() ? 0 : FRanges.front().first;
-        return true;
-    }
-
-    bool close() override
-    {
-        if (mClosed)
-            return false;
-        iteratorClosed();
-        mClosed = true;
         return true;
     }
 
@@ -255,9 +236,6 @@ private:
         geometryToDestinationCrs(feature, FTransform);
     }
 
-    QgsCoordinateTransform FTransform;
-    QgsRectangle FFilterRect;
-    std::unique_ptr<QgsGeometryEngine> FDistanceEngine;
     std::vector<std::pair<size_t, size_t>> FRanges;
     size_t FRange = 0;
     size_t FNext = 0;

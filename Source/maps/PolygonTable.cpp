@@ -1,6 +1,7 @@
 #include "PolygonTable.h"
 
 #include "KorvalenError.h"
+#include "OwnFeatureIterator.h"
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgscoordinatetransform.h>
@@ -72,30 +73,19 @@ public:
 // Features in table order, filtered as the memory provider filters them: by bounding box (or
 // exactly, when asked), by distance, or one feature by its id; expressions and lists of ids are
 // left to the base class.
-class TTableIterator : public QgsAbstractFeatureIteratorFromSource<TTableSource>
+class TTableIterator : public TOwnFeatureIterator<TTableSource>
 {
 public:
     TTableIterator(TTableSource *source, bool ownSource, const QgsFeatureRequest &request)
-        : QgsAbstractFeatureIteratorFromSource<TTableSource>(source, ownSource, request)
+        : TOwnFeatureIterator<TTableSource>(source, ownSource, request, false)
     {
-        if (mRequest.destinationCrs().isValid() && mRequest.destinationCrs() != mSource->Crs)
-            FTransform = QgsCoordinateTransform(mSource->Crs, mRequest.destinationCrs(), mRequest.transformContext());
-        try {
-            FFilterRect = filterRectToSourceCrs(FTransform);
-        } catch (const QgsCsException &) {
-            // The request's area does not exist in the table's system: nothing lies in it.
-            close();
+        if (mClosed)
             return;
-        }
         if (!FFilterRect.isNull() && mRequest.spatialFilterType() == Qgis::SpatialFilterType::BoundingBox
             && (mRequest.flags() & QgsFeatureRequest::ExactIntersect)) {
             FRectGeometry = QgsGeometry::fromRect(FFilterRect);
             FRectEngine.reset(QgsGeometry::createGeometryEngine(FRectGeometry.constGet()));
             FRectEngine->prepareGeometry();
-        }
-        if (mRequest.spatialFilterType() == Qgis::SpatialFilterType::DistanceWithin) {
-            FDistanceEngine.reset(QgsGeometry::createGeometryEngine(mRequest.referenceGeometry().constGet()));
-            FDistanceEngine->prepareGeometry();
         }
         const int count = mSource->Content.Polygons ? mSource->Content.Polygons->Count() : 0;
         FEnd = count;
@@ -114,15 +104,6 @@ public:
         if (mClosed)
             return false;
         FNext = FBegin;
-        return true;
-    }
-
-    bool close() override
-    {
-        if (mClosed)
-            return false;
-        iteratorClosed();
-        mClosed = true;
         return true;
     }
 
@@ -165,11 +146,8 @@ protected:
     }
 
 private:
-    QgsCoordinateTransform FTransform;
-    QgsRectangle FFilterRect;
     QgsGeometry FRectGeometry;
     std::unique_ptr<QgsGeometryEngine> FRectEngine;
-    std::unique_ptr<QgsGeometryEngine> FDistanceEngine;
     int FBegin = 0;
     int FEnd = 0;
     int FNext = 0;

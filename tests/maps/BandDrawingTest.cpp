@@ -5,6 +5,7 @@
 
 #include "BandDrawing.h"
 #include "MapsFixture.h"
+#include "PixelCompare.h"
 
 #include <QImage>
 #include <QPainter>
@@ -122,17 +123,6 @@ std::vector<TBandDrawing::TItem> Polygons(int count)
         items.push_back(item);
     }
     return items;
-}
-
-int DifferingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Avl.h"
 #include "LegendRenderer.h"
 #include "MapsFixture.h"
+#include "PixelCompare.h"
 
 #include <QTemporaryDir>
 
@@ -63,17 +64,6 @@ QImage Draw(QgsVectorLayer &layer, const QSize &size = QSize(800, 60))
     job.start();
     job.waitForFinished();
     return job.renderedImage();
-}
-
-int DifferingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
 }
 
 // The legend with its queries as expressions only.

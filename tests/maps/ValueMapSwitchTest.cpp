@@ -11,6 +11,7 @@
 #include "KorvalenSettings.h"
 #include "MapViewer.h"
 #include "MapsFixture.h"
+#include "PixelCompare.h"
 #include "RecordingInteraction.h"
 
 #include <QAbstractButton>
@@ -186,17 +187,6 @@ TMapState StateOf(TMapPage &page, const QgsRectangle &extent)
     return state;
 }
 
-int DifferingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
-}
-
 // The map of the switched page against a fresh page's map for the same choice.
 void ExpectAsFresh(TMapPage &switched, TProjectState &state, const int &tab, const QgsRectangle &extent)
 {
@@ -224,22 +214,36 @@ void ExpectAsFresh(TMapPage &switched, TProjectState &state, const int &tab, con
     EXPECT_EQ(qint64(actual.Features.size()), 3 * KorvalenMaps().OpenVector(state.FShapefile)->FeatureCount());
 }
 
+// A project with a map, its map page shown with the map of the first tab.
+struct TShownProject
+{
+    explicit TShownProject(TEcoSystem eco)
+    {
+        MakeProject(State, eco, Dir.path());
+        Shown = std::make_unique<TShownPage>(State, Tab);
+        Shown->Page->ShowMap(true);
+    }
+
+    TMapsFixture Maps;
+    TRecordingInteraction Ui;
+    TScopedInteraction Scope{Ui};
+    QTemporaryDir Dir;
+    TProjectState State;
+    int Tab = 0;
+    std::unique_ptr<TShownPage> Shown;
+};
+
 } // namespace
 
 TEST(ValueMapSwitch, EverySwitchGivesTheMapAFreshBuildGives)
 {
     for (const TEcoSystem eco : {TEcoSystem::esTerrestrisch, TEcoSystem::esAquatisch}) {
         SCOPED_TRACE(eco == TEcoSystem::esAquatisch ? "aquatic" : "terrestrial");
-        TMapsFixture maps;
-        TRecordingInteraction ui;
-        TScopedInteraction scope{ui};
-        QTemporaryDir dir;
-        TProjectState state;
-        MakeProject(state, eco, dir.path());
-        int tab = 0;
-        TShownPage shown(state, tab);
-        TMapPage &page = *shown.Page;
-        page.ShowMap(true);
+        TShownProject project(eco);
+        TRecordingInteraction &ui = project.Ui;
+        TProjectState &state = project.State;
+        int &tab = project.Tab;
+        TMapPage &page = *project.Shown->Page;
         const QStringList ids = page.GISLayers();
         ASSERT_EQ(ids.size(), 3);
         const QgsRectangle zoomed(X0 + 55, Y0 + 35, X0 + 260, Y0 + 190);
@@ -286,16 +290,13 @@ TEST(ValueMapSwitch, EverySwitchGivesTheMapAFreshBuildGives)
 
 TEST(ValueMapSwitch, WhatTheUserAddedGoesAndTheAttributeWindowCloses)
 {
-    TMapsFixture maps;
-    TRecordingInteraction ui;
-    TScopedInteraction scope{ui};
-    QTemporaryDir dir;
-    TProjectState state;
-    MakeProject(state, TEcoSystem::esTerrestrisch, dir.path());
-    int tab = 0;
-    TShownPage shown(state, tab);
+    TShownProject project(TEcoSystem::esTerrestrisch);
+    TRecordingInteraction &ui = project.Ui;
+    QTemporaryDir &dir = project.Dir;
+    TProjectState &state = project.State;
+    int &tab = project.Tab;
+    TShownPage &shown = *project.Shown;
     TMapPage &page = *shown.Page;
-    page.ShowMap(true);
     const QStringList ids = page.GISLayers();
 
     const QString extra = dir.filePath(QStringLiteral("eigen.shp"));
@@ -328,16 +329,11 @@ TEST(ValueMapSwitch, WhatTheUserAddedGoesAndTheAttributeWindowCloses)
 
 TEST(ValueMapSwitch, AnotherShapefileOrWiderValuesMakeTheLayersAnew)
 {
-    TMapsFixture maps;
-    TRecordingInteraction ui;
-    TScopedInteraction scope{ui};
-    QTemporaryDir dir;
-    TProjectState state;
-    MakeProject(state, TEcoSystem::esTerrestrisch, dir.path());
-    int tab = 0;
-    TShownPage shown(state, tab);
+    TShownProject project(TEcoSystem::esTerrestrisch);
+    TProjectState &state = project.State;
+    int &tab = project.Tab;
+    TShownPage &shown = *project.Shown;
     TMapPage &page = *shown.Page;
-    page.ShowMap(true);
 
     // The shapefile written again with other polygons (an export of another mapping, say).
     std::vector<TSquare> fewer;
