@@ -17,9 +17,14 @@ using namespace AccessExchange;
 
 namespace {
 
-std::string NameOf(const char *name, size_t capacity)
+// Texts longer than this (memo fields) are cut by libmdb; mapping databases keep short texts.
+constexpr size_t AccessBindSize = MaxTextBytes;
+
+// A name of libmdb's, held in a fixed array that it need not end.
+template <size_t N>
+std::string NameOf(const char (&name)[N])
 {
-    return std::string(name, strnlen(name, capacity));
+    return std::string(name, strnlen(name, N));
 }
 
 MdbCatalogEntry *CatalogEntry(MdbHandle *mdb, unsigned i)
@@ -163,7 +168,7 @@ void WriteTableNames(MdbHandle *mdb, TWriter &out)
     for (unsigned i = 0; i < CatalogSize(mdb) && names.size() < MaxTables; ++i) {
         MdbCatalogEntry *entry = CatalogEntry(mdb, i);
         if (IsUserTable(entry))
-            names.push_back(NameOf(entry->object_name, sizeof entry->object_name));
+            names.push_back(NameOf(entry->object_name));
     }
     out.U8(tagTables);
     out.U32(uint32_t(names.size()));
@@ -175,10 +180,11 @@ void WriteTableNames(MdbHandle *mdb, TWriter &out)
 void WriteTable(MdbHandle *mdb, const char *name, TWriter &out)
 {
     MdbCatalogEntry *entry = nullptr;
-    for (unsigned i = 0; i < CatalogSize(mdb) && !entry; ++i)
-        if (IsUserTable(CatalogEntry(mdb, i))
-            && NameOf(CatalogEntry(mdb, i)->object_name, sizeof CatalogEntry(mdb, i)->object_name) == name)
-            entry = CatalogEntry(mdb, i);
+    for (unsigned i = 0; i < CatalogSize(mdb) && !entry; ++i) {
+        MdbCatalogEntry *candidate = CatalogEntry(mdb, i);
+        if (IsUserTable(candidate) && NameOf(candidate->object_name) == name)
+            entry = candidate;
+    }
     if (!entry)
         return out.Failure(fkNoSuchTable, "de tabel bestaat niet");
 
@@ -203,11 +209,11 @@ void WriteTable(MdbHandle *mdb, const char *name, TWriter &out)
     }
 
     out.U8(tagTable);
-    out.Text(NameOf(entry->object_name, sizeof entry->object_name), MaxNameBytes);
+    out.Text(NameOf(entry->object_name), MaxNameBytes);
     out.U32(table->num_rows);
     out.U16(uint16_t(count));
     for (const MdbColumn *column : columns) {
-        out.Text(NameOf(column->name, sizeof column->name), MaxNameBytes);
+        out.Text(NameOf(column->name), MaxNameBytes);
         out.U8(column->col_type >= 0 && column->col_type <= 0xff ? uint8_t(column->col_type) : 0xff);
     }
 

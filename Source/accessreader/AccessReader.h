@@ -6,9 +6,6 @@
 
 #include "AccessExchangeFormat.h"
 
-// Texts longer than this (memo fields) are cut by libmdb; mapping databases keep short texts.
-constexpr size_t AccessBindSize = AccessExchange::MaxTextBytes;
-
 // table empty: the names of the user tables (system tables left out) in catalogue order.
 // Otherwise the user table of exactly that name, whole: its stated row count, its columns and
 // every row libmdb gives. The answer always ends with a done or a failure record.

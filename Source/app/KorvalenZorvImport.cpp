@@ -149,26 +149,25 @@ void TZorvImport::BuildVegetationTable(const TZorvPackage &package)
     // staying there.
     std::map<int, int> releveColumn;
     int col = FirstReleveColumn - 1;
-    int previous = -1;
-    QString previousId;
-    for (const TZorvReleve &releve : package.Releves()) {
+    const std::vector<TZorvReleve> releves = package.Releves();
+    const TZorvReleve *last = nullptr;
+    for (const TZorvReleve &releve : releves) {
         // Only the number counts from the identification, so two relevés could share one
         // ("Opname-7" and "Opname-07"): their species would end up in one column.
-        if (col >= FirstReleveColumn && releve.Nr == previous && releve.Identificatie != previousId)
+        if (last && releve.Nr == last->Nr && releve.Identificatie != last->Identificatie)
             throw EKorvalenError(QStringLiteral("De opnamen '%1' en '%2' hebben hetzelfde opnamenummer %3.")
-                                     .arg(previousId, releve.Identificatie)
+                                     .arg(last->Identificatie, releve.Identificatie)
                                      .arg(releve.Nr));
-        previousId = releve.Identificatie;
-        if (col < FirstReleveColumn || releve.Nr != previous) {
+        if (!last || releve.Nr != last->Nr) {
             ++col;
             sheet.SetNumber(1, col, releve.Nr);
             sheet.SetText(2, col, releve.LocalType);
             sheet.SetText(3, col, releve.Syntaxon);
             releveColumn[releve.Nr] = col;
-            previous = releve.Nr;
         } else {
             sheet.SetText(4, col, releve.Syntaxon);
         }
+        last = &releve;
     }
     const int lastReleve = col;
     if (lastReleve < FirstReleveColumn)

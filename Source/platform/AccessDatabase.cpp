@@ -95,13 +95,15 @@ struct TReaderRun
     QByteArray Answer;
     TChatter Chatter;
     QString Failure; // the reason the run is not to be believed; empty when it ended normally
+    TAccessAnswer Parsed; // the answer, read when the run ended normally
 };
 
-QString FirstUpper(QString text)
+// The reader's text as a sentence of its own: a capital first, a full stop after it.
+QString Sentence(QString text)
 {
     if (!text.isEmpty())
         text[0] = text.at(0).toUpper();
-    return text;
+    return text + QLatin1Char('.');
 }
 
 QString Sentences(const QStringList &parts)
@@ -211,6 +213,9 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
                           .arg(code);
     else if (code != 0)
         run.Failure = QStringLiteral("Het leesprogramma is bij %1 gestopt met code %2.").arg(subject).arg(code);
+    QString error;
+    if (run.Failure.isEmpty() && !ParseAccessAnswer(run.Answer, !table.isEmpty(), run.Parsed, error))
+        run.Failure = QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over %1: %2.").arg(subject, error);
     return run;
 }
 
@@ -258,14 +263,9 @@ TAccessDatabase::TAccessDatabase(const QString &path) : FPath(path)
     TReaderRun run = RunReader(path, QString(), QStringLiteral("'%1'").arg(file));
     if (!run.Failure.isEmpty())
         FailOpen(run.Failure, run.Chatter);
-    TAccessAnswer answer;
-    QString error;
-    if (!ParseAccessAnswer(run.Answer, false, answer, error))
-        FailOpen(QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over '%1': %2.").arg(file, error),
-                 run.Chatter);
+    const TAccessAnswer &answer = run.Parsed;
     if (answer.Failure != 0)
-        FailOpen(answer.FailureText.isEmpty() ? QString() : FirstUpper(answer.FailureText) + QLatin1Char('.'),
-                 run.Chatter);
+        FailOpen(answer.FailureText.isEmpty() ? QString() : Sentence(answer.FailureText), run.Chatter);
     FTables = answer.Tables;
 }
 
@@ -297,22 +297,17 @@ TAccessTable TAccessDatabase::ReadTable(const QString &name) const
     TReaderRun run = RunReader(FPath, spelled, QStringLiteral("de tabel '%1' van '%2'").arg(spelled, file));
     if (!run.Failure.isEmpty())
         FailOpen(run.Failure, run.Chatter);
-    TAccessAnswer answer;
-    QString error;
-    if (!ParseAccessAnswer(run.Answer, true, answer, error))
-        FailOpen(QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over de tabel '%1' van '%2': %3.")
-                     .arg(spelled, file, error),
-                 run.Chatter);
+    TAccessAnswer &answer = run.Parsed;
     switch (answer.Failure) {
     case 0:
         break;
     case AccessExchange::fkNoSuchTable:
         throw EKorvalenError(missing);
     case AccessExchange::fkCannotOpen:
-        FailOpen(FirstUpper(answer.FailureText) + QLatin1Char('.'), run.Chatter);
+        FailOpen(Sentence(answer.FailureText), run.Chatter);
     default:
         throw EKorvalenError(
-            Sentences({unreadable, FirstUpper(answer.FailureText) + QLatin1Char('.'), run.Chatter.Summary()}));
+            Sentences({unreadable, Sentence(answer.FailureText), run.Chatter.Summary()}));
     }
     if (answer.Table.Name != spelled)
         FailOpen(QStringLiteral("Het leesprogramma las de tabel '%1' waar om '%2' was gevraagd.")

@@ -12,6 +12,18 @@ using namespace AccessExchange;
 
 namespace {
 
+// Access keeps a date as days since 30 December 1899, the time of day as the fraction; an
+// invalid QDateTime for a number no date can have.
+QDateTime AccessDateTime(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+        return QDateTime();
+    const double whole = std::trunc(days);
+    const qint64 ms = qint64(std::llround(std::fabs(days - whole) * 86400000.0));
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
+    return QDateTime(date, QTime(0, 0)).addMSecs(ms);
+}
+
 // A failed check: what is wrong, for the message.
 struct EBadAnswer
 {
@@ -223,14 +235,4 @@ bool ParseAccessAnswer(const QByteArray &stream, bool tableRequest, TAccessAnswe
         answer = TAccessAnswer();
         return false;
     }
-}
-
-QDateTime AccessDateTime(double days)
-{
-    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
-        return QDateTime();
-    const double whole = std::trunc(days);
-    const qint64 ms = qint64(std::llround(std::fabs(days - whole) * 86400000.0));
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
-    return QDateTime(date, QTime(0, 0)).addMSecs(ms);
 }

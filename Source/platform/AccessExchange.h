@@ -30,7 +30,3 @@ struct TAccessAnswer
 // column cannot have, a length beyond the bounds, a count that does not match, or bytes after
 // its end.
 bool ParseAccessAnswer(const QByteArray &stream, bool tableRequest, TAccessAnswer &answer, QString &error);
-
-// Access keeps a date as days since 30 December 1899, the time of day as the fraction; an
-// invalid QDateTime for a number no date can have.
-QDateTime AccessDateTime(double days);

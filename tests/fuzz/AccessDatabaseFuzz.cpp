@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (QStringList{"Element", "KarteringVegetatietype", "VegetatieType", "DornType"}.contains(name, Qt::CaseInsensitive))
             names << name;
     names << tables.Tables.mid(0, 2);
+    names.removeDuplicates();
     for (const QString &wanted : names) {
         const QByteArray name = wanted.toUtf8();
         if (name.isEmpty() || name.contains('\0'))

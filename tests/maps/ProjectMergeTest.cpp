@@ -32,6 +32,14 @@ public:
     // A project with the default map (polygons 1 to 3).
     QString MapProject(const QString &name) { return MakeMapProject(Folder, name); }
     QString PlainProject(const QString &name) { return FormProjectFixture::MakeProject(Folder, name); }
+    // Starts over with the two default map projects Alpha and beta.
+    void FreshAlphaAndBeta()
+    {
+        QDir(Folder).removeRecursively();
+        QDir().mkpath(Folder);
+        MapProject(QStringLiteral("Alpha"));
+        MapProject(QStringLiteral("beta"));
+    }
 
     // Changes a project's file and workbook in place.
     void Edit(const QString &name, const std::function<void(TKorvalenProjectFile &, TWorkbook &)> &change)
@@ -189,10 +197,7 @@ TEST_F(TMerge, ASpeciesOnTwoRowsKeepsEveryCover)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        QDir(Folder).removeRecursively();
-        QDir().mkpath(Folder);
-        MapProject(QStringLiteral("Alpha"));
-        MapProject(QStringLiteral("beta"));
+        FreshAlphaAndBeta();
         const auto addRows = [&](const QString &project, const std::vector<TCovers> &rows) {
             Edit(project, [&](TKorvalenProjectFile &, TWorkbook &w) {
                 TSheet &s = w.Sheet(1);
@@ -262,10 +267,7 @@ TEST_F(TMerge, LocalTypesAreThePrefixAndTheTextAsItStands)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        QDir(Folder).removeRecursively();
-        QDir().mkpath(Folder);
-        MapProject(QStringLiteral("Alpha"));
-        MapProject(QStringLiteral("beta"));
+        FreshAlphaAndBeta();
         // beta's plot 1 gets the type, and a cover of Galium aparine no other plot has to be
         // found by after the plots are sorted; its element 1 gets the same type.
         Edit(QStringLiteral("beta"), [&](TKorvalenProjectFile &, TWorkbook &w) {
