@@ -29,28 +29,11 @@ constexpr int SurveyDateColumn = 8;
 
 // Widths of the shapefile's text fields.
 constexpr int CodeWidth = 50;
-constexpr int NameWidth = 254;
+constexpr int NameWidth = ShapefileTextWidth;
 constexpr int RemarkWidth = 100;
 constexpr int ImmIdWidth = 40;
 
 QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
-
-// A text as a shapefile field of this width can hold it: the dBASE file is written in Latin-1,
-// so other characters become "?", and a longer text is cut. True when something was changed.
-bool FitText(QString &text, int width)
-{
-    bool changed = false;
-    for (QChar &c : text)
-        if (c.unicode() > 0xFF) {
-            c = QLatin1Char('?');
-            changed = true;
-        }
-    if (text.size() > width) {
-        text.truncate(width);
-        changed = true;
-    }
-    return changed;
-}
 
 // The survey date of a cell of sheet 2: a date cell holds its day number counted from
 // 30 December 1899, a text cell the date as yyyy/mm/dd.
@@ -253,10 +236,10 @@ QString TKorvalenRekentoolExport::ExportRekentoolShapefile()
             attributes << QVariant();
         attributes[0] = qlonglong(key);
         TRekentoolTexts texts = RekentoolTexts(elements->second, FState);
-        textsFitted |= FitText(texts.LocType, CodeWidth);
-        textsFitted |= FitText(texts.LocTypeNam, NameWidth);
-        textsFitted |= FitText(texts.LanType, CodeWidth);
-        textsFitted |= FitText(texts.LanTypeNam, NameWidth);
+        textsFitted |= FitShapefileText(texts.LocType, CodeWidth);
+        textsFitted |= FitShapefileText(texts.LocTypeNam, NameWidth);
+        textsFitted |= FitShapefileText(texts.LanType, CodeWidth);
+        textsFitted |= FitShapefileText(texts.LanTypeNam, NameWidth);
         attributes[1] = texts.LocType;
         attributes[2] = texts.LocTypeNam;
         attributes[3] = texts.LanType;

@@ -56,26 +56,6 @@ TVectorGeometry GeometryOf(const QgsVectorLayer &layer)
     }
 }
 
-// The widest text a shapefile's dBASE table holds; it is written in Latin-1, one byte a character.
-constexpr int ShapefileTextWidth = 254;
-
-// A text as a shapefile can hold it: other characters than Latin-1 become "?", and it is cut to
-// the widest field. True when something was changed.
-bool FitShapefileText(QString &text)
-{
-    bool changed = false;
-    for (QChar &c : text)
-        if (c.unicode() > 0xFF) {
-            c = QLatin1Char('?');
-            changed = true;
-        }
-    if (text.size() > ShapefileTextWidth) {
-        text.truncate(ShapefileTextWidth);
-        changed = true;
-    }
-    return changed;
-}
-
 // A shapefile's fields as wide as their widest value, measured before the file is made: the
 // driver writes 123456.78 into a value field of eight places as 123456.70, and says so only to
 // its log.

@@ -23,6 +23,26 @@ struct TVectorField
     int Precision = 0; // decimals of a Real
 };
 
+// The widest text field a shapefile can have.
+constexpr int ShapefileTextWidth = 254;
+
+// A text as a shapefile field of this width can hold it: the dBASE file is written in Latin-1,
+// so other characters become "?", and a longer text is cut. True when something was changed.
+inline bool FitShapefileText(QString &text, int width = ShapefileTextWidth)
+{
+    bool changed = false;
+    for (QChar &c : text)
+        if (c.unicode() > 0xFF) {
+            c = QLatin1Char('?');
+            changed = true;
+        }
+    if (text.size() > width) {
+        text.truncate(width);
+        changed = true;
+    }
+    return changed;
+}
+
 enum class TVectorGeometry { Unknown, Point, Polygon, MultiPolygon };
 
 struct TVectorFeature
