@@ -25,7 +25,6 @@
 
 #include "BatchInputs.h"
 #include "BenchSupport.h"
-#include "BatchInteraction.h"
 #include "GeneralFunctions.h"
 #include "KorvalenBatchRun.h"
 #include "KorvalenDatabase.h"
@@ -54,12 +53,6 @@
 #include <string>
 
 namespace {
-
-class TQuietInteraction : public TBatchInteraction
-{
-public:
-    void setStatus(const QString &) override {}
-};
 
 // Value ranges per site factor, for the class bounds of Groepen.xlsx.
 const double High[6] = {8.0, 9, 150, 200, 3, 3};
@@ -125,7 +118,7 @@ void BatchRun(benchmark::State &state)
         SaveWorkbook(wb, groepenFile);
     }
 
-    TQuietInteraction quiet;
+    BenchSupport::TQuietInteraction quiet;
     TScopedInteraction scope(quiet);
     TBatch batch = BatchOf(in);
     TBatchTimings sum;
@@ -174,7 +167,7 @@ const TWorkbook &StatisticsWorkbook()
     static const TWorkbook workbook = [] {
         TInputs &in = Inputs(20000, 2000);
         QFile::remove(in.App + QStringLiteral("Groepen.xlsx"));
-        TQuietInteraction quiet;
+        BenchSupport::TQuietInteraction quiet;
         TScopedInteraction scope(quiet);
         TBatch batch = BatchOf(in);
         TProjectState project;

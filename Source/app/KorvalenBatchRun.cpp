@@ -7,13 +7,11 @@
 #include "KorvalenExports.h"
 #include "KorvalenProjectState.h"
 #include "KorvalenSettings.h"
-#include "UserInteraction.h"
 #include "WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -47,15 +45,6 @@ QStringList OutputPaths(const QString &table)
     for (const QString &caption : BatchStatisticsCaptions())
         paths << BatchStatisticsPath(table, caption);
     return paths;
-}
-
-// Threads for the parts of a run that are split: the state's choice (0: one per core), at most
-// `most`.
-int RunThreads(const TProjectState &state, int most)
-{
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = state.Threads > 0 ? state.Threads : cores;
-    return std::max(1, std::min(threads, most));
 }
 
 // Adds the time spent in its scope to one phase.
@@ -121,12 +110,8 @@ public:
         if (FThread.joinable()) {
             FThread.join();
             FDatabase.OnShowVersion = FShowVersion;
-            if (!FFailure && !FVersion.isEmpty()) {
-                if (FShowVersion)
-                    FShowVersion(FVersion);
-                else
-                    UI().setStatus(FVersion);
-            }
+            if (!FFailure && !FVersion.isEmpty())
+                FDatabase.ShowVersion(FVersion);
         }
         if (FFailure) {
             std::exception_ptr failure = FFailure;
@@ -277,7 +262,7 @@ int RunBatch(TProjectState &state, TReferenceDatabase &database, const TBatch &b
     // statistics of the tabs are computed one tab after the other, each on all threads, and each
     // tab's workbook is saved on a thread of its own as soon as its statistics are there, beside
     // the statistics of the next tab. Every output thread is joined before anything leaves.
-    TWorkerPool pool(RunThreads(state, 64));
+    TWorkerPool pool(TWorkerPool::ThreadsFor(state.Threads));
     std::vector<TStringGrid> grids(static_cast<size_t>(tabs));
     std::vector<std::thread> writers;
     struct TJoinAll

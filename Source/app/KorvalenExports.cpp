@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -398,7 +396,6 @@ int TKorvalenExports::AddPlotValueRows(TSheet &sheet, int row, uint32_t first, u
     const int P = FState.FParamCount;
     // A row is put in whole: hundreds of thousands of plots, one cell at a time, would cost more
     // than writing them.
-    std::vector<TPackedCell> cells;
     for (uint32_t p = first; p < last; ++p) {
         const QString number = FState.Vegtable.Cells(FState.PlotColumn(p), 0);
         if (number.isEmpty())
@@ -409,6 +406,7 @@ int TKorvalenExports::AddPlotValueRows(TSheet &sheet, int row, uint32_t first, u
         if (number.startsWith(QLatin1Char('$')))
             continue;
         ++row;
+        std::vector<TPackedCell> cells;
         cells.reserve(size_t(P) + 1);
         cells.push_back(sheet.PackText(number));
         const TIndicators *values = p < FState.FPlotIndicators.size() ? &FState.FPlotIndicators[p] : nullptr;
@@ -419,7 +417,6 @@ int TKorvalenExports::AddPlotValueRows(TSheet &sheet, int row, uint32_t first, u
             cells.push_back(TPackedCell::Number(IsMissing(v) ? double(MissingValue) : NumberFormat::RoundHalfEven(v, 2)));
         }
         sheet.SetRowCells(row, std::move(cells));
-        cells = std::vector<TPackedCell>();
     }
     return row;
 }
@@ -441,54 +438,47 @@ void TKorvalenExports::WritePlotValuesText(const QString &file) const
     const uint32_t plots = FState.FPlots;
     const uint32_t count = std::max<uint32_t>(1, (plots + PlotsPerPart - 1) / PlotsPerPart);
     std::vector<TSheet> parts(count);
-    std::vector<std::exception_ptr> failures(count);
     const auto makeParts = [&](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) {
-            try {
-                int row = 0;
-                if (k == 0) {
-                    AddPlotValuesHeader(parts[k]);
-                    row = 1;
-                }
-                AddPlotValueRows(parts[k], row, k * PlotsPerPart, std::min(plots, (k + 1) * PlotsPerPart));
-            } catch (...) {
-                failures[k] = std::current_exception();
+            int row = 0;
+            if (k == 0) {
+                AddPlotValuesHeader(parts[k]);
+                row = 1;
             }
+            AddPlotValueRows(parts[k], row, k * PlotsPerPart, std::min(plots, (k + 1) * PlotsPerPart));
         }
     };
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    if (count > 1 && threads > 1) {
-        TWorkerPool pool(std::min<int>(threads, int(count)));
+    // A plot without a number fails its part; the pool reports the lowest failing part, so the
+    // plot reported is the first one a single pass over the plots would meet.
+    const int threads = count > 1 ? TWorkerPool::ThreadsFor(FState.Threads, int(count)) : 1;
+    if (threads > 1) {
+        TWorkerPool pool(threads);
         pool.Run(count, 1, makeParts);
     } else {
         makeParts(0, count);
     }
-    // The first plot without a number, as one pass over the plots would meet it.
-    for (const std::exception_ptr &failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
     std::vector<const TSheet *> sheets;
     for (const TSheet &part : parts)
         sheets.push_back(&part);
-    TDelimitedText::Write(sheets, file);
+    TDelimitedWriteOptions options;
+    options.Threads = FState.Threads;
+    TDelimitedText::Write(sheets, file, options);
 }
 
 QString TKorvalenExports::ExportIndicatorValuesPerPlot()
 {
-    QString file;
     if (FState.FBatch.Active) {
         // TAB-separated text, as the name's extension selects it.
-        file = BatchPlotValuesPath(FState.FKorvalenVegTable);
+        const QString file = BatchPlotValuesPath(FState.FKorvalenVegTable);
         FOutputName = file;
         WritePlotValuesText(file);
         return file;
-    } else {
-        const QString name = FContext.Project + QStringLiteral(" - Indicatiewaarden");
-        const QString proposed = FContext.SaveFolder.isEmpty() ? name : QDir(FContext.SaveFolder).filePath(name);
-        file = UI().chooseSaveFile(SaveCaption, proposed, ExcelFilter, ExcelSuffix);
-        if (file.isEmpty())
-            return QString();
     }
+    const QString name = FContext.Project + QStringLiteral(" - Indicatiewaarden");
+    const QString proposed = FContext.SaveFolder.isEmpty() ? name : QDir(FContext.SaveFolder).filePath(name);
+    const QString file = UI().chooseSaveFile(SaveCaption, proposed, ExcelFilter, ExcelSuffix);
+    if (file.isEmpty())
+        return QString();
     FOutputName = file;
     SaveWorkbook(PlotValuesWorkbook(), file);
     return file;

@@ -30,7 +30,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -139,10 +138,8 @@ TAveragingPlan::TAveragingPlan(TProjectState &state)
         covers += rc.Count;
     }
 
-    int threads = state.Threads;
-    if (threads <= 0)
-        threads = covers < CoversPerThread ? 1 : int(std::max(1u, std::thread::hardware_concurrency()));
-    FThreads = std::max(1, std::min(threads, 64));
+    // Without a choice of the state a small table is averaged on one thread.
+    FThreads = state.Threads <= 0 && covers < CoversPerThread ? 1 : TWorkerPool::ThreadsFor(state.Threads);
     if (FThreads > 1)
         Pool = std::make_unique<TWorkerPool>(FThreads);
 
@@ -480,7 +477,6 @@ void TProjectState::ExecuteRounds()
         plan.reset();
         ShowPlotIndicators(false);
         ComputeVegtypeIndicators();
-        LastRunTimes.Results = lap() - LastRunTimes.Plan - LastRunTimes.Rounds;
         FRoundsDone = uint16_t(std::min<int>(FRoundsDone + rounds, 65535));
     } catch (...) {
         cleanUp();
@@ -529,9 +525,9 @@ void TProjectState::ShowPlotIndicators(bool aClear)
                 }
             }
         };
-        const int threads = Threads > 0 ? Threads : int(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = TWorkerPool::ThreadsFor(Threads);
         if (threads > 1 && cols >= 8192) {
-            TWorkerPool pool(std::min(threads, 64));
+            TWorkerPool pool(threads);
             pool.Run(uint32_t(cols), 4096, format);
         } else {
             format(0, uint32_t(cols));

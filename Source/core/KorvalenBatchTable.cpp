@@ -44,7 +44,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -358,13 +358,6 @@ struct TCoverLine
         OutOfRange = false;
         BadText.clear();
     }
-    static void Add(TAbsentCoverTexts::TRuns &runs, uint32_t plot, uint32_t count = 1)
-    {
-        if (!runs.empty() && runs.back().first + runs.back().second == plot)
-            runs.back().second += count;
-        else
-            runs.emplace_back(plot, count);
-    }
     void Bad(uint32_t plot, const QString &text)
     {
         if (!OutOfRange) {
@@ -389,7 +382,7 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
             return false;
         }
         if (p == e) {
-            TCoverLine::Add(line.Empties, k);
+            TAbsentCoverTexts::AddRun(line.Empties, k);
             done = true;
             continue;
         }
@@ -402,7 +395,7 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
                 ++q;
                 ++run;
             }
-            TCoverLine::Add(line.Empties, k, run);
+            TAbsentCoverTexts::AddRun(line.Empties, k, run);
             k += run - 1;
             p = q;
             continue;
@@ -421,7 +414,7 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
                 q += 2;
                 ++run;
             }
-            TCoverLine::Add(line.Zeros, k, run);
+            TAbsentCoverTexts::AddRun(line.Zeros, k, run);
             k += run - 1;
             p = q;
             continue;
@@ -439,7 +432,7 @@ bool ReadCovers(TFields &fields, uint32_t plots, const TDecoder &decode, TCoverL
                 if (v > 255) {
                     line.Bad(k, QString::fromLatin1(p, Length(p, q)));
                 } else if (v == 0) {
-                    TCoverLine::Add(line.Zeros, k);
+                    TAbsentCoverTexts::AddRun(line.Zeros, k);
                 } else {
                     line.Plots.push_back(k);
                     line.Covers.push_back(uint8_t(v));
@@ -614,8 +607,7 @@ struct TStretch
     qint64 Limit = -1; // lines starting before it; -1: to the end of the file
     std::vector<TReadLine> Lines;
     qint64 LineCount = 0;
-    bool Faulted = false;
-    TLineFault Fault;
+    std::optional<TLineFault> Fault;
 };
 
 void ReadStretch(const QString &path, const TDecoder &decoder, uint32_t plots, bool first, TStretch &stretch,
@@ -662,7 +654,6 @@ void ReadStretch(const QString &path, const TDecoder &decoder, uint32_t plots, b
             entry.SetLine(0, plots, line);
         }
     } catch (const TLineFault &fault) {
-        stretch.Faulted = true;
         stretch.Fault = fault;
     }
 }
@@ -823,8 +814,8 @@ void MergeMainTable(TMainTableRead &read, const QSet<QString> &excluded, TBatchT
                 Broken(path, QStringLiteral("meer dan %1 soorten").arg(MaxSpecies));
             table.Species.push_back(std::move(line.Entry));
         }
-        if (stretch.Faulted)
-            Broken(path, stretch.Fault.Detail(before));
+        if (stretch.Fault)
+            Broken(path, stretch.Fault->Detail(before));
         before += stretch.LineCount;
         // What a stretch read is no longer needed once its species have moved on.
         std::vector<TReadLine>().swap(stretch.Lines);
@@ -991,10 +982,10 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
     TMainTableRead read;
     std::exception_ptr readFailure;
     {
-        const int threads = Threads > 0 ? Threads : int(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = TWorkerPool::ThreadsFor(Threads);
         std::unique_ptr<TWorkerPool> pool;
         if (threads > 1 && (QFileInfo(aTable).size() >= 2 * MinStretchBytes || gStretchesForTest.load() > 1))
-            pool = std::make_unique<TWorkerPool>(std::min(threads, 64));
+            pool = std::make_unique<TWorkerPool>(threads);
         try {
             read = ReadMainTable(aTable, pool.get());
         } catch (const EBatchFatal &) {

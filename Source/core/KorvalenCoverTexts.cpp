@@ -11,19 +11,12 @@ void TAbsentCoverTexts::SetRow(size_t species, std::vector<TAbsentStretch> stret
     FRows[species] = std::move(stretches);
 }
 
-bool TAbsentCoverTexts::MakeStretch(uint32_t begin, uint32_t end, const std::vector<uint32_t> &zeros,
-                                    const std::vector<uint32_t> &empties, TAbsentStretch &stretch)
+void TAbsentCoverTexts::AddRun(TRuns &runs, uint32_t plot, uint32_t count)
 {
-    stretch.Begin = begin;
-    stretch.End = end;
-    stretch.Zero = zeros.size() > empties.size();
-    const std::vector<uint32_t> &others = stretch.Zero ? empties : zeros;
-    stretch.Others.clear();
-    stretch.Others.reserve(others.size());
-    for (const uint32_t k : others)
-        stretch.Others.push_back(begin + k);
-    // A stretch where every absent cover is empty says nothing the provider does not assume.
-    return stretch.Zero || !stretch.Others.empty();
+    if (!runs.empty() && runs.back().first + runs.back().second == plot)
+        runs.back().second += count;
+    else
+        runs.emplace_back(plot, count);
 }
 
 bool TAbsentCoverTexts::MakeStretch(uint32_t begin, uint32_t end, const TRuns &zeros, const TRuns &empties,
@@ -44,6 +37,7 @@ bool TAbsentCoverTexts::MakeStretch(uint32_t begin, uint32_t end, const TRuns &z
     for (const auto &run : others)
         for (uint32_t k = 0; k < run.second; ++k)
             stretch.Others.push_back(begin + run.first + k);
+    // A stretch where every absent cover is empty says nothing the provider does not assume.
     return stretch.Zero || !stretch.Others.empty();
 }
 

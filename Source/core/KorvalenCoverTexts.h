@@ -30,13 +30,13 @@ class TAbsentCoverTexts
 public:
     explicit TAbsentCoverTexts(size_t species = 0) : FRows(species) {}
     void SetRow(size_t species, std::vector<TAbsentStretch> stretches);
-    // One stretch over plots [begin, end) from the plots that read "0" and those that read
-    // empty; nothing is kept when all read empty.
-    static bool MakeStretch(uint32_t begin, uint32_t end, const std::vector<uint32_t> &zeros,
-                            const std::vector<uint32_t> &empties, TAbsentStretch &stretch);
-    // The same from runs of plots (first, count), ascending: a big table has hundreds of
-    // thousands of absent covers on a line, mostly in long runs of one form.
+    // Plots as runs (first, count), ascending: a big table has hundreds of thousands of absent
+    // covers on a line, mostly in long runs of one form.
     using TRuns = std::vector<std::pair<uint32_t, uint32_t>>;
+    // Adds `count` plots from `plot` on, which lie after every plot in runs.
+    static void AddRun(TRuns &runs, uint32_t plot, uint32_t count = 1);
+    // One stretch over plots [begin, end) from the runs of plots (counted from begin) that read
+    // "0" and those that read empty; nothing is kept when all read empty.
     static bool MakeStretch(uint32_t begin, uint32_t end, const TRuns &zeros, const TRuns &empties,
                             TAbsentStretch &stretch);
     bool ShowsZero(size_t species, uint32_t plot) const;

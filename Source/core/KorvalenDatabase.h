@@ -110,6 +110,8 @@ public:
     // Shows "databaseversie: <version>" in the window's version pane. Without it the text goes
     // to UI().setStatus.
     std::function<void(const QString &)> OnShowVersion;
+    // Shows text through OnShowVersion, or as the status without it.
+    void ShowVersion(const QString &text);
     // Ends the program after the missing-database message. Without it the process exits with
     // code 1. If it returns, OpenDatabase raises the same message as an error.
     std::function<void()> OnTerminate;
@@ -168,7 +170,6 @@ public:
 private:
     // Connects for a query: OpenDatabase on first use, else the reconnect of the connection.
     void EnsureOpen();
-    void ShowVersion(const QString &text);
     void ImportOneTable(const QString &tableName, const ISheetCells &sheet, uint32_t &row);
 
     QString FApplicationPath;

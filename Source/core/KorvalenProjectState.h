@@ -225,12 +225,11 @@ public:
     // vegetation-type values. Status, progress and cursor go through the interaction seam.
     void ExecuteRounds();
     // Wall time of the steps of the last ExecuteRounds, in seconds: building the plan of the run,
-    // the rounds, and putting the values back into the state and the table.
+    // and the rounds.
     struct TRunTimes
     {
         double Plan = 0;
         double Rounds = 0;
-        double Results = 0;
     } LastRunTimes;
     // Writes the plot values into the plot-value rows, or empties those rows.
     void ShowPlotIndicators(bool aClear);

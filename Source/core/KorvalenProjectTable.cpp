@@ -244,7 +244,7 @@ void TProjectState::ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absen
         Vegtable.SetCells(2 * P + 3, g, CellText(sheet, j, m + 1));
     }
 
-    std::vector<uint32_t> zeros, empties;
+    TAbsentCoverTexts::TRuns zeros, empties;
     int shownPercent = -1;
     for (int j = s; j <= rowCount; ++j) {
         const int percent = int(qint64(j) * 100 / rowCount);
@@ -261,7 +261,7 @@ void TProjectState::ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absen
             const TCoverCell cover = ReadCoverCell(sheet, cell, j, c);
             switch (cover.Kind) {
             case TCoverCell::Empty:
-                empties.push_back(plot);
+                TAbsentCoverTexts::AddRun(empties, plot);
                 break;
             case TCoverCell::Whole:
                 if (cover.Value != 0)
@@ -269,7 +269,7 @@ void TProjectState::ReadTableSheet(TWorkbook &workbook, TAbsentCoverTexts &absen
                 if (!cover.Canonical)
                     Vegtable.SetCells(firstPlot + int(plot), g, cover.Text);
                 else if (cover.Value == 0)
-                    zeros.push_back(plot);
+                    TAbsentCoverTexts::AddRun(zeros, plot);
                 break;
             case TCoverCell::Other:
                 Vegtable.SetCells(firstPlot + int(plot), g, cover.Text);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -299,34 +298,25 @@ void TProjectState::BuildStatisticsSpecies(TStringGrid &aGrid, int aTab, TWorker
         throw std::out_of_range("tab " + std::to_string(t) + " hoort bij geen standplaatsfactor");
 
     // The species' statistics first, each computed whole by one thread; the grid, which is no
-    // place for threads, is filled afterwards in row order.
+    // place for threads, is filled afterwards in row order. A failing row ends its chunk, and the
+    // pool reports the lowest failing chunk: the first failing row in row order is reported,
+    // whichever thread met it.
     const int species = int(FSpecies);
     std::vector<int> index(static_cast<size_t>(species), -1);
     std::vector<TSpeciesStatistics> stats(static_cast<size_t>(species));
-    // A failing row is remembered, so that the first one in row order is reported whichever
-    // thread met it.
-    std::vector<std::exception_ptr> failure(static_cast<size_t>(species));
     const std::vector<float> counted = FRoundsDone == 0 ? std::vector<float>() : CountedPlotValues(*this, uint8_t(t));
     const auto compute = [&](uint32_t begin, uint32_t end) {
         std::vector<double> values;
         for (uint32_t i = begin; i < end; ++i) {
-            try {
-                const int s = SpeciesIndexAt(Vegtable, FTableHeaderRows + int(i));
-                index[i] = s;
-                SpeciesStatisticsOf(*this, s, uint8_t(t), stats[i], counted, values);
-            } catch (...) {
-                failure[i] = std::current_exception();
-                return;
-            }
+            const int s = SpeciesIndexAt(Vegtable, FTableHeaderRows + int(i));
+            index[i] = s;
+            SpeciesStatisticsOf(*this, s, uint8_t(t), stats[i], counted, values);
         }
     };
     if (aPool)
         aPool->Run(uint32_t(species), 16, compute);
     else
         compute(0, uint32_t(species));
-    for (const std::exception_ptr &e : failure)
-        if (e)
-            std::rethrow_exception(e);
 
     for (int i = 0; i < species; ++i) {
         const int vrow = FTableHeaderRows + i;

@@ -12,7 +12,6 @@
 #include <charconv>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -186,13 +185,6 @@ private:
 // Rows turned into text by one thread at a time.
 constexpr int RowsPerBlock = 4096;
 
-int WriterThreads(const TDelimitedWriteOptions &options)
-{
-    if (options.Threads > 0)
-        return options.Threads;
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 bool NeedsQuotes(const QString &field, QChar delimiter)
 {
     for (const QChar ch : field)
@@ -326,7 +318,7 @@ void TDelimitedText::Write(const std::vector<const TSheet *> &parts, const QStri
             blocks.push_back(TBlock{part, first, std::min(rows, first + RowsPerBlock - 1)});
     }
     const int count = int(blocks.size());
-    const int threads = count > 1 ? std::min(WriterThreads(options), count) : 1;
+    const int threads = count > 1 ? TWorkerPool::ThreadsFor(options.Threads, count) : 1;
     std::unique_ptr<TWorkerPool> pool = threads > 1 ? std::make_unique<TWorkerPool>(threads) : nullptr;
     const int window = threads * 4;
     std::vector<QByteArray> bytes(static_cast<size_t>(std::min(window, std::max(count, 1))));

@@ -19,21 +19,31 @@ TWorkerPool::~TWorkerPool()
         t.join();
 }
 
+int TWorkerPool::ThreadsFor(int choice, int most)
+{
+    const int threads = choice > 0 ? choice : int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, std::min(threads, most));
+}
+
 void TWorkerPool::TakeChunks()
 {
-    try {
-        for (;;) {
-            const uint64_t begin = FNext.fetch_add(FChunk);
-            if (begin >= FCount)
-                return;
+    for (;;) {
+        const uint64_t begin = FNext.fetch_add(FChunk);
+        if (begin >= FCount)
+            return;
+        try {
             (*FJob)(uint32_t(begin), uint32_t(std::min<uint64_t>(FCount, begin + FChunk)));
+        } catch (...) {
+            // The chunks left are taken but not run: the run fails anyway. Chunks below this one
+            // were handed out before it and may still fail; the lowest failure is kept.
+            FNext.store(FCount);
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (!FError || begin < FErrorBegin) {
+                FError = std::current_exception();
+                FErrorBegin = begin;
+            }
+            return;
         }
-    } catch (...) {
-        // The chunks left are taken but not run: the run fails anyway.
-        FNext.store(FCount);
-        std::lock_guard<std::mutex> lock(FMutex);
-        if (!FError)
-            FError = std::current_exception();
     }
 }
 

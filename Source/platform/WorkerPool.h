@@ -26,14 +26,21 @@ public:
     TWorkerPool(const TWorkerPool &) = delete;
     TWorkerPool &operator=(const TWorkerPool &) = delete;
 
+    // The threads a computation is given: `choice` when above 0, else one per core; within
+    // 1 .. most.
+    static int ThreadsFor(int choice, int most = 64);
+
     int Threads() const { return int(FWorkers.size()) + 1; }
-    // Runs job(begin, end) over [0, count) in chunks of `chunk` (the last may be shorter);
-    // rethrows the first failure of a chunk once the others are done.
+    // Runs job(begin, end) over [0, count) in chunks of `chunk` (the last may be shorter). Once a
+    // chunk fails no further chunks are handed out, and when those under way are done the
+    // failure of the lowest failing chunk is rethrown. Chunks are handed out in rising order, so
+    // every chunk below it has run to its end: the failure is the one a single pass over
+    // [0, count) in order would meet first, whichever thread met it and when.
     void Run(uint32_t count, uint32_t chunk, const TJob &job);
 
 private:
     void Work();
-    // Takes chunks until none is left; records the first failure.
+    // Takes chunks until none is left; records a failure unless a lower chunk's is recorded.
     void TakeChunks();
 
     std::vector<std::thread> FWorkers;
@@ -47,4 +54,5 @@ private:
     int FActive = 0; // workers inside TakeChunks
     bool FStop = false;
     std::exception_ptr FError;
+    uint64_t FErrorBegin = 0; // the first index of the chunk that failed with FError
 };

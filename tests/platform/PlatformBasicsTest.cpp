@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -266,5 +267,33 @@ TEST(WorkerPool, EveryIndexRunsOnceAndFailuresReachTheCaller)
         std::atomic<int> total{0};
         pool.Run(10, 1, [&total](uint32_t begin, uint32_t end) { total += int(end - begin); });
         EXPECT_EQ(total.load(), 10);
+    }
+}
+
+// The failure that reaches the caller is the one a single pass in order would meet first, also
+// when a higher chunk failed earlier.
+TEST(WorkerPool, TheLowestFailingChunkIsReported)
+{
+    for (int threads : {1, 3, 8}) {
+        TWorkerPool pool(threads);
+        std::atomic<bool> higherFailed{false};
+        try {
+            pool.Run(100, 1, [&](uint32_t begin, uint32_t) {
+                if (begin == 70) {
+                    higherFailed = true;
+                    throw std::runtime_error("chunk 70");
+                }
+                if (begin == 30) {
+                    // With other threads this chunk fails only once chunk 70 has; they take the
+                    // chunks in between meanwhile.
+                    while (threads > 1 && !higherFailed)
+                        std::this_thread::yield();
+                    throw std::runtime_error("chunk 30");
+                }
+            });
+            ADD_FAILURE() << "the run must fail";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "chunk 30") << threads << " threads";
+        }
     }
 }
