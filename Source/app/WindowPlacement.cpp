@@ -35,6 +35,17 @@ int Clamp(int value, int low, int high, int length)
     return std::max(low, std::min(value, high - length));
 }
 
+// Shrinks the window to what the area holds besides its frame, never below its minimum size,
+// and gives the size of the window with its frame.
+QSize FitInto(QWidget *window, const QRect &area, const QMargins &frame)
+{
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    return size.grownBy(frame);
+}
+
 } // namespace
 
 TWindowPlacement::TWindowPlacement(QWidget *window) : QObject(window)
@@ -105,13 +116,8 @@ void TWindowPlacement::KeepOnScreen(QWidget *window)
     const QRect area = AvailableArea(window);
     if (area.isEmpty())
         return;
-    const QMargins frame = FrameMargins(window);
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
-    if (size != window->size())
-        window->resize(size);
     // pos() of a window is the place of its frame.
-    const QSize outer = size.grownBy(frame);
+    const QSize outer = FitInto(window, area, FrameMargins(window));
     const QPoint at(Clamp(window->x(), area.left(), area.right() + 1, outer.width()),
                     Clamp(window->y(), area.top(), area.bottom() + 1, outer.height()));
     if (at != window->pos())
@@ -125,10 +131,11 @@ void TWindowPlacement::CentreOn(QWidget *window, const QWidget *over)
     if (over) {
         centre = over->frameGeometry().center();
     } else {
-        QScreen *screen = ScreenOf(window);
-        if (!screen)
+        const QRect area = AvailableArea(window);
+        // No screen at all.
+        if (area.isNull())
             return;
-        centre = screen->availableGeometry().center();
+        centre = area.center();
     }
     window->move(centre - QPoint(outer.width() / 2, outer.height() / 2));
     KeepOnScreen(window);
@@ -143,11 +150,7 @@ void TWindowPlacement::PlaceBeside(QWidget *window, const QPoint &globalPoint)
         return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = FrameMargins(window);
-    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
-    if (size != window->size())
-        window->resize(size);
-    QSize outer = size.grownBy(frame);
+    QSize outer = FitInto(window, area, frame);
     const int right = globalPoint.x() + PopupGap, below = globalPoint.y() + PopupGap;
     const int roomRight = area.right() + 1 - right, roomLeft = globalPoint.x() - PopupGap - area.left();
     const int roomBelow = area.bottom() + 1 - below, roomAbove = globalPoint.y() - PopupGap - area.top();
@@ -156,7 +159,7 @@ void TWindowPlacement::PlaceBeside(QWidget *window, const QPoint &globalPoint)
     const int widest = std::max(roomRight, roomLeft);
     if (outer.width() > widest && outer.height() > std::max(roomBelow, roomAbove)
         && widest - frame.left() - frame.right() >= std::max(MinimumPopupWidth, window->minimumWidth())) {
-        window->resize(widest - frame.left() - frame.right(), size.height());
+        window->resize(QSize(widest, outer.height()).shrunkBy(frame));
         outer = window->size().grownBy(frame);
     }
     QPoint at;

@@ -153,6 +153,26 @@ qint64 Whole(double v)
     return qint64(std::trunc(std::clamp(v, -Limit, Limit)));
 }
 
+// The cells a scan visits: the first multiples of the grid size within the bounds, and the
+// columns and rows from there to the bounds' end (none when a side holds no multiple).
+struct TScanGrid
+{
+    qint64 FirstX = 0, FirstY = 0;
+    qint64 Columns = 0, Rows = 0;
+};
+
+TScanGrid ScanGrid(const TScanBounds &bounds, qint64 g)
+{
+    TScanGrid grid;
+    grid.FirstX = FirstMultiple(bounds.XStart, g);
+    grid.FirstY = FirstMultiple(bounds.YStart, g);
+    if (grid.FirstX <= bounds.XEnd)
+        grid.Columns = (bounds.XEnd - grid.FirstX) / g + 1;
+    if (grid.FirstY <= bounds.YEnd)
+        grid.Rows = (bounds.YEnd - grid.FirstY) / g + 1;
+    return grid;
+}
+
 } // namespace
 
 TScanBounds ScanBounds(const QgsRectangle &common, int gridSize)
@@ -167,14 +187,12 @@ TScanBounds ScanBounds(const QgsRectangle &common, int gridSize)
 
 qint64 CandidateCells(const TScanBounds &bounds, int gridSize)
 {
-    const qint64 g = gridSize;
-    const qint64 firstX = FirstMultiple(bounds.XStart, g), firstY = FirstMultiple(bounds.YStart, g);
-    if (firstX > bounds.XEnd || firstY > bounds.YEnd)
+    const TScanGrid grid = ScanGrid(bounds, gridSize);
+    if (grid.Columns == 0 || grid.Rows == 0)
         return 0;
-    const qint64 columns = (bounds.XEnd - firstX) / g + 1, rows = (bounds.YEnd - firstY) / g + 1;
     // Beyond this nothing is ever scanned: the product need not be exact.
     constexpr qint64 Huge = qint64(1) << 62;
-    return columns > Huge / rows ? Huge : columns * rows;
+    return grid.Columns > Huge / grid.Rows ? Huge : grid.Columns * grid.Rows;
 }
 
 qint64 MaxDifferenceCells()
@@ -204,9 +222,9 @@ bool TDifferenceScan::Run()
         throw EKorvalenError(QStringLiteral("Het raster van %1 m over de kaarten telt te veel cellen voor het geheugen "
                                             "van deze computer.")
                                  .arg(g));
-    const qint64 firstX = FirstMultiple(Bounds.XStart, g);
-    const qint64 firstY = FirstMultiple(Bounds.YStart, g);
-    const int rows = firstY <= Bounds.YEnd ? int((Bounds.YEnd - firstY) / g + 1) : 0;
+    const TScanGrid grid = ScanGrid(Bounds, g);
+    const qint64 firstX = grid.FirstX, firstY = grid.FirstY;
+    const int rows = int(grid.Rows);
     const double half = g / 2.0;
     TColumnSweep left(FLeft, firstY + half, rows, g);
     TColumnSweep right(FRight, firstY + half, rows, g);

@@ -379,11 +379,10 @@ void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
 
 void TformKorvalenCompareMaps::FitSidePanes()
 {
-    // The maps keep at least this much; beyond it a legend or the attribute pane scrolls.
-    const int mapRoom = 300;
-    WidenPane(*FCalcSplitter, 0, FGIS->LegendWidthHint(), 0.35, 1, mapRoom);
-    WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), 0.3, 1, mapRoom);
-    WidenPane(*FVisualSplitter, 0, FGIS1->LegendWidthHint(), 0.35, 1, 2 * mapRoom);
+    // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls.
+    WidenPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
+    WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
+    WidenPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
 }
 
 void TformKorvalenCompareMaps::ClearAttributes()
@@ -761,13 +760,14 @@ void TformKorvalenCompareMaps::CalcDifference()
 
 int TformKorvalenCompareMaps::ChooseGridSize(const QgsRectangle &common, int gridSize) const
 {
-    const qint64 cells = CandidateCells(ScanBounds(common, gridSize), gridSize);
+    const auto cellsOf = [&common](int size) { return CandidateCells(ScanBounds(common, size), size); };
+    const qint64 cells = cellsOf(gridSize);
     if (cells <= CellLimit)
         return gridSize;
     QStringList choices;
     std::vector<int> sizes;
     for (const int size : {10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000})
-        if (size > gridSize && choices.size() < 4 && CandidateCells(ScanBounds(common, size), size) <= CellLimit) {
+        if (size > gridSize && choices.size() < 4 && cellsOf(size) <= CellLimit) {
             choices << QStringLiteral("%1 x %1m").arg(size);
             sizes.push_back(size);
         }

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <memory>
+
 #include <qgsfeature.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptopixel.h>
@@ -100,21 +102,16 @@ void TformKorvalenCompareMaps::AddClickMarker(TMapViewer &viewer, const QgsPoint
     QString &id = LayerId(viewer, true);
     viewer.RemoveLayer(id);
     id.clear();
-    auto *layer = new QgsVectorLayer(QStringLiteral("Point?crs=EPSG:%1").arg(RdNewEpsg), QStringLiteral("Punt"),
-                                     QStringLiteral("memory"));
+    auto layer = std::make_unique<QgsVectorLayer>(QStringLiteral("Point?crs=EPSG:%1").arg(RdNewEpsg),
+                                                  QStringLiteral("Punt"), QStringLiteral("memory"));
     auto *marker = new QgsSimpleMarkerSymbolLayer(QgsSimpleMarkerSymbolLayerBase::Triangle, 3.5);
     marker->setColor(QColor::fromRgba(0xFFFE0000u));
     layer->setRenderer(new QgsSingleSymbolRenderer(new QgsMarkerSymbol(QgsSymbolLayerList() << marker)));
     QgsFeature feature(layer->fields());
     feature.setGeometry(QgsGeometry::fromPointXY(point));
     QgsFeatureList features{feature};
-    try {
-        FillLayerWhole(*layer, features);
-    } catch (...) {
-        delete layer;
-        throw;
-    }
-    id = viewer.AddLayer(layer);
+    FillLayerWhole(*layer, features);
+    id = viewer.AddLayer(layer.release());
     viewer.Redraw();
 }
 

@@ -620,12 +620,12 @@ void TMapPage::TrackbarChange()
 
 void TMapPage::FitSidePanes()
 {
-    // The map keeps at least this much; beyond it the legend and the list scroll sideways.
-    const int mapRoom = 300;
-    WidenPane(*SplitterMap, 0, FViewer->LegendWidthHint(), 0.35, 1, mapRoom);
+    // The map keeps at least MapRoom; beyond it the legend and the list scroll sideways.
+    WidenPane(*SplitterMap, 0, ItemViewWidthHint(*FViewer->Legend()), LegendMaxShare, 1, MapRoom);
     const auto *title = SplitterMap->widget(2)->findChild<QLabel *>();
     const int heading = title ? title->sizeHint().width() : 0;
-    WidenPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), 0.3, 1, mapRoom);
+    WidenPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), SidePaneMaxShare, 1,
+              MapRoom);
 }
 
 void TMapPage::UpdateActions()

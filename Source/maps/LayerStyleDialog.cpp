@@ -1,5 +1,6 @@
 #include "LayerStyleDialog.h"
 
+#include "ExecAndDispose.h"
 #include "KorvalenError.h"
 #include "WindowPlacement.h"
 
@@ -7,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QTreeView>
+
+#include <memory>
 
 #include <qgsmapcanvas.h>
 #include <qgsrasterlayer.h>
@@ -17,6 +20,10 @@
 
 const char *const LayerRenderingDialogName = "formLayerRendering";
 
+namespace {
+
+// The editor for the layer, not yet shown; nullptr for a layer that cannot be drawn (a web map
+// whose service did not answer). It closes unaccepted when the layer goes meanwhile.
 std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *parent)
 {
     if (!layer.isValid())
@@ -51,6 +58,8 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
     return dialog;
 }
 
+} // namespace
+
 bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *parent)
 {
     std::unique_ptr<QDialog> dialog = CreateLayerRenderingDialog(layer, canvas, parent);
@@ -60,17 +69,14 @@ bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *paren
                                                         ? QStringLiteral("voor dit soort kaartlaag is er geen")
                                                         : QStringLiteral("de kaartlaag kan niet worden gelezen")));
     QPointer<QgsMapLayer> alive(&layer);
-    QPointer<QDialog> open(dialog.get());
-    const int result = dialog->exec();
-    // A parent that went while the dialog ran took the dialog with it.
-    if (!open)
-        dialog.release();
-    if (result != QDialog::Accepted || !alive)
-        return false;
-    layer.triggerRepaint();
-    if (canvas)
-        canvas->refresh();
-    return true;
+    return ExecAndDispose(std::move(dialog), [&](QDialog *, int code) {
+        if (code != QDialog::Accepted || !alive)
+            return false;
+        layer.triggerRepaint();
+        if (canvas)
+            canvas->refresh();
+        return true;
+    });
 }
 
 void CloseLayerRenderingDialogs(QWidget *window)

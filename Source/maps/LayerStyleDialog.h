@@ -8,19 +8,12 @@
 // The editors run under the program's own application object, as the rest of the map code does;
 // they need only the library's style database, which lives in the program's map profile.
 
-#include <memory>
-
-class QDialog;
 class QWidget;
 class QgsMapCanvas;
 class QgsMapLayer;
 
 // The object name of the editor window, by which tests find it.
 extern const char *const LayerRenderingDialogName; // "formLayerRendering"
-
-// The editor for the layer, not yet shown; nullptr for a layer that cannot be drawn (a web map
-// whose service did not answer). It closes unaccepted when the layer goes meanwhile.
-std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *parent);
 
 // Runs the editor modally and redraws the map when the user accepted; true then. Throws
 // EKorvalenError naming the layer when it has no editor (a layer that cannot be read).

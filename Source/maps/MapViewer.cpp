@@ -8,8 +8,6 @@
 #include "VectorFile.h"
 
 #include <QRegularExpression>
-#include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -218,15 +216,6 @@ QgsRectangle TMapViewer::ToMapExtent(const QgsMapLayer &layer, const QgsRectangl
                 .arg(layer.name(), name(layer.crs()), name(FCanvas->mapSettings().destinationCrs()), reason));
     }
     return mapped;
-}
-
-int TMapViewer::LegendWidthHint() const
-{
-    // Room for a vertical scroll bar always: one that comes later must not cover a caption.
-    const int scrollBar =
-        FLegend->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FLegend->verticalScrollBar());
-    const int widest = static_cast<const QAbstractItemView *>(FLegend)->sizeHintForColumn(0);
-    return std::max(widest, 0) + 2 * FLegend->frameWidth() + scrollBar + 4;
 }
 
 bool TMapViewer::EditLayerRendering(QgsMapLayer *layer)

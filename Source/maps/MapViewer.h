@@ -10,8 +10,8 @@
 // the canvas's own wheel zoom), colours a height grid of the background maps after each change
 // of the view, and reports a layer whose web service fails in the status bar of its window, once
 // per layer. A double-click on a layer in the legend opens the GIS library's editor of how it is
-// drawn. The legend never cuts a caption short: it scrolls, and LegendWidthHint tells the window
-// how wide it must be to show every caption whole.
+// drawn. The legend never cuts a caption short: it scrolls, and ItemViewWidthHint (PaneWidth.h)
+// tells the window how wide it must be to show every caption whole.
 
 #include <QObject>
 #include <QSet>
@@ -70,9 +70,6 @@ public:
     // The canvas draws the legend's layers in the legend's order from now on.
     void SyncCanvasLayers();
 
-    // The width the legend needs to show the captions of its open entries whole, its frame and
-    // a vertical scroll bar included.
-    int LegendWidthHint() const;
     // The editor of how the layer is drawn, modal over the viewer's window; true when the user
     // accepted a change (the map is redrawn then).
     bool EditLayerRendering(QgsMapLayer *layer);

@@ -8,6 +8,13 @@
 class QAbstractItemView;
 class QSplitter;
 
+// The width a map keeps beside its side panes at least; beyond it a legend or a list scrolls.
+constexpr int MapRoom = 300;
+// The largest share of its splitter's width a legend takes.
+constexpr double LegendMaxShare = 0.35;
+// The largest share of its splitter's width another side pane (a list, an attribute pane) takes.
+constexpr double SidePaneMaxShare = 0.3;
+
 // The width an item view needs to show the captions of its visible rows whole: its widest row,
 // its frame, a row header where it has one, and room for a vertical scroll bar.
 int ItemViewWidthHint(const QAbstractItemView &view);

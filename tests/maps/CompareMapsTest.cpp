@@ -36,7 +36,6 @@
 #include <qgscoordinatetransform.h>
 #include <qgslayertree.h>
 #include <qgsmapcanvas.h>
-#include <qgsmaptopixel.h>
 #include <qgsproject.h>
 #include <qgsrulebasedrenderer.h>
 #include <qgsvectorlayer.h>
@@ -114,12 +113,6 @@ public:
         form->resize(1000, 700);
         QCoreApplication::processEvents();
         return form;
-    }
-
-    static QPoint Pixel(TMapViewer &viewer, double x, double y)
-    {
-        const QgsPointXY p = viewer.Canvas()->getCoordinateTransform()->transform(x, y);
-        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
     }
 
     TMapsFixture Maps;

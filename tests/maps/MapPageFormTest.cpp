@@ -23,7 +23,6 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 #include <qgsfeatureiterator.h>
 #include <qgsmapcanvas.h>
@@ -228,14 +227,6 @@ TEST_F(TMapForm, TheOpenProjectStaysAsItWasUntilAnotherIsRun)
 }
 
 namespace {
-
-// A page as the popup shows it, in plain text.
-QString PlainText(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
-}
 
 // The value of the polygon with the key on the map as it is now.
 double ValueOnMap(TMapPage &page, int key)

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QTextDocument>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,20 +40,6 @@ namespace {
 QgsPointXY MapPointAt(QgsMapCanvas *canvas, const QPoint &pixel)
 {
     return canvas->getCoordinateTransform()->toMapCoordinates(pixel);
-}
-
-QPoint PixelOf(QgsMapCanvas *canvas, double x, double y)
-{
-    const QgsPointXY p = canvas->getCoordinateTransform()->transform(x, y);
-    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
-}
-
-// A page as the popup shows it, in plain text.
-QString PlainText(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
 }
 
 void Wheel(QgsMapCanvas *canvas, const QPoint &pixel, int delta)
@@ -237,7 +222,7 @@ TEST(MapTools, InformationPopup)
 
     // Three pixels left of square 1: within the 5 pixels.
     const QgsRectangle square = p.Square(1);
-    QPoint click = PixelOf(canvas, square.xMinimum(), square.center().y()) - QPoint(3, 0);
+    QPoint click = Pixel(canvas, square.xMinimum(), square.center().y()) - QPoint(3, 0);
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, click);
     TformKorvalenWeb *popup = TformKorvalenWeb::Find(&p.Window);
     ASSERT_TRUE(popup);
@@ -266,7 +251,7 @@ TEST(MapTools, InformationPopup)
     // and clears the selection.
     EXPECT_EQ(MapElementInfoHtml(s, 0, 3, -9999).count(QStringLiteral("<tr>")), 1);
     const QString shown = popup->WB->toHtml();
-    click = PixelOf(canvas, square.xMaximum() + 25, square.center().y());
+    click = Pixel(canvas, square.xMaximum() + 25, square.center().y());
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, click);
     EXPECT_EQ(TformKorvalenWeb::Find(&p.Window), popup);
     EXPECT_EQ(popup->WB->toHtml(), shown);
@@ -306,7 +291,7 @@ TEST(MapTools, TheInformationPopupFollowsTheMapOrCloses)
         QgsMapCanvas *canvas = page.Viewer().Canvas();
         page.actInfo->trigger();
         QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          PixelOf(canvas, p.Square(3).center().x(), p.Square(3).center().y()));
+                          Pixel(canvas, p.Square(3).center().x(), p.Square(3).center().y()));
         QPointer<TformKorvalenWeb> popup = TformKorvalenWeb::Find(&p.Window);
         ASSERT_TRUE(popup);
         const QString before = popup->WB->toPlainText();

@@ -28,7 +28,6 @@
 #include <QTreeView>
 
 #include <qgsmapcanvas.h>
-#include <qgsmaptopixel.h>
 
 #include <gtest/gtest.h>
 
@@ -125,12 +124,6 @@ void ExpectOnScreen(const QWidget &window)
         << Describe(&window, window.windowTitle()) << " at " << window.frameGeometry().x() << ","
         << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x" << window.frameGeometry().height()
         << " on " << area.width() << "x" << area.height();
-}
-
-QPoint Pixel(TMapViewer &viewer, double x, double y)
-{
-    const QgsPointXY p = viewer.Canvas()->getCoordinateTransform()->transform(x, y);
-    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What the map tests share: the map code linked into the test program installed as the
 // program's map module, small polygon shapefiles written through the vector wrapper, legend
-// files written by the test, and rendering a viewer's map to an image.
+// files written by the test, rendering a viewer's map to an image, the pixel of a map point on a
+// canvas and a popup's page as plain text.
 
 #include "KorvalenMaps.h"
 #include "KorvalenMapsImpl.h"
@@ -13,11 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPoint>
 #include <QString>
+#include <QTextDocument>
 #include <QVector>
 
 #include <qgsmapcanvas.h>
 #include <qgsmaprenderersequentialjob.h>
+#include <qgsmaptopixel.h>
 #include <qgsmapsettings.h>
 #include <qgspointxy.h>
 #include <qgsrectangle.h>
@@ -198,6 +202,26 @@ inline bool Near(const QColor &a, const QColor &b, int tolerance = 25)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The pixel of the canvas on which the map point (x, y) lies.
+inline QPoint Pixel(QgsMapCanvas *canvas, double x, double y)
+{
+    const QgsPointXY p = canvas->getCoordinateTransform()->transform(x, y);
+    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+}
+
+inline QPoint Pixel(TMapViewer &viewer, double x, double y)
+{
+    return Pixel(viewer.Canvas(), x, y);
+}
+
+// A page as the popup shows it, in plain text.
+inline QString PlainText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
 }
 
 } // namespace MapsFixture

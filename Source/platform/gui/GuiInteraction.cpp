@@ -1,6 +1,7 @@
 #include "GuiInteraction.h"
 
 #include "AverageCharSize.h"
+#include "ExecAndDispose.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,30 +12,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
+#include <QPair>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 QWidget *DialogParent()
 {
     return QApplication::activeWindow();
-}
-
-// Runs a heap dialog modally. The parent may be destroyed while the dialog runs (and take the
-// dialog with it); the QPointer tells us so, and we must then not delete it a second time.
-template <typename Dialog, typename ResultFn>
-auto ExecAndDispose(std::unique_ptr<Dialog> dialog, ResultFn result)
-{
-    QPointer<Dialog> guard(dialog.get());
-    const int code = dialog->exec();
-    if (!guard) {
-        dialog.release();
-        return result(nullptr, QDialog::Rejected);
-    }
-    return result(dialog.get(), code);
 }
 
 // The window system draws a box's title in a bar of its own, beside the window's icon and its
@@ -184,6 +172,31 @@ QString TGuiInteraction::chooseOpenFile(const QString &caption, const QString &f
     return QFileDialog::getOpenFileName(DialogParent(), caption, folder, filter);
 }
 
+namespace {
+
+// Runs a dialog that asks where to save one file. suffixFor gives the suffix the dialog adds to
+// a name typed without one, from the entry of the filter selected in it; it is asked again each
+// time the user selects another entry. Gives the chosen file and the selected entry, both empty
+// when the user cancelled.
+QPair<QString, QString> RunSaveDialog(const QString &caption, const QString &proposedPath, const QString &filter,
+                                      const std::function<QString(const QString &)> &suffixFor)
+{
+    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(suffixFor(dialog->selectedNameFilter()));
+    QFileDialog *shownDialog = dialog.get();
+    QObject::connect(shownDialog, &QFileDialog::filterSelected, shownDialog,
+                     [shownDialog, suffixFor](const QString &entry) { shownDialog->setDefaultSuffix(suffixFor(entry)); });
+    return ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
+        if (!shown || code != QDialog::Accepted)
+            return qMakePair(QString(), QString());
+        return qMakePair(shown->selectedFiles().value(0), shown->selectedNameFilter());
+    });
+}
+
+} // namespace
+
 QString TGuiInteraction::chooseSaveFile(const QString &caption, const QString &proposedPath,
                                         const QString &filter, const QString &defaultSuffix)
 {
@@ -191,15 +204,7 @@ QString TGuiInteraction::chooseSaveFile(const QString &caption, const QString &p
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
 
-    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(suffix);
-    QString chosen = ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
-        if (!shown || code != QDialog::Accepted)
-            return QString();
-        return shown->selectedFiles().value(0);
-    });
+    QString chosen = RunSaveDialog(caption, proposedPath, filter, [suffix](const QString &) { return suffix; }).first;
     // Native dialogs do not all honour the default suffix; the caller relies on it.
     if (!chosen.isEmpty() && !suffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += QLatin1Char('.') + suffix;
@@ -213,19 +218,8 @@ QString TGuiInteraction::chooseSaveFileAndFilter(const QString &caption, const Q
     QString fallback = defaultSuffix;
     if (fallback.startsWith(QLatin1Char('.')))
         fallback.remove(0, 1);
-    const auto suffixOf = [fallback](const QString &entry) { return FilterSuffixes(entry).value(0, fallback); };
-
-    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(suffixOf(dialog->selectedNameFilter()));
-    QFileDialog *shownDialog = dialog.get();
-    QObject::connect(shownDialog, &QFileDialog::filterSelected, shownDialog,
-                     [shownDialog, suffixOf](const QString &entry) { shownDialog->setDefaultSuffix(suffixOf(entry)); });
-    const auto chosen = ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
-        if (!shown || code != QDialog::Accepted)
-            return qMakePair(QString(), QString());
-        return qMakePair(shown->selectedFiles().value(0), shown->selectedNameFilter());
+    const auto chosen = RunSaveDialog(caption, proposedPath, filter, [fallback](const QString &entry) {
+        return FilterSuffixes(entry).value(0, fallback);
     });
     chosenFilter = chosen.second;
     return chosen.first;
