@@ -47,16 +47,7 @@ IMapPage *TformKorvalen::MapPage(bool aCreate)
 
 void TformKorvalen::ShowMap(bool aKeepExtent)
 {
-    IMapPage *page = MapPage();
-    // An information popup left open shows the factor now on the map, not the one before, also
-    // when the map could not be made.
-    try {
-        page->ShowMap(aKeepExtent);
-    } catch (...) {
-        page->RefreshMapElementInfo();
-        throw;
-    }
-    page->RefreshMapElementInfo();
+    MapPage()->ShowMap(aKeepExtent);
 }
 
 void TformKorvalen::TabControlMapsChange(int index)

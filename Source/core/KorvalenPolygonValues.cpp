@@ -24,33 +24,60 @@ void TTypesWithoutValue::Add(const QString &text)
         FTexts.insert(key, text);
 }
 
+void TTypesWithoutValue::Add(const TMapElement &element)
+{
+    Add(element.LocType + QStringLiteral(": ") + element.LocTypeName);
+}
+
 QStringList TTypesWithoutValue::Sorted() const
 {
     return FTexts.values(); // QMap keeps its keys sorted
 }
 
+namespace {
+
+// The local-type codes of a polygon's elements joined by "+"; empty for no elements. The value
+// map makes one for every polygon, so the text is made in one allocation.
+QString JoinedCodes(const std::vector<TMapElement> &elements)
+{
+    if (elements.empty())
+        return QString();
+    if (elements.size() == 1)
+        return elements.front().LocType;
+    int size = int(elements.size()) - 1;
+    for (const TMapElement &element : elements)
+        size += element.LocType.size();
+    QString joined;
+    joined.reserve(size);
+    for (const TMapElement &element : elements) {
+        if (&element != &elements.front())
+            joined += QLatin1Char('+');
+        joined += element.LocType;
+    }
+    return joined;
+}
+
+} // namespace
+
 TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
                                   const std::map<QString, TIndicators> &vegtypeIndicators, int factor,
                                   TCalcModus mode, TTypesWithoutValue *typesWithoutValue)
 {
-    QStringList codes;
     std::vector<float> values;
     values.reserve(elements.size());
     for (const TMapElement &element : elements) {
-        codes << element.LocType;
         const float v = GetVegtypeIndicator(vegtypeIndicators, element.LocType, factor);
         if (IsMissing(v) && typesWithoutValue)
-            typesWithoutValue->Add(element.LocType + QStringLiteral(": ") + element.LocTypeName);
+            typesWithoutValue->Add(element);
         values.push_back(v);
     }
-    TPolygonValue result = CombinePolygonValue(elements, values.data(), mode);
-    result.VegType = codes.join(QLatin1Char('+'));
-    return result;
+    return CombinePolygonValue(elements, values.data(), mode);
 }
 
 TPolygonValue CombinePolygonValue(const std::vector<TMapElement> &elements, const float *values, TCalcModus mode)
 {
     TPolygonValue result;
+    result.VegType = JoinedCodes(elements);
     double r = 0;
     int coverSum = 0;
     bool used = false;

@@ -39,6 +39,8 @@ class TTypesWithoutValue
 {
 public:
     void Add(const QString &text);
+    // The element's type, as "LocType: LocTypeName".
+    void Add(const TMapElement &element);
     QStringList Sorted() const;
     bool IsEmpty() const { return FTexts.isEmpty(); }
 
@@ -54,9 +56,9 @@ TPolygonValue ComputePolygonValue(const std::vector<TMapElement> &elements,
                                   const std::map<QString, TIndicators> &vegtypeIndicators, int factor,
                                   TCalcModus mode, TTypesWithoutValue *typesWithoutValue = nullptr);
 
-// The value and cover sum of a polygon whose element i has the type value values[i] (-9999 where
-// the type has none), combined as ComputePolygonValue combines them; VegType stays empty. For
-// callers that look the types' values up once for many polygons.
+// The value, cover sum and type codes of a polygon whose element i has the type value values[i]
+// (-9999 where the type has none), combined as ComputePolygonValue combines them. For callers
+// that look the types' values up once for many polygons.
 TPolygonValue CombinePolygonValue(const std::vector<TMapElement> &elements, const float *values, TCalcModus mode);
 
 // The label of a polygon value: rounded to one decimal, in the shortest form ("5.3", "6",

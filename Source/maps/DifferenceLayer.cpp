@@ -4,6 +4,7 @@
 #include "KorvalenConstantsAndTypes.h"
 #include "NumberFormat.h"
 #include "OwnFeatureIterator.h"
+#include "OwnProvider.h"
 #include "VectorFile.h"
 
 #include <qgscoordinatetransform.h>
@@ -13,8 +14,6 @@
 #include <qgsgeometryengine.h>
 #include <qgslinestring.h>
 #include <qgspolygon.h>
-#include <qgsprovidermetadata.h>
-#include <qgsproviderregistry.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
 
@@ -292,27 +291,6 @@ private:
     std::shared_ptr<const TGridSnapshot> FSnapshot;
 };
 
-class TDifferenceProviderMetadata : public QgsProviderMetadata
-{
-public:
-    TDifferenceProviderMetadata()
-        : QgsProviderMetadata(ProviderKey, QStringLiteral("Verschilkaart"))
-    {
-    }
-    QgsDataProvider *createProvider(const QString &uri, const QgsDataProvider::ProviderOptions &options,
-                                    QgsDataProvider::ReadFlags flags) override
-    {
-        return new TDifferenceProvider(uri, options, flags);
-    }
-};
-
-void EnsureProvider()
-{
-    // Again after the GIS libraries were restarted: they forget their providers.
-    if (!QgsProviderRegistry::instance()->providerMetadata(ProviderKey))
-        QgsProviderRegistry::instance()->registerProvider(new TDifferenceProviderMetadata);
-}
-
 } // namespace
 
 QgsFields DifferenceFields(const QStringList &factorFields)
@@ -338,7 +316,11 @@ double DifferenceValue(double left, double right)
 
 QgsVectorLayer *CreateDifferenceLayer(const QStringList &factorFields)
 {
-    EnsureProvider();
+    EnsureOwnProvider(ProviderKey, QStringLiteral("Verschilkaart"),
+                      [](const QString &uri, const QgsDataProvider::ProviderOptions &options,
+                         QgsDataProvider::ReadFlags flags) -> QgsDataProvider * {
+                          return new TDifferenceProvider(uri, options, flags);
+                      });
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("factors"), factorFields.join(QLatin1Char(',')));
     QgsVectorLayer::LayerOptions options;

@@ -318,12 +318,6 @@ void TMapPage::BuildControls(QWidget *parent)
     layout->addWidget(SplitterMap, 1);
 
     QObject::connect(FViewer->Legend(), &QgsLayerTreeView::currentLayerChanged, parent, [this] { UpdateActions(); });
-    // A label layer switched on is filled before it is drawn.
-    QObject::connect(FViewer->Project()->layerTreeRoot(), &QgsLayerTree::visibilityChanged, parent,
-                     [this](QgsLayerTreeNode *node) {
-                         if (QgsLayerTree::isLayer(node) && node->isVisible())
-                             Guarded([this, node] { EnsureLabels(QgsLayerTree::toLayer(node)->layer()); });
-                     });
     QObject::connect(FViewer->Project(), &QgsProject::layersAdded, parent, [this] { UpdateActions(); });
     QObject::connect(FViewer->Project(), &QgsProject::layersRemoved, parent, [this] { UpdateActions(); });
     UpdateActions();
@@ -356,19 +350,12 @@ TCalcModus TMapPage::CalcModus() const
 
 QgsMapLayer *TMapPage::ActiveLayer()
 {
-    QgsMapLayer *layer = FViewer->ActiveLayer();
-    EnsureLabels(layer);
-    return layer;
+    return FViewer->ActiveLayer();
 }
 
 QgsVectorLayer *TMapPage::ActiveVectorLayer()
 {
     return qobject_cast<QgsVectorLayer *>(ActiveLayer());
-}
-
-void TMapPage::EnsureLabels(QgsMapLayer *)
-{
-    // The label layers hold every polygon and its text from the moment ShowMap makes them.
 }
 
 bool TMapPage::HasLayers() const
@@ -445,6 +432,19 @@ bool TMapPage::OwnLayersAsMade() const
 }
 
 void TMapPage::ShowMap(bool keepExtent)
+{
+    // An information popup left open shows the factor now on the map, not the one before, also
+    // when the map could not be made.
+    try {
+        ShowMapLayers(keepExtent);
+    } catch (...) {
+        RefreshMapElementInfo();
+        throw;
+    }
+    RefreshMapElementInfo();
+}
+
+void TMapPage::ShowMapLayers(bool keepExtent)
 {
     const bool restore = keepExtent && FMapShown;
     const QgsRectangle keptExtent = FViewer->Extent();
@@ -585,27 +585,16 @@ void TMapPage::ApplyValueLegend(QgsVectorLayer &layer, int factor)
 
 // --- handlers --------------------------------------------------------------------------------
 
-void TMapPage::RebuildMap()
-{
-    try {
-        ShowMap(true);
-    } catch (...) {
-        RefreshMapElementInfo();
-        throw;
-    }
-    RefreshMapElementInfo();
-}
-
 void TMapPage::grpCalcModusClick()
 {
-    RebuildMap();
+    ShowMap(true);
 }
 
 void TMapPage::chkContoursClick()
 {
     TKorvalenSettings::SetContourlijnen(chkContours->isChecked());
     if (HasLayers())
-        RebuildMap();
+        ShowMap(true);
 }
 
 void TMapPage::TrackbarChange()

@@ -65,13 +65,11 @@ public:
     const QStringList &GISLayers() const { return FGISLayers; }
     QgsVectorLayer *ValueLayer() const;
     TCalcModus CalcModus() const;
-    // The layer selected in the legend, the active layer of every map tool; a label layer is
-    // filled first when it is still empty. Tools use these, never the legend's own selection.
+    // The layer selected in the legend, the active layer of every map tool. Tools use these,
+    // never the legend's own selection.
     QgsMapLayer *ActiveLayer();
     // The same when it is a vector layer, nullptr otherwise.
     QgsVectorLayer *ActiveVectorLayer();
-    // Kept for the tools that ask for it: the map's label layers are whole from the start.
-    void EnsureLabels(QgsMapLayer *layer);
     // Opens the attribute window for the layer selected in the legend (one window per page).
     void ShowAttributes();
 
@@ -144,9 +142,8 @@ private:
     void CreateTools();
     QAction *ToolAction(const char *button, const QString &hint, int icon, bool checkable);
     int FactorOnMap() const;
-    // ShowMap for the view the user has, and the information popup after it, however the
-    // rebuild ends.
-    void RebuildMap();
+    // ShowMap without the information popup: the layers of the map for the selected site factor.
+    void ShowMapLayers(bool keepExtent);
     // The information popup for a polygon of the value layer, which shows selected.
     void ShowElementInfo(QgsVectorLayer &layer, const QgsFeature &feature);
     // Removes every layer but keeps the remembered view (a rebuild of the same project's map).

@@ -198,21 +198,21 @@ public:
                         fill->setBrushStyle(HatchBrush);
                 hatched->startRender(context, fields);
             }
-            FSymbols << rule->symbol() << hatched.get();
+            FSymbols.push_back(rule->symbol());
+            FSymbols.push_back(hatched.get());
             FHatched.push_back(std::move(hatched));
         }
         // Large maps are drawn at the end, on several threads, when their symbols allow it.
         FFields = fields;
-        FDeferred = TBandDrawing::Possible(context, FSymbols.toStdVector());
+        FDeferred = TBandDrawing::Possible(context, FSymbols);
     }
 
     void stopRender(QgsRenderContext &context) override
     {
         if (FDeferred && !context.renderingStopped()) {
-            const std::vector<QgsSymbol *> symbols = FSymbols.toStdVector();
-            if (!TBandDrawing::Draw(context, FFields, symbols, FQueue))
+            if (!TBandDrawing::Draw(context, FFields, FSymbols, FQueue))
                 for (const TBandDrawing::TItem &item : FQueue)
-                    TBandDrawing::DrawOne(item, *symbols[size_t(item.Symbol)], context);
+                    TBandDrawing::DrawOne(item, *FSymbols[size_t(item.Symbol)], context);
         }
         std::vector<TBandDrawing::TItem>().swap(FQueue);
         FSymbols.clear();
@@ -246,8 +246,8 @@ public:
         }
         bool drawn = false;
         const auto draw = [&](int i) {
-            const int which = 2 * i + (hatched && FSymbols.value(2 * i + 1) ? 1 : 0);
-            if (QgsSymbol *symbol = FSymbols.value(which)) {
+            const int which = 2 * i + (hatched && SymbolAt(2 * i + 1) ? 1 : 0);
+            if (QgsSymbol *symbol = SymbolAt(which)) {
                 if (FDeferred)
                     FQueue.push_back({feature.geometry(), feature.id(), which, layer, selected, drawVertexMarker});
                 else
@@ -274,6 +274,9 @@ public:
     }
 
 private:
+    // Symbol i of FSymbols; nullptr beyond them.
+    QgsSymbol *SymbolAt(int i) const { return i >= 0 && size_t(i) < FSymbols.size() ? FSymbols[size_t(i)] : nullptr; }
+
     QString FField;
     std::vector<TRange> FRanges;
     bool FHatching = false;
@@ -282,7 +285,7 @@ private:
     std::vector<std::unique_ptr<QgsSymbol>> FHatched; // per rule, while drawing
     // While drawing: per rule its symbol and its hatched copy (or nullptr), and the features
     // they draw when the drawing waits for the end.
-    QVector<QgsSymbol *> FSymbols;
+    std::vector<QgsSymbol *> FSymbols;
     QgsFields FFields;
     bool FDeferred = false;
     std::vector<TBandDrawing::TItem> FQueue;

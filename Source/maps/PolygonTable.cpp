@@ -2,6 +2,7 @@
 
 #include "KorvalenError.h"
 #include "OwnFeatureIterator.h"
+#include "OwnProvider.h"
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgscoordinatetransform.h>
@@ -9,8 +10,6 @@
 #include <qgsfeature.h>
 #include <qgsfeatureiterator.h>
 #include <qgsgeometryengine.h>
-#include <qgsprovidermetadata.h>
-#include <qgsproviderregistry.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
 
@@ -199,30 +198,6 @@ private:
     QgsCoordinateReferenceSystem FCrs;
 };
 
-class TTableProviderMetadata : public QgsProviderMetadata
-{
-public:
-    TTableProviderMetadata()
-        : QgsProviderMetadata(QString::fromLatin1(ProviderKey), QStringLiteral("Korvalen polygon tables"))
-    {
-    }
-
-    QgsDataProvider *createProvider(const QString &uri, const QgsDataProvider::ProviderOptions &options,
-                                    QgsDataProvider::ReadFlags flags) override
-    {
-        return new TTableProvider(uri, options, flags, TTableRegister::Instance().Find(uri));
-    }
-};
-
-// The provider is known to QGIS from the first table layer on, and again after QGIS was brought
-// down and up (the registry forgets it then).
-void EnsureProvider()
-{
-    QgsProviderRegistry *registry = QgsProviderRegistry::instance();
-    if (!registry->providerMetadata(QString::fromLatin1(ProviderKey)))
-        registry->registerProvider(new TTableProviderMetadata);
-}
-
 } // namespace
 
 void TPolygonSet::Measure()
@@ -289,7 +264,12 @@ int TPolygonTable::Count() const
 std::unique_ptr<QgsVectorLayer> TPolygonTable::MakeLayer(const std::shared_ptr<TPolygonTable> &table,
                                                         const QString &name)
 {
-    EnsureProvider();
+    // The provider is known to QGIS from the first table layer on.
+    EnsureOwnProvider(QString::fromLatin1(ProviderKey), QStringLiteral("Korvalen polygon tables"),
+                      [](const QString &uri, const QgsDataProvider::ProviderOptions &options,
+                         QgsDataProvider::ReadFlags flags) -> QgsDataProvider * {
+                          return new TTableProvider(uri, options, flags, TTableRegister::Instance().Find(uri));
+                      });
     const QString source = TTableRegister::Instance().Add(table);
     auto layer = std::make_unique<QgsVectorLayer>(source, name, QString::fromLatin1(ProviderKey));
     if (!layer->isValid() || Of(layer.get()) != table)

@@ -144,8 +144,8 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
     const int idField = polygons.FieldIndex(QStringLiteral("ID"));
     const qint64 count = std::max<qint64>(polygons.FeatureCount(), 0);
     shapes->Geometries.reserve(int(count));
-    result.Keys.reserve(size_t(count));
     result.KeyColumn.reserve(int(count));
+    int smallestKey = 0, largestKey = 0;
 
     polygons.Rewind();
     TVectorFeature shape;
@@ -163,17 +163,17 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
         else if (*key == 0)
             ++result.KeylessPolygons;
         if (key) {
-            result.SmallestKey = std::min(result.SmallestKey, *key);
-            result.LargestKey = std::max(result.LargestKey, *key);
+            smallestKey = std::min(smallestKey, *key);
+            largestKey = std::max(largestKey, *key);
         }
         QgsGeometry geometry;
         geometry.fromWkb(shape.Wkb);
         shapes->Geometries << geometry;
-        result.Keys.push_back(key);
         result.KeyColumn << (key ? QVariant(*key) : QVariant());
     }
     shapes->Measure();
     result.Shapes = std::move(shapes);
+    result.ElmIdWidth = IntegerFieldWidth(smallestKey, largestKey, 7);
     return result;
 }
 
@@ -198,24 +198,6 @@ private:
     QHash<double, QString> FTexts;
 };
 
-// The local-type codes of a polygon's elements joined by "+".
-QString JoinedCodes(const std::vector<TMapElement> &elements)
-{
-    if (elements.size() == 1)
-        return elements.front().LocType;
-    int size = int(elements.size()) - 1;
-    for (const TMapElement &element : elements)
-        size += element.LocType.size();
-    QString joined;
-    joined.reserve(size);
-    for (const TMapElement &element : elements) {
-        if (&element != &elements.front())
-            joined += QLatin1Char('+');
-        joined += element.LocType;
-    }
-    return joined;
-}
-
 } // namespace
 
 TValueMapContent ComputeValueMapContent(const TProjectState &state, const TMapPolygons &polygons, int factor,
@@ -231,8 +213,8 @@ TValueMapContent ComputeValueMapContent(const TProjectState &state, const TMapPo
     const QString missingLabel = labelTexts.Of(MissingValue);
     int vegTypeWidth = 30, labelWidth = std::max(30, int(missingLabel.size())), largestPercTot = 0;
     for (int i = 0; i < count; ++i) {
-        const std::optional<int> &key = polygons.Keys[size_t(i)];
-        const auto elements = key ? state.FMapElements.find(*key) : state.FMapElements.end();
+        const QVariant &key = polygons.KeyColumn[i];
+        const auto elements = key.isNull() ? state.FMapElements.end() : state.FMapElements.find(key.toInt());
         if (elements == state.FMapElements.end() || elements->second.empty()) {
             // No map elements: no types, no cover sum, no value.
             values[i] = double(MissingValue);
@@ -253,12 +235,11 @@ TValueMapContent ComputeValueMapContent(const TProjectState &state, const TMapPo
                 const auto type = std::make_pair(element.LocType, element.LocTypeName);
                 if (!listed.contains(type)) {
                     listed.insert(type);
-                    content.TypesWithoutValue.Add(element.LocType + QStringLiteral(": ") + element.LocTypeName);
+                    content.TypesWithoutValue.Add(element);
                 }
             }
         }
-        TPolygonValue v = CombinePolygonValue(list, typeValues.data(), mode);
-        v.VegType = JoinedCodes(list);
+        const TPolygonValue v = CombinePolygonValue(list, typeValues.data(), mode);
         const QString &label = labelTexts.Of(v.Value);
         vegTypes[i] = v.VegType;
         values[i] = v.Value;
@@ -274,47 +255,26 @@ TValueMapContent ComputeValueMapContent(const TProjectState &state, const TMapPo
     content.Value = {polygons.KeyColumn, vegTypes, values, percTot};
     content.TypeLabels = {typeLabels};
     content.ValueLabels = {labels};
-    content.ElmIdWidth = IntegerFieldWidth(polygons.SmallestKey, polygons.LargestKey, 7);
-    content.VegTypeWidth = vegTypeWidth;
-    content.PercTotWidth = IntegerFieldWidth(0, largestPercTot, 3);
-    content.LabelWidth = labelWidth;
+    content.ValueFields = LayoutFields(QStringLiteral("&field=ELMID:integer(%1,0)&field=VEGTYPE:string(%2)"
+                                                      "&field=EIV:double(8,2)&field=PERC_TOT:integer(%3,0)")
+                                           .arg(polygons.ElmIdWidth)
+                                           .arg(vegTypeWidth)
+                                           .arg(IntegerFieldWidth(0, largestPercTot, 3)));
+    content.TypeLabelFields = LayoutFields(QStringLiteral("&field=VEGTYPE:string(%1)").arg(vegTypeWidth));
+    content.ValueLabelFields = LayoutFields(QStringLiteral("&field=EIV:string(%1)").arg(labelWidth));
     return content;
 }
 
 namespace {
 
-QString ValueFields(const TValueMapContent &content)
-{
-    return QStringLiteral("&field=ELMID:integer(%1,0)&field=VEGTYPE:string(%2)&field=EIV:double(8,2)"
-                          "&field=PERC_TOT:integer(%3,0)")
-        .arg(content.ElmIdWidth)
-        .arg(content.VegTypeWidth)
-        .arg(content.PercTotWidth);
-}
-
-QString TypeLabelFields(const TValueMapContent &content)
-{
-    return QStringLiteral("&field=VEGTYPE:string(%1)").arg(content.VegTypeWidth);
-}
-
-QString ValueLabelFields(const TValueMapContent &content)
-{
-    return QStringLiteral("&field=EIV:string(%1)").arg(content.LabelWidth);
-}
-
-std::unique_ptr<QgsVectorLayer> TableLayer(const QString &name, const QString &fields, const TMapPolygons &polygons,
+std::unique_ptr<QgsVectorLayer> TableLayer(const QString &name, const QgsFields &fields, const TMapPolygons &polygons,
                                            const TPolygonColumns &columns)
 {
-    auto table = std::make_shared<TPolygonTable>(LayoutFields(fields), RdNewEpsg);
+    auto table = std::make_shared<TPolygonTable>(fields, RdNewEpsg);
+    // The table takes the polygons with a value for each one, or refuses them, and the layer on
+    // it is valid, or neither is made: a layer made here holds every polygon.
     table->SetContent(polygons.Shapes, columns, name);
-    auto layer = TPolygonTable::MakeLayer(table, name);
-    if (layer->featureCount() != polygons.Count())
-        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kon niet worden gevuld: %2 van de %3 objecten staan "
-                                            "erin.")
-                                 .arg(name)
-                                 .arg(layer->featureCount())
-                                 .arg(polygons.Count()));
-    return layer;
+    return TPolygonTable::MakeLayer(table, name);
 }
 
 // The table of a layer that was made for these polygons; nullptr for any other layer.
@@ -330,11 +290,11 @@ TValueMapLayers BuildValueMapLayers(const QString &caption, const TMapPolygons &
                                     const TValueMapContent &content)
 {
     TValueMapLayers layers;
-    layers.Value = TableLayer(caption, ValueFields(content), polygons, content.Value);
+    layers.Value = TableLayer(caption, content.ValueFields, polygons, content.Value);
     layers.TypeLabels =
-        TableLayer(QString::fromLatin1(TypeLabelLayerName), TypeLabelFields(content), polygons, content.TypeLabels);
+        TableLayer(QString::fromLatin1(TypeLabelLayerName), content.TypeLabelFields, polygons, content.TypeLabels);
     layers.ValueLabels =
-        TableLayer(QString::fromLatin1(ValueLabelLayerName), ValueLabelFields(content), polygons, content.ValueLabels);
+        TableLayer(QString::fromLatin1(ValueLabelLayerName), content.ValueLabelFields, polygons, content.ValueLabels);
     MakeLabelLayer(*layers.TypeLabels, QStringLiteral("VEGTYPE"));
     MakeLabelLayer(*layers.ValueLabels, QStringLiteral("EIV"));
     return layers;
@@ -347,14 +307,14 @@ bool ValueMapLayersFit(const QgsVectorLayer &value, const QgsVectorLayer &typeLa
     const struct
     {
         const QgsVectorLayer &Layer;
-        QString Fields;
+        const QgsFields &Fields;
         const TPolygonColumns &Columns;
-    } layers[] = {{value, ValueFields(content), content.Value},
-                  {typeLabels, TypeLabelFields(content), content.TypeLabels},
-                  {valueLabels, ValueLabelFields(content), content.ValueLabels}};
+    } layers[] = {{value, content.ValueFields, content.Value},
+                  {typeLabels, content.TypeLabelFields, content.TypeLabels},
+                  {valueLabels, content.ValueLabelFields, content.ValueLabels}};
     for (const auto &l : layers) {
         const std::shared_ptr<TPolygonTable> table = TableOf(l.Layer, polygons);
-        if (!table || !table->Takes(polygons.Shapes.get(), l.Columns) || table->Fields() != LayoutFields(l.Fields))
+        if (!table || !table->Takes(polygons.Shapes.get(), l.Columns) || table->Fields() != l.Fields)
             return false;
     }
     return true;

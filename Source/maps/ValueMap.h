@@ -16,7 +16,8 @@
 #include <QVector>
 #include <memory>
 #include <optional>
-#include <vector>
+
+#include <qgsfields.h>
 
 class IVectorReader;
 class QgsVectorLayer;
@@ -29,40 +30,39 @@ extern const char *const ValueLabelLayerName; // "Indicatiewaarden"
 struct TMapPolygons
 {
     std::shared_ptr<const TPolygonSet> Shapes;
-    // The key of each polygon: the integer of its key field (an empty value counts as 0), else of
-    // its field "ID"; nullopt for a key no map element can have.
-    std::vector<std::optional<int>> Keys;
-    QVector<QVariant> KeyColumn; // the keys as the value layer's ELMID holds them (null: none)
-    int KeylessPolygons = 0;     // polygons without a key in the key field or in "ID"
+    // The key of each polygon, as the value layer's ELMID holds it: the integer of its key field
+    // (an empty value counts as 0), else of its field "ID"; null for a key no map element can
+    // have.
+    QVector<QVariant> KeyColumn;
+    int KeylessPolygons = 0; // polygons without a key in the key field or in "ID"
     // The polygons whose key no map element can have, as "<position in the file> (<key>)", in
     // file order; they are on the map without a key and without a value.
     QStringList RefusedKeys;
-    int SmallestKey = 0;
-    int LargestKey = 0;
+    // The width of ELMID: the map's layout, or wider where a key needs it.
+    int ElmIdWidth = 7;
 
-    int Count() const { return int(Keys.size()); }
+    int Count() const { return KeyColumn.size(); }
 };
 
 // Reads every polygon of the file, with its key from the field keyField or "ID".
 TMapPolygons ReadMapPolygons(const QString &keyField, IVectorReader &polygons);
 
 // What the three layers show of the polygons for one site factor and mode: their columns, the
-// widths their text and number fields need, and the types without a value.
+// fields that hold them, and the types without a value.
 struct TValueMapContent
 {
     TPolygonColumns Value;       // ELMID, VEGTYPE, EIV, PERC_TOT
     TPolygonColumns TypeLabels;  // VEGTYPE
     TPolygonColumns ValueLabels; // EIV as labelled
-    // Field widths: the map's layout, or wider where a polygon needs it.
-    int ElmIdWidth = 7;
-    int VegTypeWidth = 30;
-    int PercTotWidth = 3;
-    int LabelWidth = 30;
+    // The fields of each layer, as wide as the map's layout or wider where a polygon needs it.
+    QgsFields ValueFields;
+    QgsFields TypeLabelFields;
+    QgsFields ValueLabelFields;
     TTypesWithoutValue TypesWithoutValue;
 };
 
 // The polygons' values for site factor `factor` in the given mode. Throws EKorvalenError for a
-// combined vegetation type among a polygon's elements.
+// combined vegetation type among a polygon's elements, or when the layers' fields cannot be made.
 TValueMapContent ComputeValueMapContent(const TProjectState &state, const TMapPolygons &polygons, int factor,
                                         TCalcModus mode);
 

@@ -66,6 +66,17 @@ QImage Draw(QgsVectorLayer &layer, const QSize &size = QSize(800, 60))
     return job.renderedImage();
 }
 
+// The classes as an ArcView legend file holds them: written to one and read from it.
+TAvl ReadClasses(const std::vector<TAvlClass> &classes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("klassen.avl"));
+    WriteAvl(file, classes);
+    TAvl avl;
+    avl.Read(file);
+    return avl;
+}
+
 // The legend with its queries as expressions only.
 TLegend WithoutNumbers(TLegend legend)
 {
@@ -79,14 +90,10 @@ TLegend WithoutNumbers(TLegend legend)
 TEST(LegendRenderer, ClassesDrawnByNumbersLookAsTheirExpressions)
 {
     TMapsFixture maps;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("klassen.avl"));
-    WriteAvl(file, {{3.0, 3.6, QStringLiteral("zuur"), QColor(200, 30, 30)},
-                    {3.6, 4.25, QStringLiteral("matig"), QColor(30, 160, 30)},
-                    {4.25, 9, QStringLiteral("basisch"), QColor(30, 30, 200)},
-                    {-99999, -9000, QStringLiteral("No Data"), Qt::black}});
-    TAvl avl;
-    avl.Read(file);
+    const TAvl avl = ReadClasses({{3.0, 3.6, QStringLiteral("zuur"), QColor(200, 30, 30)},
+                                  {3.6, 4.25, QStringLiteral("matig"), QColor(30, 160, 30)},
+                                  {4.25, 9, QStringLiteral("basisch"), QColor(30, 30, 200)},
+                                  {-99999, -9000, QStringLiteral("No Data"), Qt::black}});
 
     const std::vector<TCell> cells = {
         {3.0, 50},       {2.999999, 50}, {3.6, 50},   {3.5999999, 50}, {4.25, 50}, {4.2, 50},
@@ -133,13 +140,9 @@ TEST(LegendRenderer, ClassesDrawnByNumbersLookAsTheirExpressions)
 TEST(LegendRenderer, ALargeMapLooksAsItsExpressions)
 {
     TMapsFixture maps;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("klassen.avl"));
-    WriteAvl(file, {{3.0, 3.6, QStringLiteral("zuur"), QColor(200, 30, 30)},
-                    {3.6, 4.25, QStringLiteral("matig"), QColor(30, 160, 30)},
-                    {4.25, 9, QStringLiteral("basisch"), QColor(30, 30, 200)}});
-    TAvl avl;
-    avl.Read(file);
+    const TAvl avl = ReadClasses({{3.0, 3.6, QStringLiteral("zuur"), QColor(200, 30, 30)},
+                                  {3.6, 4.25, QStringLiteral("matig"), QColor(30, 160, 30)},
+                                  {4.25, 9, QStringLiteral("basisch"), QColor(30, 30, 200)}});
     // 3,600 squares of every kind, far more than the drawing on several threads needs.
     const TCell kinds[] = {{3.0, 50}, {3.6, 10}, {4.25, 19}, {-9999.0, 50}, {QVariant(), 50}, {12.0, 5}, {3.2, 20}, {5.0, 1}};
     std::vector<TCell> cells;

@@ -45,6 +45,21 @@ struct TPolygons
         }
     }
 
+    // A table of the layout's fields holding these polygons and values, and a layer on it.
+    struct TTableLayer
+    {
+        std::shared_ptr<TPolygonTable> Table;
+        std::unique_ptr<QgsVectorLayer> Layer;
+    };
+    TTableLayer MakeTableLayer() const
+    {
+        TTableLayer made;
+        made.Table = std::make_shared<TPolygonTable>(LayoutFields(), RdNewEpsg);
+        made.Table->SetContent(Polygons, Columns, QStringLiteral("tabel"));
+        made.Layer = TPolygonTable::MakeLayer(made.Table, QStringLiteral("tabel"));
+        return made;
+    }
+
     std::shared_ptr<const TPolygonSet> Polygons;
     TPolygonColumns Columns = TPolygonColumns(3);
 };
@@ -73,9 +88,7 @@ TEST(PolygonTable, AnswersAsAMemoryLayer)
 {
     TMapsFixture maps;
     TPolygons p;
-    auto table = std::make_shared<TPolygonTable>(LayoutFields(), RdNewEpsg);
-    table->SetContent(p.Polygons, p.Columns, QStringLiteral("tabel"));
-    std::unique_ptr<QgsVectorLayer> layer = TPolygonTable::MakeLayer(table, QStringLiteral("tabel"));
+    const auto [table, layer] = p.MakeTableLayer();
     QgsVectorLayer memory(QStringLiteral("Polygon?crs=EPSG:28992") + Fields, QStringLiteral("geheugen"), QStringLiteral("memory"));
     QgsFeatureList features;
     for (int i = 0; i < p.Polygons->Count(); ++i) {
@@ -123,9 +136,7 @@ TEST(PolygonTable, TakesNewValuesWholeOrNotAtAll)
 {
     TMapsFixture maps;
     TPolygons p;
-    auto table = std::make_shared<TPolygonTable>(LayoutFields(), RdNewEpsg);
-    table->SetContent(p.Polygons, p.Columns, QStringLiteral("tabel"));
-    std::unique_ptr<QgsVectorLayer> layer = TPolygonTable::MakeLayer(table, QStringLiteral("tabel"));
+    const auto [table, layer] = p.MakeTableLayer();
     EXPECT_EQ(TPolygonTable::Of(layer.get()), table);
 
     // A reading that started keeps its values; the next reading has the new ones.

@@ -63,7 +63,8 @@ public:
     // The page's widgets, to be placed below the site-factor tabs.
     virtual QWidget *Widget() = 0;
     // Rebuilds the map for the selected site factor. With keepExtent the current view stays
-    // once a map has been shown for the project.
+    // once a map has been shown for the project. An open information popup follows the new map
+    // (RefreshMapElementInfo), however the rebuild ends.
     virtual void ShowMap(bool keepExtent) = 0;
     // Empties the viewer; the next map is shown at the extent of its own polygons.
     virtual void RemoveAllLayers() = 0;
@@ -73,8 +74,8 @@ public:
     virtual void SaveLayerAs() = 0;
     // The page's own popups and windows close (the main window changes page).
     virtual void ClosePopups() = 0;
-    // After the map was rebuilt for another site factor or mode: an open information popup
-    // shows the same polygon with the value now on the map, or closes when the map has none.
+    // An open information popup shows the same polygon with the value now on the map, or closes
+    // when the map has none; ShowMap does this after every rebuild.
     virtual void RefreshMapElementInfo() = 0;
 };
 
