@@ -201,16 +201,16 @@ void XlsxLevel(benchmark::State &state)
 }
 BENCHMARK(XlsxLevel)->ArgName("level")->DenseRange(1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The read-back of such a workbook on its own: every part inflated and its checksum and its end
-// checked.
+// The read-back of such a workbook on its own: every part inflated, its checksum checked and its
+// XML parsed whole, the rows and cells of the sheet counted.
 void XlsxReadBack(benchmark::State &state)
 {
     const TWorkbook &workbook = StatisticsWorkbook();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stats.xlsx"));
-    TXlsxWriter::WriteFile(workbook, path);
+    const TXlsxContents written = TXlsxWriter::WriteFile(workbook, path);
     for (auto _ : state) {
-        const QString problem = TXlsxWriter::CheckPackage(path, workbook.SheetCount());
+        const QString problem = TXlsxWriter::CheckPackage(path, written);
         if (!problem.isEmpty())
             state.SkipWithError(problem.toUtf8().constData());
     }

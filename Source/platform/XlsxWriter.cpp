@@ -3,6 +3,7 @@
 #include "KorvalenError.h"
 #include "SafeSave.h"
 #include "XlsxNumberTexts.h"
+#include "XmlPartCheck.h"
 #include "ZipWriter.h"
 
 #include <QDir>
@@ -13,8 +14,8 @@
 
 #include <xlsxwriter.h>
 
-#include <cctype>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <unordered_map>
 
@@ -103,6 +104,7 @@ public:
     // are buffered in temporary files in tempFolder.
     QString Write(const QString &path, const QString &tempFolder)
     {
+        FWritten.clear();
         qint64 cells = 0;
         for (int s = 1; s <= FWorkbook.SheetCount(); ++s) {
             const TSheet &sheet = FWorkbook.Sheet(s);
@@ -138,6 +140,9 @@ public:
             lxw_workbook_free(FBook);
     }
 
+    // What the package holds, sheet by sheet, once Write succeeded.
+    const TXlsxContents &Written() const { return FWritten; }
+
 private:
     QString AddSheets()
     {
@@ -150,7 +155,8 @@ private:
                 return QStringLiteral("werkblad '%1' kan niet worden toegevoegd").arg(sheet.Name());
             if (s == FWorkbook.ActiveSheetIndex())
                 worksheet_activate(ws);
-            const QString failure = WriteSheet(sheet, s, ws);
+            FWritten.append(TXlsxSheetCounts());
+            const QString failure = WriteSheet(sheet, s, ws, FWritten.back());
             if (!failure.isEmpty())
                 return failure;
         }
@@ -189,7 +195,7 @@ private:
         return format;
     }
 
-    QString WriteSheet(const TSheet &sheet, int sheetNumber, lxw_worksheet *ws)
+    QString WriteSheet(const TSheet &sheet, int sheetNumber, lxw_worksheet *ws, TXlsxSheetCounts &counts)
     {
         // Formatted empty cells are written too (a coloured blank is still coloured).
         const int lastRow = std::max(sheet.RowCount(), sheet.LastFormattedRow());
@@ -207,6 +213,7 @@ private:
 
         QByteArray utf8;
         for (int r = 1; r <= lastRow; ++r) {
+            const qint64 cellsBefore = counts.Cells;
             const auto &cells = sheet.RowCells(r);
             const auto formats = sheet.RowFormats(r);
             size_t f = 0;
@@ -218,36 +225,47 @@ private:
                 const TPackedCell cell = size_t(c) <= cells.size() ? cells[size_t(c - 1)] : TPackedCell::Empty();
                 const lxw_row_t row0 = lxw_row_t(r - 1);
                 const lxw_col_t col0 = lxw_col_t(c - 1);
+                lxw_format *format = FormatFor(sheet, formatId);
                 lxw_error error = LXW_NO_ERROR;
+                // libxlsxwriter leaves out a blank without a format, and an empty text too: they
+                // are not counted as written.
                 switch (cell.Kind()) {
                 case TCellKind::Empty:
-                    if (formatId != 0)
-                        error = worksheet_write_blank(ws, row0, col0, FormatFor(sheet, formatId));
+                    if (!format)
+                        continue;
+                    error = worksheet_write_blank(ws, row0, col0, format);
                     break;
                 case TCellKind::Number: {
                     const double v = cell.AsNumber();
                     if (std::isfinite(v)) {
-                        error = worksheet_write_number(ws, row0, col0, v, FormatFor(sheet, formatId));
+                        error = worksheet_write_number(ws, row0, col0, v, format);
                         FNumberTexts.Note(sheetNumber, row0, col0, v);
                     } else {
                         // An xlsx number cannot be NaN or infinite; keep what the sheet shows.
                         utf8 = sheet.DisplayText(cell).toUtf8();
-                        error = worksheet_write_string(ws, row0, col0, utf8.constData(), FormatFor(sheet, formatId));
+                        if (utf8.isEmpty() && !format)
+                            continue;
+                        error = worksheet_write_string(ws, row0, col0, utf8.constData(), format);
                     }
                     break;
                 }
                 case TCellKind::Text:
                     utf8 = EscapeForXlsx(sheet.TextOf(cell)).toUtf8();
-                    error = worksheet_write_string(ws, row0, col0, utf8.constData(), FormatFor(sheet, formatId));
+                    if (utf8.isEmpty() && !format)
+                        continue;
+                    error = worksheet_write_string(ws, row0, col0, utf8.constData(), format);
                     break;
                 case TCellKind::Boolean:
-                    error = worksheet_write_boolean(ws, row0, col0, cell.AsBoolean() ? 1 : 0, FormatFor(sheet, formatId));
+                    error = worksheet_write_boolean(ws, row0, col0, cell.AsBoolean() ? 1 : 0, format);
                     break;
                 }
                 if (error != LXW_NO_ERROR)
                     return QStringLiteral("cel %1 van werkblad '%2', rij %3: %4")
                         .arg(c).arg(sheet.Name()).arg(r).arg(ErrorText(error));
+                ++counts.Cells;
             }
+            if (counts.Cells != cellsBefore)
+                ++counts.Rows;
         }
         return QString();
     }
@@ -257,59 +275,90 @@ private:
     lxw_workbook *FBook = nullptr;
     std::unordered_map<const TSheet *, std::unordered_map<int, lxw_format *>> FFormats;
     TXlsxNumberTexts FNumberTexts;
+    TXlsxContents FWritten;
 };
 
-// The local name of the first element of an XML text (after the declaration and comments).
-QByteArray RootElement(const QByteArray &head)
+// One part of a package read back: every XML part parsed whole; a sheet's rows and cells counted
+// against what was written into it.
+class TPartCheck : public IZipEntryCheck
 {
-    int at = 0;
-    for (;;) {
-        at = head.indexOf('<', at);
-        if (at < 0 || at + 1 >= head.size())
-            return QByteArray();
-        const char next = head.at(at + 1);
-        if (next != '?' && next != '!')
-            break;
-        ++at;
+public:
+    TPartCheck(const QString &name, const TXlsxSheetCounts *sheet) : FName(name), FSheet(sheet)
+    {
+        if (FSheet) {
+            FRows = FXml.Watch("sheetData", "row");
+            FCells = FXml.Watch("row", "c");
+        }
     }
-    int end = at + 1;
-    while (end < head.size() && !std::isspace(static_cast<unsigned char>(head.at(end))) && head.at(end) != '>'
-           && head.at(end) != '/')
-        ++end;
-    return head.mid(at + 1, end - at - 1);
-}
 
-// Whether an XML part was written to its end: it closes the element it opened first.
-bool EndsComplete(const TZipEntryEnds &part)
+    void Data(const char *data, size_t size) override { FXml.Feed(data, size); }
+
+    QString End() override
+    {
+        const QString problem = FXml.Finish();
+        if (!problem.isEmpty())
+            return QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig (%2)").arg(FName, problem);
+        if (FSheet && (FXml.Count(FRows) != FSheet->Rows || FXml.Count(FCells) != FSheet->Cells))
+            return QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig: %2 van de %3 rijen, "
+                                  "%4 van de %5 cellen")
+                .arg(FName)
+                .arg(FXml.Count(FRows))
+                .arg(FSheet->Rows)
+                .arg(FXml.Count(FCells))
+                .arg(FSheet->Cells);
+        return QString();
+    }
+
+private:
+    QString FName;
+    const TXlsxSheetCounts *FSheet;
+    TXmlPartCheck FXml;
+    int FRows = -1;
+    int FCells = -1;
+};
+
+const QLatin1String SheetPrefix("xl/worksheets/sheet");
+
+// The sheet a part name gives ("xl/worksheets/sheet3.xml": 3), 0 for any other part.
+int SheetNumber(const QString &name)
 {
-    const QByteArray root = RootElement(part.Head);
-    if (root.isEmpty())
-        return false;
-    const QByteArray tail = part.Tail.trimmed();
-    if (tail.endsWith("</" + root + '>'))
-        return true;
-    // A part that is one empty element: <root .../>.
-    const QByteArray whole = part.Head.trimmed();
-    return whole.size() == tail.size() && tail.endsWith("/>") && tail.indexOf('>') == tail.size() - 1;
+    if (!name.startsWith(SheetPrefix) || !name.endsWith(QLatin1String(".xml")))
+        return 0;
+    bool ok = false;
+    const int number = name.mid(SheetPrefix.size(), name.size() - SheetPrefix.size() - 4).toInt(&ok);
+    return ok ? number : 0;
 }
 
 } // namespace
 
-QString TXlsxWriter::CheckPackage(const QString &path, int sheets)
+// libxlsxwriter stamps every package with its creation time through gmtime(), whose result lives
+// in one buffer for the whole process, and the program writes workbooks on several threads at
+// once. This gmtime gives each thread a buffer of its own; defined in the program, it is the one
+// the library calls.
+extern "C" struct tm *gmtime(const time_t *timer) noexcept
+{
+    thread_local struct tm result;
+    return gmtime_r(timer, &result);
+}
+
+QString TXlsxWriter::CheckPackage(const QString &path, const TXlsxContents &written)
 {
     QSet<QString> names;
-    const QString problem =
-        ReadZipBack(path, QStringLiteral("het weggeschreven bestand is geen leesbare werkmap"), [&names](const TZipEntryEnds &part) {
-            names.insert(part.Name);
-            if ((part.Name.endsWith(QLatin1String(".xml")) || part.Name.endsWith(QLatin1String(".rels")))
-                && !EndsComplete(part))
-                return QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig").arg(part.Name);
-            return QString();
+    const QString problem = ReadZipBack(
+        path, QStringLiteral("het weggeschreven bestand is geen leesbare werkmap"),
+        [&names, &written](const QString &name) -> std::unique_ptr<IZipEntryCheck> {
+            names.insert(name);
+            if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+                return nullptr;
+            const int sheet = SheetNumber(name);
+            if (sheet > written.size())
+                return std::make_unique<TPartCheck>(name, nullptr);
+            return std::make_unique<TPartCheck>(name, sheet > 0 ? &written[sheet - 1] : nullptr);
         });
     if (!problem.isEmpty())
         return problem;
     QStringList required = {QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/workbook.xml")};
-    for (int s = 1; s <= sheets; ++s)
+    for (int s = 1; s <= written.size(); ++s)
         required << QStringLiteral("xl/worksheets/sheet%1.xml").arg(s);
     for (const QString &part : required)
         if (!names.contains(part))
@@ -317,20 +366,21 @@ QString TXlsxWriter::CheckPackage(const QString &path, int sheets)
     return QString();
 }
 
-
-void TXlsxWriter::WriteFile(const TWorkbook &workbook, const QString &path, const TXlsxWriteOptions &options)
+TXlsxContents TXlsxWriter::WriteFile(const TWorkbook &workbook, const QString &path, const TXlsxWriteOptions &options)
 {
     TSafeSave file(path);
     // The streamed rows of a large sheet can take a gigabyte before compression: keep them on the
     // disk of the target rather than in a temporary folder that may live in memory.
-    const QString failure =
-        TPackageBuilder(workbook, options).Write(file.TempPath(), QFileInfo(file.TempPath()).absolutePath());
+    TPackageBuilder builder(workbook, options);
+    const QString failure = builder.Write(file.TempPath(), QFileInfo(file.TempPath()).absolutePath());
     if (!failure.isEmpty())
         file.Fail(failure);
-    // libxlsxwriter does not notice when its own temporary files could not be written: what it
-    // wrote is read back before it may replace anything.
-    const int sheets = workbook.SheetCount();
-    file.Commit([sheets](const QString &written) { return CheckPackage(written, sheets); });
+    // libxlsxwriter does not notice when a write into its own temporary files fails, and once a
+    // neighbour frees room the next writes succeed: a sheet can lose a piece from its middle and
+    // still end well. What it wrote is read back whole before it may replace anything.
+    const TXlsxContents written = builder.Written();
+    file.Commit([&written](const QString &temp) { return CheckPackage(temp, written); });
+    return written;
 }
 
 QByteArray TXlsxWriter::WriteBuffer(const TWorkbook &workbook, const TXlsxWriteOptions &options)
@@ -339,9 +389,10 @@ QByteArray TXlsxWriter::WriteBuffer(const TWorkbook &workbook, const TXlsxWriteO
     if (!dir.isValid())
         throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: geen tijdelijke map (%1)").arg(dir.errorString()));
     const QString path = dir.filePath(QStringLiteral("package.xlsx"));
-    QString failure = TPackageBuilder(workbook, options).Write(path, dir.path());
+    TPackageBuilder builder(workbook, options);
+    QString failure = builder.Write(path, dir.path());
     if (failure.isEmpty())
-        failure = CheckPackage(path, workbook.SheetCount());
+        failure = CheckPackage(path, builder.Written());
     if (!failure.isEmpty())
         throw EKorvalenError(QStringLiteral("Werkmap kan niet worden opgebouwd: %1").arg(failure));
     QFile file(path);

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 struct TXlsxWriteOptions
 {
@@ -27,16 +28,29 @@ struct TXlsxWriteOptions
     static constexpr int DefaultCompressionLevel = 4;
 };
 
+// What a sheet of a package holds, as counted while it was written: the rows that have a cell and
+// the cells.
+struct TXlsxSheetCounts
+{
+    qint64 Rows = 0;
+    qint64 Cells = 0;
+    bool operator==(const TXlsxSheetCounts &o) const { return Rows == o.Rows && Cells == o.Cells; }
+};
+// Per sheet, in workbook order.
+using TXlsxContents = QVector<TXlsxSheetCounts>;
+
 class TXlsxWriter
 {
 public:
-    static void WriteFile(const TWorkbook &workbook, const QString &path,
-                          const TXlsxWriteOptions &options = TXlsxWriteOptions());
+    // Returns what the saved file holds.
+    static TXlsxContents WriteFile(const TWorkbook &workbook, const QString &path,
+                                   const TXlsxWriteOptions &options = TXlsxWriteOptions());
     // The package bytes, e.g. for the encryption of password-protected workbooks.
     static QByteArray WriteBuffer(const TWorkbook &workbook,
                                   const TXlsxWriteOptions &options = TXlsxWriteOptions());
     // Whether a package written by libxlsxwriter is whole: it opens as a zip, every part reads
-    // back with a good checksum, every XML part closes the element it opened first, and the
-    // workbook and its sheets are there. An empty text, or what is wrong.
-    static QString CheckPackage(const QString &path, int sheets);
+    // back with a good checksum, every XML part parses whole (TXmlPartCheck), the workbook and its
+    // sheets are there and every sheet holds the rows and cells written into it. An empty text,
+    // or what is wrong.
+    static QString CheckPackage(const QString &path, const TXlsxContents &written);
 };

@@ -68,9 +68,9 @@ void WriteZipArchive(const QString &zipPath, const QStringList &files)
     saved.Commit([expected](const QString &written) {
         int found = 0;
         const QString problem = ReadZipBack(written, QStringLiteral("het weggeschreven bestand is geen leesbaar zip-bestand"),
-                                            [&found](const TZipEntryEnds &) {
+                                            [&found](const QString &) {
                                                 ++found;
-                                                return QString();
+                                                return std::unique_ptr<IZipEntryCheck>();
                                             });
         if (problem.isEmpty() && found != expected)
             return QStringLiteral("het weggeschreven zip-bestand is onvolledig") + DiskFullHint();
@@ -78,8 +78,7 @@ void WriteZipArchive(const QString &zipPath, const QStringList &files)
     });
 }
 
-QString ReadZipBack(const QString &path, const QString &unreadable,
-                    const std::function<QString(const TZipEntryEnds &)> &entry)
+QString ReadZipBack(const QString &path, const QString &unreadable, const TZipEntryChecks &check)
 {
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -88,32 +87,28 @@ QString ReadZipBack(const QString &path, const QString &unreadable,
     QString problem;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     std::vector<char> chunk(1 << 16);
-    const int keep = 512;
     for (zip_int64_t i = 0; i < count && problem.isEmpty(); ++i) {
-        TZipEntryEnds ends;
-        ends.Name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        const std::unique_ptr<IZipEntryCheck> entry = check ? check(name) : nullptr;
         zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
         if (!file) {
-            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onleesbaar").arg(ends.Name);
+            problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onleesbaar").arg(name);
             break;
         }
         for (;;) {
             const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
             if (n < 0) {
-                problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is beschadigd").arg(ends.Name);
+                problem = QStringLiteral("onderdeel '%1' van het weggeschreven bestand is beschadigd").arg(name);
                 break;
             }
             if (n == 0)
                 break;
-            if (ends.Head.size() < keep)
-                ends.Head.append(chunk.data(), int(std::min<zip_int64_t>(n, keep - ends.Head.size())));
-            ends.Tail.append(chunk.data(), int(n));
-            if (ends.Tail.size() > keep)
-                ends.Tail.remove(0, ends.Tail.size() - keep);
+            if (entry)
+                entry->Data(chunk.data(), size_t(n));
         }
         zip_fclose(file);
         if (problem.isEmpty() && entry)
-            problem = entry(ends);
+            problem = entry->End();
     }
     zip_discard(archive);
     return problem.isEmpty() ? problem : problem + DiskFullHint();

@@ -203,16 +203,17 @@ TEST(SafeSave, APackageCutShortIsRecognised)
     TWorkbook workbook;
     workbook.AddSheet(QStringLiteral("Blad")).SetText(1, 1, QStringLiteral("tekst"));
     workbook.AddSheet(QStringLiteral("Tweede")).SetNumber(2, 2, 5);
-    TXlsxWriter::WriteFile(workbook, path);
-    EXPECT_EQ(TXlsxWriter::CheckPackage(path, 2), QString());
+    const TXlsxContents written = TXlsxWriter::WriteFile(workbook, path);
+    EXPECT_EQ(TXlsxWriter::CheckPackage(path, written), QString());
     // A sheet that is not there.
-    EXPECT_TRUE(TXlsxWriter::CheckPackage(path, 3).contains(QStringLiteral("xl/worksheets/sheet3.xml")));
+    EXPECT_TRUE(TXlsxWriter::CheckPackage(path, written + TXlsxContents{{1, 1}})
+                    .contains(QStringLiteral("xl/worksheets/sheet3.xml")));
 
     const QByteArray bytes = ReadBytes(path);
     for (const int cut : {0, 30, bytes.size() / 2, bytes.size() - 1}) {
         const QString cutPath = dir.filePath(QStringLiteral("kort%1.xlsx").arg(cut));
         WriteBytes(cutPath, bytes.left(cut));
-        EXPECT_FALSE(TXlsxWriter::CheckPackage(cutPath, 2).isEmpty()) << cut;
+        EXPECT_FALSE(TXlsxWriter::CheckPackage(cutPath, written).isEmpty()) << cut;
     }
 
     // A whole zip around a sheet whose XML stops early: what libxlsxwriter makes of a temporary
@@ -230,9 +231,9 @@ TEST(SafeSave, APackageCutShortIsRecognised)
                   path, repacked});
     if (!python.waitForFinished() || python.exitCode() != 0)
         GTEST_SKIP() << "python3 is needed to repack a zip";
-    EXPECT_EQ(TXlsxWriter::CheckPackage(repacked, 2),
-              QStringLiteral("onderdeel 'xl/worksheets/sheet1.xml' van het weggeschreven bestand is onvolledig "
-                             "(is de schijf vol?)"));
+    EXPECT_TRUE(TXlsxWriter::CheckPackage(repacked, written)
+                    .startsWith(QStringLiteral("onderdeel 'xl/worksheets/sheet1.xml' van het weggeschreven bestand is "
+                                               "onvolledig (")));
 }
 
 } // namespace

@@ -13,6 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include <dlfcn.h>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -650,6 +656,40 @@ TEST(WorkbookXlsx, DamagedOrForeignInputFailsWithAMessage)
         }
     }
     EXPECT_THROW(TXlsxReader::ReadBuffer(QByteArray("PK\x03\x04 kapot")), EKorvalenError);
+}
+
+// Workbooks are written on several threads at once, and libxlsxwriter takes each package's
+// creation time from gmtime(): the gmtime it finds must not hand two threads the same buffer.
+TEST(WorkbookXlsx, TheCreationTimeOfEachThreadsWorkbookIsItsOwn)
+{
+    using TGmtime = struct tm *(*)(const time_t *);
+    const auto libraryGmtime = reinterpret_cast<TGmtime>(dlsym(RTLD_DEFAULT, "gmtime"));
+    ASSERT_NE(libraryGmtime, nullptr);
+    const time_t first = 86400 * 365;   // 1971
+    const time_t second = 86400 * 3650; // 1979
+    struct tm *firstResult = nullptr;
+    int firstYearAfterwards = 0;
+    std::mutex lock;
+    std::condition_variable turn;
+    int step = 0;
+    std::thread a([&] {
+        firstResult = libraryGmtime(&first);
+        std::unique_lock<std::mutex> guard(lock);
+        step = 1;
+        turn.notify_all();
+        turn.wait(guard, [&] { return step == 2; });
+        firstYearAfterwards = firstResult->tm_year;
+    });
+    std::thread b([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        turn.wait(guard, [&] { return step == 1; });
+        EXPECT_NE(libraryGmtime(&second), firstResult);
+        step = 2;
+        turn.notify_all();
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(firstYearAfterwards, 71);
 }
 
 } // namespace

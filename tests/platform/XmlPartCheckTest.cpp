@@ -1,0 +1,92 @@
+// The check that an XML part of a package just written is whole: what a piece lost from the
+// middle of a buffer leaves behind must not pass, and what libxlsxwriter writes must, however the
+// bytes arrive.
+
+#include "XmlPartCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Fed in pieces of `piece` bytes (0: all at once).
+QString Check(const QByteArray &xml, size_t piece = 0, qint64 *rows = nullptr, qint64 *cells = nullptr)
+{
+    TXmlPartCheck check;
+    const int watchedRows = check.Watch("sheetData", "row");
+    const int watchedCells = check.Watch("row", "c");
+    const size_t step = piece ? piece : size_t(xml.size()) + 1;
+    for (size_t at = 0; at < size_t(xml.size()); at += step)
+        check.Feed(xml.constData() + at, std::min(step, size_t(xml.size()) - at));
+    const QString problem = check.Finish();
+    if (rows)
+        *rows = check.Count(watchedRows);
+    if (cells)
+        *cells = check.Count(watchedCells);
+    return problem;
+}
+
+const QByteArray Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+const QByteArray SheetXml =
+    Declaration
+    + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<dimension ref=\"A1:C2\"/><sheetData>"
+      "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>0.94</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>a &amp; b &lt; &#233;&#x20AC;</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"b\"><v>1</v></c></row>"
+      "</sheetData><!-- the end -> --><pageMargins left=\"0.7\" right='0.7'/></worksheet>\n";
+
+TEST(XmlPartCheck, AWholePartPassesInPiecesOfAnySizeAndItsRowsAndCellsAreCounted)
+{
+    for (const size_t piece : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(7), size_t(64)}) {
+        qint64 rows = -1, cells = -1;
+        EXPECT_EQ(Check(SheetXml, piece, &rows, &cells), QString()) << piece;
+        EXPECT_EQ(rows, 2) << piece;
+        EXPECT_EQ(cells, 4) << piece;
+    }
+    // The counts an element states of itself hold.
+    EXPECT_EQ(Check(Declaration + "<sst count=\"5\" uniqueCount=\"2\"><si><t>a</t></si><si><t/></si></sst>"), QString());
+    EXPECT_EQ(Check(Declaration + "<styleSheet><fonts count=\"1\"><font/></fonts><dxfs count=\"0\"/></styleSheet>"),
+              QString());
+    EXPECT_EQ(Check(Declaration + "<Properties><vt:vector size=\"2\" baseType=\"variant\"><vt:variant/>"
+                                  "<vt:variant/></vt:vector></Properties>"),
+              QString());
+}
+
+struct TBroken
+{
+    const char *Name;
+    QByteArray Xml;
+};
+
+TEST(XmlPartCheck, WhatAPieceCutFromTheMiddleLeavesIsFound)
+{
+    const QByteArray head = Declaration + "<worksheet><sheetData>";
+    const std::vector<TBroken> cases = {
+        // The text the full disk left in a real sheet: a tag cut off inside another.
+        {"tag in attribute", head + "<row r=\"90\"><c r=\"I<c r=\"F91\"><v>1</v></c></row></sheetData></worksheet>"},
+        {"end tag of another element", head + "<row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData></worksheet>"},
+        {"cut inside a tag", head + "<row r=\"1\"><c r=\"A1\"></sheetData></worksheet>"},
+        {"cut inside a name", head + "<row r=\"1\"></ro></sheetData></worksheet>"},
+        {"cut entity", head + "<row><c><is><t>a &am</t></is></c></row></sheetData></worksheet>"},
+        {"unknown entity", head + "<row><c><is><t>a &nbsp;</t></is></c></row></sheetData></worksheet>"},
+        {"unquoted attribute", head + "<row r=1></row></sheetData></worksheet>"},
+        {"attributes run together", head + "<row r=\"1\"spans=\"1:1\"></row></sheetData></worksheet>"},
+        {"ends early", head + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+        {"ends inside the root's end tag", head + "</sheetData></works"},
+        {"ends inside a comment", head + "</sheetData></worksheet><!-- a"},
+        {"text after the root", head + "</sheetData></worksheet>w"},
+        {"second root", head + "</sheetData></worksheet><worksheet/>"},
+        {"nothing", QByteArray()},
+        {"only the declaration", Declaration},
+        {"fewer shared strings than stated",
+         Declaration + "<sst count=\"3\" uniqueCount=\"3\"><si><t>a</t></si><si><t>b</t></si></sst>"},
+        {"fewer fonts than stated", Declaration + "<styleSheet><fonts count=\"2\"><font/></fonts></styleSheet>"},
+        {"a count that is no number", Declaration + "<styleSheet><fonts count=\"2x\"><font/></fonts></styleSheet>"},
+    };
+    for (const TBroken &broken : cases)
+        for (const size_t piece : {size_t(0), size_t(1), size_t(5)})
+            EXPECT_NE(Check(broken.Xml, piece), QString()) << broken.Name << " in pieces of " << piece;
+}
+
+} // namespace
