@@ -19,7 +19,28 @@
 
 namespace {
 
-std::atomic<qint64> gDiskRoomForTest{-1};
+class TSystemDisk : public ISaveDisk
+{
+public:
+    ssize_t Write(int fd, const void *data, size_t size) override { return ::write(fd, data, size); }
+    int Sync(int fd) override { return ::fsync(fd); }
+    int SyncWrittenByName(const char *path) override
+    {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return synced ? 0 : -1;
+    }
+};
+
+TSystemDisk gSystemDisk;
+std::atomic<ISaveDisk *> gDisk{&gSystemDisk};
+
+ISaveDisk &Disk() { return *gDisk.load(); }
 
 QByteArray Encoded(const QString &path) { return QFile::encodeName(path); }
 
@@ -45,7 +66,9 @@ QString TSafeSave::SystemErrorText(int error)
     return WithDutchSystemErrors(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-void TSafeSave::SetDiskRoomForTest(qint64 bytes) { gDiskRoomForTest = bytes; }
+TScopedSaveDisk::TScopedSaveDisk(ISaveDisk &disk) : FPrevious(gDisk.exchange(&disk)) {}
+
+TScopedSaveDisk::~TScopedSaveDisk() { gDisk = FPrevious; }
 
 TSafeSave::TSafeSave(const QString &target) : FTarget(target)
 {
@@ -95,26 +118,14 @@ void TSafeSave::Fail(const QString &reason)
     throw EKorvalenError(CannotSave(FTarget, reason));
 }
 
-qint64 TSafeSave::Room(qint64 wanted)
-{
-    qint64 room = gDiskRoomForTest.load();
-    while (room >= 0) {
-        const qint64 taken = std::min(room, wanted);
-        if (gDiskRoomForTest.compare_exchange_weak(room, room - taken))
-            return taken;
-    }
-    return wanted;
-}
-
 void TSafeSave::Write(const char *data, qint64 size)
 {
     if (FDone || FFd < 0)
         throw EKorvalenError(CannotSave(FTarget, QStringLiteral("het bestand is al gesloten")));
     FWrittenHere = true;
-    const qint64 allowed = Room(size);
     qint64 done = 0;
-    while (done < allowed) {
-        const ssize_t n = ::write(FFd, data + done, size_t(std::min<qint64>(allowed - done, qint64(1) << 30)));
+    while (done < size) {
+        const ssize_t n = Disk().Write(FFd, data + done, size_t(std::min<qint64>(size - done, qint64(1) << 30)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -124,8 +135,6 @@ void TSafeSave::Write(const char *data, qint64 size)
         done += n;
         FWritten += n;
     }
-    if (allowed < size)
-        Fail(SystemErrorText(ENOSPC));
 }
 
 void TSafeSave::Commit(const TCheck &check)
@@ -133,7 +142,7 @@ void TSafeSave::Commit(const TCheck &check)
     if (FDone || FFd < 0)
         throw EKorvalenError(CannotSave(FTarget, QStringLiteral("het bestand is al gesloten")));
     // A file system may report a write it could not place only when the data go to the disk.
-    if (FWrittenHere && ::fsync(FFd) != 0 && errno != EINVAL)
+    if (FWrittenHere && Disk().Sync(FFd) != 0 && errno != EINVAL)
         Fail(SystemErrorText(errno));
     const int fd = FFd;
     FFd = -1;
@@ -143,25 +152,13 @@ void TSafeSave::Commit(const TCheck &check)
         // A library that writes the file by name may have put another file under the name (libzip
         // renames its own temporary file over it): it is the file the name gives now that must
         // reach the disk, not the one created here.
-        const int named = ::open(Encoded(FTempPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (named < 0)
+        if (Disk().SyncWrittenByName(Encoded(FTempPath).constData()) != 0)
             Fail(SystemErrorText(errno));
-        const bool synced = ::fsync(named) == 0 || errno == EINVAL;
-        const int syncError = errno;
-        ::close(named);
-        if (!synced)
-            Fail(SystemErrorText(syncError));
     }
 
     struct stat written;
     if (::stat(Encoded(FTempPath).constData(), &written) != 0)
         Fail(SystemErrorText(errno));
-    if (!FWrittenHere && gDiskRoomForTest.load() >= 0) {
-        // What a library that ignores its write errors leaves on a disk that is full.
-        const qint64 kept = Room(written.st_size);
-        if (kept < written.st_size && ::truncate(Encoded(FTempPath).constData(), kept) == 0)
-            written.st_size = kept;
-    }
     if (FWrittenHere && qint64(written.st_size) != FWritten)
         Fail(QStringLiteral("van de %1 bytes staan er maar %2 op de schijf").arg(FWritten).arg(qint64(written.st_size)));
     if (check) {

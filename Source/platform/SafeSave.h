@@ -15,6 +15,36 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
+// The disk that saved files go to: the system's own. A test installs one that fills up
+// (TScopedSaveDisk), for every save in the process while it is installed.
+class ISaveDisk
+{
+public:
+    virtual ~ISaveDisk() = default;
+    // As write(2).
+    virtual ssize_t Write(int fd, const void *data, size_t size) = 0;
+    // As fsync(2), for a file written through Write.
+    virtual int Sync(int fd) = 0;
+    // Brings a file that a library wrote by name to the disk, before it is checked: 0, or -1 with
+    // errno.
+    virtual int SyncWrittenByName(const char *path) = 0;
+};
+
+// Installs a disk (not owned) for the lifetime of this object and puts back the one before.
+class TScopedSaveDisk
+{
+public:
+    explicit TScopedSaveDisk(ISaveDisk &disk);
+    ~TScopedSaveDisk();
+    TScopedSaveDisk(const TScopedSaveDisk &) = delete;
+    TScopedSaveDisk &operator=(const TScopedSaveDisk &) = delete;
+
+private:
+    ISaveDisk *FPrevious;
+};
+
 class TSafeSave
 {
 public:

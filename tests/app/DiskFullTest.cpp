@@ -8,6 +8,7 @@
 #include "HttpResponseModule.h"
 #include "KorvalenBatchRun.h"
 #include "KorvalenError.h"
+#include "LimitedDisk.h"
 #include "KorvalenProjectFile.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingInteraction.h"
@@ -27,13 +28,6 @@
 using namespace BatchFixture;
 
 namespace {
-
-// Puts the disk back to unlimited room also when a test fails half-way.
-struct TDiskRoom
-{
-    explicit TDiskRoom(qint64 bytes) { TSafeSave::SetDiskRoomForTest(bytes); }
-    ~TDiskRoom() { TSafeSave::SetDiskRoomForTest(-1); }
-};
 
 // Same contents: the cells of every sheet for workbooks (their saving time differs), the bytes
 // for everything else.
@@ -138,7 +132,7 @@ TEST(DiskFull, EveryWayOfSavingKeepsTheOldFile)
             QString message;
             bool saved = false;
             {
-                TDiskRoom disk(room);
+                TLimitedDisk disk(room);
                 try {
                     saved = saver.Save(path, 2);
                 } catch (const EKorvalenError &e) {
@@ -175,7 +169,7 @@ TEST(DiskFull, ADownloadThatDoesNotFitKeepsTheFileItWouldReplace)
     TScopedInteraction scope(ui);
     TModHttpResponse http;
     {
-        TDiskRoom disk(1000);
+        TLimitedDisk disk(1000);
         EXPECT_FALSE(http.DownloadFile(server.Url(QStringLiteral("sjabloon.zip")), path));
     }
     EXPECT_EQ(ReadBytes(path), QByteArray("het vorige sjabloon"));
@@ -246,7 +240,7 @@ TEST_F(DiskFullBatch, EveryOutputIsTheEarlierOneOrTheNewOneAndTheFailureNamesIts
         }
         int code = 0;
         {
-            TDiskRoom disk(room);
+            TLimitedDisk disk(room);
             code = Run();
         }
         EXPECT_EQ(code, BatchExitFailed) << room;

@@ -1,6 +1,7 @@
 // The one way files are saved: the old file stays whole whatever fails, nothing is left behind,
 // and the message names the file and says why in Dutch.
 #include "KorvalenError.h"
+#include "LimitedDisk.h"
 #include "SafeSave.h"
 #include "XlsxWriter.h"
 
@@ -39,13 +40,6 @@ QStringList Entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-
-// Puts the disk back to unlimited room also when a test fails half-way.
-struct TDiskRoom
-{
-    explicit TDiskRoom(qint64 bytes) { TSafeSave::SetDiskRoomForTest(bytes); }
-    ~TDiskRoom() { TSafeSave::SetDiskRoomForTest(-1); }
-};
 
 QString Message(const std::function<void()> &save)
 {
@@ -95,7 +89,7 @@ TEST(SafeSave, AFullDiskKeepsTheOldFileAndSaysWhichFileAndWhy)
         WriteBytes(path, old);
         QString message;
         {
-            TDiskRoom disk(room);
+            TLimitedDisk disk(room);
             message = Message([&] { TSafeSave::SaveBytes(path, wanted); });
         }
         EXPECT_EQ(message, QStringLiteral("Bestand '%1' kan niet worden opgeslagen: de schijf is vol (No space left on device)")
@@ -107,7 +101,7 @@ TEST(SafeSave, AFullDiskKeepsTheOldFileAndSaysWhichFileAndWhy)
     // Into a folder without the file: no file at all afterwards.
     const QString fresh = dir.filePath(QStringLiteral("nieuw.csv"));
     {
-        TDiskRoom disk(5);
+        TLimitedDisk disk(5);
         EXPECT_FALSE(Message([&] { TSafeSave::SaveBytes(fresh, wanted); }).isEmpty());
     }
     EXPECT_FALSE(QFile::exists(fresh));
@@ -131,7 +125,7 @@ TEST(SafeSave, AFileALibraryWroteIsCheckedBeforeItReplacesAnything)
     for (const qint64 room : {qint64(0), qint64(300), qint64(4000)}) {
         QString message;
         {
-            TDiskRoom disk(room);
+            TLimitedDisk disk(room);
             message = Message([&] { TXlsxWriter::WriteFile(workbook, path); });
         }
         EXPECT_TRUE(message.startsWith(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: ")
