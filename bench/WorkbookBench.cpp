@@ -130,6 +130,21 @@ void WriteXlsx(benchmark::State &state)
 }
 BENCHMARK(WriteXlsx)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The read-back that decides whether a written workbook counts as saved: every part inflated and
+// parsed whole, the rows and cells of the sheet counted. It comes on top of every save.
+void CheckXlsx(benchmark::State &state)
+{
+    const QString path = Files().Xlsx;
+    const TXlsxContents written{{Rows, qint64(Rows) * Cols}};
+    for (auto _ : state) {
+        const QString problem = TXlsxWriter::CheckPackage(path, written);
+        if (!problem.isEmpty())
+            state.SkipWithError(problem.toUtf8().constData());
+    }
+    CellRate(state);
+}
+BENCHMARK(CheckXlsx)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Cells far apart: 8 sheets of 20,000 rows, each row with a cell in the first and in the last
 // column (16,384), and a cell in the last row (1,048,576). Read in a child process, so that its
 // peak memory is that of this reading alone; the goal is memory that follows the 320,000 cells,
