@@ -251,18 +251,25 @@ void TformKorvalenOpenProject::BuildControls()
     QPalette blue = lblMessage->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     lblMessage->setPalette(blue);
+    // A row of its own above the bar, shown while the Access database is read: the table and
+    // database names take room.
+    lblReading = new QLabel(this);
+    lblReading->setObjectName(QStringLiteral("lblReading"));
+    lblReading->setWordWrap(true);
     prgReading = new QProgressBar(this);
     prgReading->setObjectName(QStringLiteral("prgReading"));
     prgReading->setRange(0, TAccessMapElements::ReaderRequests);
-    prgReading->hide();
     btnStop = new QPushButton(QStringLiteral("Stoppen"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setToolTip(QStringLiteral("Het lezen van de Accessdatabase stoppen; er wordt niets opgeslagen"));
-    btnStop->hide();
+    auto *reading = new QHBoxLayout;
+    reading->addWidget(lblReading, 1);
+    reading->addWidget(prgReading);
+    reading->addWidget(btnStop);
+    for (QWidget *widget : std::initializer_list<QWidget *>{lblReading, prgReading, btnStop})
+        widget->hide();
     auto *bar = new QHBoxLayout;
     bar->addWidget(lblMessage, 1);
-    bar->addWidget(prgReading);
-    bar->addWidget(btnStop);
     const auto button = [this, bar](QAction *action, const QString &name) {
         auto *b = new QPushButton(action->text(), this);
         b->setObjectName(name);
@@ -279,6 +286,7 @@ void TformKorvalenOpenProject::BuildControls()
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
+    layout->addLayout(reading);
     layout->addLayout(bar);
 
     // Events.
@@ -629,9 +637,8 @@ public:
     }
     ~TSaving()
     {
+        FForm.ShowReadingRow(false);
         UI().setBusyCursor(false);
-        FForm.prgReading->hide();
-        FForm.btnStop->hide();
         FForm.lblMessage->setText(Afterwards);
         FForm.FSaving = false;
         FForm.UpdateActions();
@@ -647,10 +654,8 @@ private:
 
 void TformKorvalenOpenProject::Reading(const TAccessReadProgress &progress)
 {
-    if (btnStop->isHidden()) {
-        btnStop->setEnabled(!FStopRequested);
-        OfferStop(true);
-    }
+    btnStop->setEnabled(!FStopRequested);
+    ShowReadingRow(true);
     prgReading->setValue(std::min(progress.Request - 1, prgReading->maximum()));
     if (FStopRequested)
         return;
@@ -660,22 +665,24 @@ void TformKorvalenOpenProject::Reading(const TAccessReadProgress &progress)
     const qint64 seconds = progress.ElapsedMs / 1000;
     if (seconds > 0)
         text += QStringLiteral(" %1 s (wordt na %2 s afgebroken)").arg(seconds).arg(progress.LimitSeconds);
-    lblMessage->setText(text);
+    lblReading->setText(text);
 }
 
-void TformKorvalenOpenProject::OfferStop(bool offer)
+void TformKorvalenOpenProject::ShowReadingRow(bool show)
 {
-    btnStop->setVisible(offer);
-    prgReading->setVisible(offer);
+    if (btnStop->isHidden() != show)
+        return;
+    for (QWidget *widget : std::initializer_list<QWidget *>{lblReading, prgReading, btnStop})
+        widget->setVisible(show);
     // The ordinary cursor while "Stoppen" is offered, so that it looks as clickable as it is.
-    UI().setBusyCursor(!offer);
+    UI().setBusyCursor(!show);
 }
 
 void TformKorvalenOpenProject::btnStopClick()
 {
     FStopRequested = true;
     btnStop->setEnabled(false);
-    lblMessage->setText(QStringLiteral("Stoppen..."));
+    lblReading->setText(QStringLiteral("Stoppen..."));
 }
 
 void TformKorvalenOpenProject::reject()
@@ -783,8 +790,7 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QS
         return false;
     }
     // From here the save runs to its end: the files are written whole or not at all.
-    if (!btnStop->isHidden())
-        OfferStop(false);
+    ShowReadingRow(false);
     ShowRemarks(import.Remarks());
     return SaveProjectFiles(workbook, _excelfile, projectFile, nullptr);
 }

@@ -137,7 +137,8 @@ public:
     QPushButton *btnReload = nullptr;
     QPushButton *btnExecute = nullptr;
     QLabel *lblMessage = nullptr;
-    // Shown while the Access database is read: how far, and "Stoppen".
+    // Shown while the Access database is read: what is read, how far, and "Stoppen".
+    QLabel *lblReading = nullptr;
     QProgressBar *prgReading = nullptr;
     QPushButton *btnStop = nullptr;
     // The folder buttons of the edits.
@@ -160,7 +161,7 @@ private:
     // The Access reader's progress and the stop request (IAccessReadWatcher).
     void Reading(const TAccessReadProgress &progress) override;
     bool StopRequested() override { return FStopRequested; }
-    void OfferStop(bool offer);
+    void ShowReadingRow(bool show);
     void btnStopClick();
 
     void BuildControls();

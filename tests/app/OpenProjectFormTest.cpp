@@ -1188,8 +1188,8 @@ public:
     }
 };
 
-// What the dialog showed while it saved: every step of the progress bar, and the messages as seen
-// every 10 ms from the event loop, where act runs too.
+// What the dialog showed while it saved: every step of the progress bar, and the texts of the
+// reading as seen every 10 ms from the event loop, where act runs too.
 struct TWatch
 {
     QStringList Messages;
@@ -1200,8 +1200,8 @@ struct TWatch
     {
         QObject::connect(form.prgReading, &QProgressBar::valueChanged, [this](int step) { Steps << step; });
         QObject::connect(&Timer, &QTimer::timeout, [this, &form, act] {
-            if (Messages.isEmpty() || Messages.last() != form.lblMessage->text())
-                Messages << form.lblMessage->text();
+            if (Messages.isEmpty() || Messages.last() != form.lblReading->text())
+                Messages << form.lblReading->text();
             act();
         });
         Timer.start(10);
@@ -1246,9 +1246,11 @@ TEST(OpenProjectFormMap, TheDialogShowsTheReadingOfASlowDatabase)
     // DornType).
     EXPECT_EQ(watch.Steps, (QList<int>{0, 1, 2, 3}));
     EXPECT_GT(paints.Count, 0);
+    EXPECT_TRUE(form->lblReading->isHidden());
     EXPECT_TRUE(form->prgReading->isHidden());
     EXPECT_TRUE(form->btnStop->isHidden());
     EXPECT_TRUE(form->lblMessage->text().isEmpty());
+    EXPECT_EQ(Str(project.Calls(QStringLiteral("cursor"))), Str((QStringList{"1", "0", "1", "0"})));
     EXPECT_EQ(reader.Started(), 4);
 }
 
@@ -1280,7 +1282,7 @@ TEST(OpenProjectFormMap, AReadingStoppedLeavesNoProject)
         form->show();
         bool stopped = false;
         TWatch watch(*form, [&] {
-            if (!stopped && form->lblMessage->text().startsWith(QStringLiteral("Lezen van de tabel 'Element'"))
+            if (!stopped && form->lblReading->text().startsWith(QStringLiteral("Lezen van de tabel 'Element'"))
                 && form->btnStop->isVisible()) {
                 stopped = true;
                 c.Stop(*form);
@@ -1297,6 +1299,7 @@ TEST(OpenProjectFormMap, AReadingStoppedLeavesNoProject)
         EXPECT_EQ(Str(form->lblMessage->text()), "Gestopt: het project is niet opgeslagen.");
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(form->btnStop->isHidden());
+        EXPECT_TRUE(form->lblReading->isHidden());
         EXPECT_TRUE(form->KorvalenVegTable.isEmpty());
         EXPECT_EQ(Enabled(*form), (TEnableState{true, false, true}));
     }
