@@ -8,6 +8,7 @@
 #include "KorvalenOpenProjectForm.h"
 #include "KorvalenProjectFile.h"
 #include "KorvalenProjectSession.h"
+#include "PaintCounter.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
 #include "WorkbookPassword.h"
@@ -1175,19 +1176,6 @@ private:
     QString FPids;
 };
 
-// Counts the paints of a widget.
-class TPaints : public QObject
-{
-public:
-    int Count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-};
-
 // What the dialog showed while it saved: every step of the progress bar, and the texts of the
 // reading as seen every 10 ms from the event loop, where act runs too.
 struct TWatch
@@ -1232,7 +1220,7 @@ TEST(OpenProjectFormMap, TheDialogShowsTheReadingOfASlowDatabase)
     auto form = project.MakeForm();
     FillTerhorst(project, *form);
     form->show();
-    TPaints paints;
+    TPaintCounter paints;
     form->prgReading->installEventFilter(&paints);
     TWatch watch(*form, [] {});
     form->SaveProject();
@@ -1245,7 +1233,7 @@ TEST(OpenProjectFormMap, TheDialogShowsTheReadingOfASlowDatabase)
     // The list of tables, then Element, KarteringVegetatietype and VegetatieType (Terhorst has no
     // DornType).
     EXPECT_EQ(watch.Steps, (QList<int>{0, 1, 2, 3}));
-    EXPECT_GT(paints.Count, 0);
+    EXPECT_GT(paints.Paints, 0);
     EXPECT_TRUE(form->lblReading->isHidden());
     EXPECT_TRUE(form->prgReading->isHidden());
     EXPECT_TRUE(form->btnStop->isHidden());
