@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -235,6 +236,31 @@ void WriteTable(MdbHandle *mdb, const char *name, TWriter &out)
     out.Done(rows);
 }
 
+// libmdb builds its catalogue from the rows of the system table MSysObjects and, as with any
+// table, stops at the first row it cannot find: a cut or damaged file lists fewer tables without
+// a word, and a table it lost would pass for one the database never had. MSysObjects states its
+// rows like every table; read it again (where libmdb reads it, page 2) and count them. Empty when
+// the catalogue is whole; otherwise why not.
+std::string CatalogueDamage(MdbHandle *mdb)
+{
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb;
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = 2;
+    std::snprintf(objects.object_name, sizeof objects.object_name, "%s", "MSysObjects");
+    std::unique_ptr<MdbTableDef, TFreeTable> table(mdb_read_table(&objects));
+    if (!table || !mdb_read_columns(table.get()))
+        return "de catalogus is onleesbaar";
+    uint64_t rows = 0;
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get()))
+        ++rows;
+    if (rows == table->num_rows)
+        return std::string();
+    return "de catalogus (de lijst van de tabellen) is onvolledig: er zijn " + std::to_string(rows)
+           + " rijen gelezen, waar hij er " + std::to_string(table->num_rows) + " telt; het bestand is beschadigd";
+}
+
 } // namespace
 
 void ReadAccessDatabase(const char *path, const char *table, TWriter &out)
@@ -244,6 +270,9 @@ void ReadAccessDatabase(const char *path, const char *table, TWriter &out)
         return out.Failure(fkCannotOpen, "het bestand is geen leesbare Accessdatabase");
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         return out.Failure(fkCannotOpen, "de catalogus is onleesbaar");
+    const std::string damage = CatalogueDamage(mdb.get());
+    if (!damage.empty())
+        return out.Failure(fkCannotOpen, damage);
     mdb_set_bind_size(mdb.get(), AccessBindSize);
     if (!table || !*table)
         WriteTableNames(mdb.get(), out);

@@ -8,5 +8,7 @@
 
 // table empty: the names of the user tables (system tables left out) in catalogue order.
 // Otherwise the user table of exactly that name, whole: its stated row count, its columns and
-// every row libmdb gives. The answer always ends with a done or a failure record.
+// every row libmdb gives. The answer always ends with a done or a failure record. Either request
+// is refused when the catalogue holds another number of rows than it states: a table it lost is
+// damaged, never missing.
 void ReadAccessDatabase(const char *path, const char *table, AccessExchange::TWriter &out);

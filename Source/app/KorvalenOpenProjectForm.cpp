@@ -1,6 +1,7 @@
 #include "KorvalenOpenProjectForm.h"
 
 #include "GeneralFunctions.h"
+#include "KorvalenAccessMapElements.h"
 #include "KorvalenDatabase.h"
 #include "KorvalenError.h"
 #include "KorvalenMaps.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -34,6 +36,7 @@
 namespace {
 
 const QString SavingMessage = QStringLiteral("Opslaan project...");
+const QString StoppedMessage = QStringLiteral("Gestopt: het project is niet opgeslagen.");
 const QString ProjectExtension = QStringLiteral(".korvalen");
 
 // Characters that no project name may hold: they would name a folder, a drive or a stream, or
@@ -248,6 +251,23 @@ void TformKorvalenOpenProject::BuildControls()
     QPalette blue = lblMessage->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     lblMessage->setPalette(blue);
+    // A row of its own above the bar, shown while the Access database is read: the table and
+    // database names take room.
+    lblReading = new QLabel(this);
+    lblReading->setObjectName(QStringLiteral("lblReading"));
+    lblReading->setWordWrap(true);
+    prgReading = new QProgressBar(this);
+    prgReading->setObjectName(QStringLiteral("prgReading"));
+    prgReading->setRange(0, TAccessMapElements::ReaderRequests);
+    btnStop = new QPushButton(QStringLiteral("Stoppen"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setToolTip(QStringLiteral("Het lezen van de Accessdatabase stoppen; er wordt niets opgeslagen"));
+    auto *reading = new QHBoxLayout;
+    reading->addWidget(lblReading, 1);
+    reading->addWidget(prgReading);
+    reading->addWidget(btnStop);
+    for (QWidget *widget : std::initializer_list<QWidget *>{lblReading, prgReading, btnStop})
+        widget->hide();
     auto *bar = new QHBoxLayout;
     bar->addWidget(lblMessage, 1);
     const auto button = [this, bar](QAction *action, const QString &name) {
@@ -266,6 +286,7 @@ void TformKorvalenOpenProject::BuildControls()
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
+    layout->addLayout(reading);
     layout->addLayout(bar);
 
     // Events.
@@ -289,6 +310,7 @@ void TformKorvalenOpenProject::BuildControls()
     connect(actSave, &QAction::triggered, this, &TformKorvalenOpenProject::SaveProject);
     connect(actReload, &QAction::triggered, this, &TformKorvalenOpenProject::SaveProject);
     connect(actExecute, &QAction::triggered, this, &TformKorvalenOpenProject::actExecuteExecute);
+    connect(btnStop, &QPushButton::clicked, this, &TformKorvalenOpenProject::btnStopClick);
 }
 
 TProjectDialogResult TformKorvalenOpenProject::Result() const
@@ -377,6 +399,9 @@ void TformKorvalenOpenProject::UpdateActions()
     const bool sourcesLocked = workbookTable && !New;
     const int format = ProjectFormat();
 
+    // The definition being saved cannot change under the save (the reading of an Access database
+    // lets the dialog take clicks and keys meanwhile).
+    PageControl->setEnabled(!FSaving);
     actSave->setEnabled(!FSaving && complete && FChanged);
     actExecute->setEnabled(!FSaving && complete && !FChanged);
     actReload->setEnabled(!FSaving && !workbookTable && complete);
@@ -597,13 +622,14 @@ void TformKorvalenOpenProject::SaveProject()
 }
 
 // While a workbook is built: the message shows, the actions are off and the cursor is busy,
-// however the building ends.
+// however the building ends. The reading's progress and "Stoppen" go with it.
 class TformKorvalenOpenProject::TSaving
 {
 public:
     explicit TSaving(TformKorvalenOpenProject &form) : FForm(form)
     {
         FForm.FSaving = true;
+        FForm.FStopRequested = false;
         FForm.lblMessage->setText(SavingMessage);
         FForm.UpdateActions();
         UI().setBusyCursor(true);
@@ -611,17 +637,63 @@ public:
     }
     ~TSaving()
     {
+        FForm.ShowReadingRow(false);
         UI().setBusyCursor(false);
-        FForm.lblMessage->clear();
+        FForm.lblMessage->setText(Afterwards);
         FForm.FSaving = false;
         FForm.UpdateActions();
     }
     TSaving(const TSaving &) = delete;
     TSaving &operator=(const TSaving &) = delete;
 
+    QString Afterwards; // the message that stays when the building has ended
+
 private:
     TformKorvalenOpenProject &FForm;
 };
+
+void TformKorvalenOpenProject::Reading(const TAccessReadProgress &progress)
+{
+    btnStop->setEnabled(!FStopRequested);
+    ShowReadingRow(true);
+    prgReading->setValue(std::min(progress.Request - 1, prgReading->maximum()));
+    if (FStopRequested)
+        return;
+    QString text = QStringLiteral("Lezen van %1...").arg(progress.Subject);
+    // A request takes a twentieth of a second on a sound database; one that takes longer shows
+    // how long, and when the program gives up on it.
+    const qint64 seconds = progress.ElapsedMs / 1000;
+    if (seconds > 0)
+        text += QStringLiteral(" %1 s (wordt na %2 s afgebroken)").arg(seconds).arg(progress.LimitSeconds);
+    lblReading->setText(text);
+}
+
+void TformKorvalenOpenProject::ShowReadingRow(bool show)
+{
+    if (btnStop->isHidden() != show)
+        return;
+    for (QWidget *widget : std::initializer_list<QWidget *>{lblReading, prgReading, btnStop})
+        widget->setVisible(show);
+    // The ordinary cursor while "Stoppen" is offered, so that it looks as clickable as it is.
+    UI().setBusyCursor(!show);
+}
+
+void TformKorvalenOpenProject::btnStopClick()
+{
+    FStopRequested = true;
+    btnStop->setEnabled(false);
+    lblReading->setText(QStringLiteral("Stoppen..."));
+}
+
+void TformKorvalenOpenProject::reject()
+{
+    if (FSaving) {
+        if (!btnStop->isHidden() && btnStop->isEnabled())
+            btnStopClick();
+        return;
+    }
+    QDialog::reject();
+}
 
 namespace {
 
@@ -691,10 +763,11 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile)
 
 bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QString &projectFile)
 {
-    const TSaving saving(*this);
+    TSaving saving(*this);
     ClearRemarks(false);
     TVegtableImport import(FDatabase);
     import.OpenVector = [](const QString &path) { return KorvalenMaps().OpenVector(path); };
+    import.AccessWatcher = this;
     TVegtableSources sources;
     sources.VegTable = edtVegTable->text().trimmed();
     sources.AddVegTables = edtAddVegTable->text();
@@ -705,11 +778,19 @@ bool TformKorvalenOpenProject::SaveProjectDS(const QString &_excelfile, const QS
     TWorkbook workbook;
     try {
         workbook = import.Build(sources);
+        // Pressed after the last table was read: nothing is written all the same.
+        if (FStopRequested)
+            throw EAccessReadStopped();
+    } catch (const EAccessReadStopped &) {
+        saving.Afterwards = StoppedMessage;
+        return false;
     } catch (const std::exception &e) {
         ShowRemarks(import.Remarks());
         ShowError(ErrorText(e));
         return false;
     }
+    // From here the save runs to its end: the files are written whole or not at all.
+    ShowReadingRow(false);
     ShowRemarks(import.Remarks());
     return SaveProjectFiles(workbook, _excelfile, projectFile, nullptr);
 }

@@ -12,7 +12,12 @@
 // A save builds the workbook in memory first; only a workbook that could be built is written,
 // after the project file, and a workbook that cannot be written takes the project file back with
 // it. So a bad table leaves the projects folder as it was.
+//
+// While the Access database of a "Digitale Standaard" project is read (by a process of its own,
+// which may take up to its time limit on a damaged file), the dialog keeps painting, shows what is
+// read and for how long, and offers "Stoppen": the reader is then ended and nothing is written.
 
+#include "AccessDatabase.h"
 #include "KorvalenConstantsAndTypes.h"
 #include "KorvalenProjectSession.h"
 #include "KorvalenVegtableImport.h"
@@ -29,6 +34,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -57,7 +63,7 @@ private:
     std::vector<QRadioButton *> FButtons;
 };
 
-class TformKorvalenOpenProject : public QDialog
+class TformKorvalenOpenProject : public QDialog, private IAccessReadWatcher
 {
     Q_OBJECT
 public:
@@ -131,6 +137,10 @@ public:
     QPushButton *btnReload = nullptr;
     QPushButton *btnExecute = nullptr;
     QLabel *lblMessage = nullptr;
+    // Shown while the Access database is read: what is read, how far, and "Stoppen".
+    QLabel *lblReading = nullptr;
+    QProgressBar *prgReading = nullptr;
+    QPushButton *btnStop = nullptr;
     // The folder buttons of the edits.
     QAction *btnVegTable = nullptr;
     QAction *btnAddVegTable = nullptr;
@@ -140,11 +150,20 @@ public:
     // The remarks as the grid holds them: row 0 the headers, then one row per remark.
     const TStringGrid &Opmerkingen() const { return FRemarks; }
 
+    // Closing the dialog while a workbook is built stops the reading instead; the dialog stays.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The Access reader's progress and the stop request (IAccessReadWatcher).
+    void Reading(const TAccessReadProgress &progress) override;
+    bool StopRequested() override { return FStopRequested; }
+    void ShowReadingRow(bool show);
+    void btnStopClick();
+
     void BuildControls();
     void radGrpEcosysteemClick(int index);
     void radGrpProjectClick(int index);
@@ -174,6 +193,7 @@ private:
     bool FDefinitionLocked = false; // format and ecosystem of an existing project
     bool FShown = false;
     bool FSaving = false;
+    bool FStopRequested = false; // "Stoppen" pressed during this save
     bool FOneRemarkColumn = false; // the remarks of a package: one wide column
     TStringGrid FRemarks;
     TStringGridModel *FRemarksModel = nullptr;

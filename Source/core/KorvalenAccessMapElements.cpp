@@ -156,9 +156,10 @@ void TAccessMapElements::FillSheet(const TMappingTables &tables, TSheet &sheet, 
     }
 }
 
-void TAccessMapElements::Import(const QString &path, TSheet &sheet, QHash<QString, QString> &types)
+void TAccessMapElements::Import(const QString &path, TSheet &sheet, QHash<QString, QString> &types,
+                                IAccessReadWatcher *watcher)
 {
-    const TAccessDatabase database(path);
+    const TAccessDatabase database(path, watcher);
     const TMappingTables tables = ReadTables(database);
     if (!tables.MissingNationalTypes.isEmpty())
         ShowWarning(QStringLiteral("In de Accessdatabase '%1' ontbreekt '%2': de landelijke vegetatietypen "

@@ -35,8 +35,13 @@ public:
     // local type's first national type to types. A database without the national types gives
     // one warning that names what is missing; everything else is read. Throws EKorvalenError
     // "De Accessdatabase kan niet worden geopend!" when the file cannot be opened, and with a
-    // message naming the table or column when one the map elements need is missing.
-    static void Import(const QString &path, TSheet &sheet, QHash<QString, QString> &types);
+    // message naming the table or column when one the map elements need is missing. The watcher
+    // (may be null) follows the reading and may stop it (EAccessReadStopped).
+    static void Import(const QString &path, TSheet &sheet, QHash<QString, QString> &types,
+                       IAccessReadWatcher *watcher = nullptr);
+    // The reader's requests of Import: the list of tables and the four tables (one fewer when
+    // the database has no DornType).
+    static constexpr int ReaderRequests = 5;
 
     // The steps, each usable on its own.
     static TMappingTables ReadTables(const TAccessDatabase &database);

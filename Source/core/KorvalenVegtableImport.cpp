@@ -417,7 +417,7 @@ TWorkbook TVegtableImport::Build(const TVegtableSources &sources)
 
     // Sheet 2: the map elements.
     if (sources.ProjectFormat == 0) {
-        TAccessMapElements::Import(sources.AccessDatabase.trimmed(), workbook.AddSheet(), types);
+        TAccessMapElements::Import(sources.AccessDatabase.trimmed(), workbook.AddSheet(), types, AccessWatcher);
     } else if (sources.ProjectFormat == 3) {
         TSheet &map = workbook.AddSheet();
         const QString shapefile = sources.Shapefile.trimmed();

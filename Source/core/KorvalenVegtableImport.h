@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class IAccessReadWatcher;
 class TReferenceDatabase;
 
 // Opens a GIS file for reading; the program passes the map module's reader, so this code needs
@@ -114,6 +115,9 @@ public:
 
     // Opens the polygon shapefile of a "Vrij formaat" project; without it such a project fails.
     TVectorOpener OpenVector;
+    // Follows the reading of a "Digitale Standaard" project's Access database and may stop it
+    // (not owned; may be null).
+    IAccessReadWatcher *AccessWatcher = nullptr;
 
 private:
     TReferenceDatabase &FDatabase;

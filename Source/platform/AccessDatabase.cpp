@@ -2,14 +2,16 @@
 
 #include "AccessExchange.h"
 #include "AccessExchangeFormat.h"
-#include "KorvalenError.h"
+#include "SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -46,6 +48,7 @@ public:
     void Finish() { EndLine(); }
 
     bool Mentions(const char *text) const { return FAll.contains(QByteArray(text)); }
+    QString FirstLine() const { return QString::fromUtf8(FFirst); }
 
     // The first line and how many followed, for a message; empty when there was nothing.
     QString Summary() const
@@ -115,17 +118,68 @@ QString Sentences(const QStringList &parts)
     return kept.join(QLatin1Char(' '));
 }
 
+QString CannotRun(const QString &program, const QString &why)
+{
+    return QStringLiteral("Het leesprogramma '%1' kan niet worden uitgevoerd: %2.")
+        .arg(QDir::toNativeSeparators(program), why);
+}
+
+// Why the reader cannot be started, found before trying; empty when it can be tried.
+QString StartProblem(const QString &program)
+{
+    const QFileInfo info(program);
+    if (program.isEmpty() || !info.exists())
+        return QStringLiteral("Het leesprogramma '%1' ontbreekt.")
+            .arg(QDir::toNativeSeparators(program.isEmpty() ? ReaderName : program));
+    if (info.isDir())
+        return CannotRun(program, QStringLiteral("het is een map"));
+    if (!info.isExecutable())
+        return CannotRun(program, QStringLiteral("het bestand mag niet als programma worden uitgevoerd (geen uitvoerrecht)"));
+    return QString();
+}
+
+// The system's reason for not starting it, as QProcess gives it ("execvp: Exec format error").
+QString StartFailure(const QString &program, QString reason)
+{
+    const int colon = reason.indexOf(QStringLiteral(": "));
+    if (reason.startsWith(QLatin1String("exec")) && colon > 0)
+        reason = reason.mid(colon + 2);
+    if (reason.contains(QLatin1String("Exec format error")))
+        reason = QStringLiteral("het is geen programma voor dit systeem (%1)").arg(reason);
+    return CannotRun(program, WithDutchSystemErrors(reason));
+}
+
+// Until the reader writes or ends, at most ms: blocked, or with the thread's event loop running
+// (windows paint, timers fire, a button can be pressed).
+void WaitForReader(QProcess &reader, int ms, bool runEvents)
+{
+    if (!runEvents) {
+        reader.waitForReadyRead(ms);
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, &QProcess::readyReadStandardError, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+}
+
 // One request: the reader started, watched and its answer collected within the limits.
-TReaderRun RunReader(const QString &path, const QString &table, const QString &subject)
+TReaderRun RunReader(const QString &path, const QString &table, const TAccessReadProgress &request,
+                     IAccessReadWatcher *watcher)
 {
     const TAccessReaderLimits limits = TAccessDatabase::ReaderLimits();
+    const QString &subject = request.Subject;
     TReaderRun run;
     const QString program = TAccessDatabase::ReaderProgram();
-    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
-        run.Failure = QStringLiteral("Het leesprogramma '%1' ontbreekt.")
-                          .arg(QDir::toNativeSeparators(program.isEmpty() ? ReaderName : program));
+    run.Failure = StartProblem(program);
+    if (!run.Failure.isEmpty())
         return run;
-    }
     QStringList arguments{QString::number(limits.MemoryMb), QString::number(limits.CpuSeconds), path};
     // The name goes as hexadecimal UTF-8: it arrives as the database spells it, whatever the
     // locale's encoding of arguments.
@@ -137,8 +191,7 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
     reader.setReadChannel(QProcess::StandardOutput);
     reader.start(program, arguments, QIODevice::ReadOnly);
     if (!reader.waitForStarted(30000)) {
-        run.Failure = QStringLiteral("Het leesprogramma '%1' kan niet worden gestart: %2.")
-                          .arg(QDir::toNativeSeparators(program), reader.errorString());
+        run.Failure = StartFailure(program, reader.errorString());
         reader.kill();
         reader.waitForFinished(5000);
         return run;
@@ -152,6 +205,8 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
     auto measure = [&] { peakBytes = std::max(peakBytes, AddressSpace(pid)); };
     QElapsedTimer clock;
     clock.start();
+    TAccessReadProgress progress = request;
+    progress.LimitSeconds = limits.WallSeconds;
     bool timedOut = false;
     bool tooLarge = false;
     auto collect = [&] {
@@ -162,14 +217,25 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
             run.Answer += out;
         run.Chatter.Add(reader.readAllStandardError());
     };
+    auto stop = [&] {
+        reader.kill();
+        reader.waitForFinished(10000);
+    };
     while (reader.state() != QProcess::NotRunning) {
         measure();
-        reader.waitForReadyRead(50);
+        if (watcher) {
+            progress.ElapsedMs = clock.elapsed();
+            watcher->Reading(progress);
+            if (watcher->StopRequested()) {
+                stop();
+                throw EAccessReadStopped();
+            }
+        }
+        WaitForReader(reader, 50, watcher != nullptr);
         collect();
         if (tooLarge || clock.elapsed() > qint64(limits.WallSeconds) * 1000) {
             timedOut = !tooLarge;
-            reader.kill();
-            reader.waitForFinished(10000);
+            stop();
             break;
         }
     }
@@ -188,6 +254,19 @@ TReaderRun RunReader(const QString &path, const QString &table, const QString &s
 #else
     Q_UNUSED(memoryLimit)
 #endif
+    // The dynamic loader ends a program whose libraries are missing or do not fit before any of
+    // it runs, with code 127 and its own words ("<program>: error while loading shared
+    // libraries: libmdb.so.3: cannot open shared object file: ...").
+    if (!crashed && code == 127
+        && (run.Chatter.Mentions("error while loading shared libraries") || run.Chatter.Mentions("symbol lookup error"))) {
+        QString loader = run.Chatter.FirstLine();
+        if (loader.startsWith(program + QStringLiteral(": ")))
+            loader = loader.mid(program.size() + 2);
+        run.Failure = CannotRun(program, QStringLiteral("een bibliotheek die het nodig heeft ontbreekt of past niet (%1)")
+                                             .arg(loader));
+        run.Chatter = TChatter(); // the loader's words, not the Access library's
+        return run;
+    }
     for (const char *sign : {"failed to allocate", "Cannot allocate memory", "out of memory", "onvoldoende geheugen",
                              "rss limit", "allocation-size-too-big", "allocator is out of memory"})
         outOfMemory = outOfMemory || run.Chatter.Mentions(sign);
@@ -254,13 +333,13 @@ TAccessReaderLimits &TAccessDatabase::ReaderLimits()
     return limits;
 }
 
-TAccessDatabase::TAccessDatabase(const QString &path) : FPath(path)
+TAccessDatabase::TAccessDatabase(const QString &path, IAccessReadWatcher *watcher) : FPath(path), FWatcher(watcher)
 {
     const QString file = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile())
         FailOpen(QStringLiteral("Het bestand '%1' bestaat niet.").arg(QDir::toNativeSeparators(path)), TChatter());
 
-    TReaderRun run = RunReader(path, QString(), QStringLiteral("'%1'").arg(file));
+    TReaderRun run = RunReader(path, QString(), Request(QStringLiteral("'%1'").arg(file)), FWatcher);
     if (!run.Failure.isEmpty())
         FailOpen(run.Failure, run.Chatter);
     const TAccessAnswer &answer = run.Parsed;
@@ -270,6 +349,14 @@ TAccessDatabase::TAccessDatabase(const QString &path) : FPath(path)
 }
 
 TAccessDatabase::~TAccessDatabase() = default;
+
+TAccessReadProgress TAccessDatabase::Request(const QString &subject) const
+{
+    TAccessReadProgress request;
+    request.Subject = subject;
+    request.Request = ++FRequests;
+    return request;
+}
 
 QStringList TAccessDatabase::TableNames() const
 {
@@ -294,7 +381,7 @@ TAccessTable TAccessDatabase::ReadTable(const QString &name) const
     const QString unreadable =
         QStringLiteral("De tabel '%1' van de Accessdatabase '%2' kan niet worden gelezen.").arg(spelled, file);
 
-    TReaderRun run = RunReader(FPath, spelled, QStringLiteral("de tabel '%1' van '%2'").arg(spelled, file));
+    TReaderRun run = RunReader(FPath, spelled, Request(QStringLiteral("de tabel '%1' van '%2'").arg(spelled, file)), FWatcher);
     if (!run.Failure.isEmpty())
         FailOpen(run.Failure, run.Chatter);
     TAccessAnswer &answer = run.Parsed;

@@ -15,6 +15,12 @@
 // map.
 //
 // libmdb cannot tell an empty text from a NULL one: both come out as a NULL (invalid QVariant).
+//
+// A request may take up to the wall-clock limit. Without a watcher the caller waits, blocked, as a
+// batch run or a test wants; with one, the wait runs the thread's event loop, so a window keeps
+// painting, shows how far the reading is and can stop it.
+
+#include "KorvalenError.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,13 +54,43 @@ struct TAccessReaderLimits
     int AnswerMb = 256;        // the answer of one request
 };
 
+// How far one request is, for a watcher.
+struct TAccessReadProgress
+{
+    QString Subject;      // what is read: "'kaart.mdb'" (its tables) or "de tabel 'Element' van 'kaart.mdb'"
+    int Request = 0;      // this database's requests so far, this one included (1: the list of tables)
+    qint64 ElapsedMs = 0; // since the reader started
+    int LimitSeconds = 0; // when it will be stopped, whatever it is doing
+};
+
+// Someone waiting for the reader: a window that shows the reading and offers to stop it.
+class IAccessReadWatcher
+{
+public:
+    virtual ~IAccessReadWatcher() = default;
+    // As the reader starts and then about every 50 ms until it ends; between calls the thread's
+    // event loop runs.
+    virtual void Reading(const TAccessReadProgress &progress) = 0;
+    // Asked after every call of Reading: true ends the reader, and the request throws
+    // EAccessReadStopped.
+    virtual bool StopRequested() = 0;
+};
+
+// The reading was stopped at the watcher's request; the reader has been ended.
+class EAccessReadStopped : public EKorvalenError
+{
+public:
+    EAccessReadStopped() : EKorvalenError(QStringLiteral("Het lezen van de Accessdatabase is gestopt.")) {}
+};
+
 class TAccessDatabase
 {
 public:
     // Throws EKorvalenError "De Accessdatabase kan niet worden geopend!", with the reason where
     // one is known, when the file is missing, is no Access database that libmdb can read, or the
-    // reader fails on it.
-    explicit TAccessDatabase(const QString &path);
+    // reader is missing, cannot be run or fails on it. The watcher (not owned) sees every request
+    // of this object, this one and those of ReadTable.
+    explicit TAccessDatabase(const QString &path, IAccessReadWatcher *watcher = nullptr);
     ~TAccessDatabase();
     TAccessDatabase(const TAccessDatabase &) = delete;
     TAccessDatabase &operator=(const TAccessDatabase &) = delete;
@@ -76,6 +112,11 @@ public:
     static TAccessReaderLimits &ReaderLimits();
 
 private:
+    // The next request of this object, about subject.
+    TAccessReadProgress Request(const QString &subject) const;
+
     QString FPath;
     QStringList FTables;
+    IAccessReadWatcher *FWatcher = nullptr;
+    mutable int FRequests = 0;
 };

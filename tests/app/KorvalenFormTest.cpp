@@ -18,6 +18,7 @@
 #include "KorvalenSettings.h"
 #include "KorvalenWebForm.h"
 #include "KorvalenWelcomePage.h"
+#include "PaintCounter.h"
 #include "RecordingInteraction.h"
 #include "SettingsStore.h"
 #include "StringGridModel.h"
@@ -347,19 +348,6 @@ TEST_F(KorvalenFormActions, RulesAreEvaluatedWhenTheEventLoopGoesIdle)
     loop.exec();
     EXPECT_TRUE(Form->extExportIndicatorValuesPerPlot->isEnabled());
 }
-
-// Counts the paint events of one widget.
-class TPaintCounter : public QObject
-{
-public:
-    int Paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
 
 TEST_F(KorvalenFormActions, AnIdleWindowStaysIdle)
 {

@@ -8,6 +8,7 @@
 #include "KorvalenOpenProjectForm.h"
 #include "KorvalenProjectFile.h"
 #include "KorvalenProjectSession.h"
+#include "PaintCounter.h"
 #include "StringGridModel.h"
 #include "StringGridView.h"
 #include "WorkbookPassword.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -26,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 
 using namespace VegtableFixture;
@@ -1135,5 +1139,156 @@ TEST(OpenProjectFormMap, ADamagedTerhorstDatabaseGivesAMessageAndNoProject)
         EXPECT_TRUE(project.Files().isEmpty()) << project.Files().join(", ").toStdString();
         EXPECT_TRUE(form->KorvalenVegTable.isEmpty());
         EXPECT_EQ(Enabled(*form).Execute, false);
+    }
+}
+
+// --- the window while the Access database is read -------------------------------------------------
+
+namespace {
+
+// The real reader behind a script that notes each run's process id and, for the request of the
+// table Element (its name comes as hexadecimal UTF-8), first does what slow is.
+class TSlowReader
+{
+public:
+    TSlowReader(const QString &folder, const QByteArray &slow) : FPids(QDir(folder).filePath(QStringLiteral("pids")))
+    {
+        const QString script = QDir(folder).filePath(QStringLiteral("lezer.sh"));
+        WriteBytes(script, "#!/bin/sh\necho $$ >> '" + FPids.toUtf8() + "'\nif [ \"$4\" = 456c656d656e74 ]; then " + slow
+                               + "; fi\nexec '" + KORVALEN_ACCESS_READER + "' \"$@\"\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TAccessDatabase::SetReaderProgram(script);
+    }
+    ~TSlowReader() { TAccessDatabase::SetReaderProgram(QStringLiteral(KORVALEN_ACCESS_READER)); }
+
+    // The readers that were started and are still running.
+    int Running() const
+    {
+        int running = 0;
+        for (const QByteArray &pid : FileBytes(FPids).split('\n'))
+            if (!pid.trimmed().isEmpty() && (::kill(pid_t(pid.trimmed().toLongLong()), 0) == 0 || errno != ESRCH))
+                ++running;
+        return running;
+    }
+    int Started() const { return FileBytes(FPids).count('\n'); }
+
+private:
+    QString FPids;
+};
+
+// What the dialog showed while it saved: every step of the progress bar, and the texts of the
+// reading as seen every 10 ms from the event loop, where act runs too.
+struct TWatch
+{
+    QStringList Messages;
+    QList<int> Steps;
+    QTimer Timer;
+
+    TWatch(TformKorvalenOpenProject &form, const std::function<void()> &act)
+    {
+        QObject::connect(form.prgReading, &QProgressBar::valueChanged, [this](int step) { Steps << step; });
+        QObject::connect(&Timer, &QTimer::timeout, [this, &form, act] {
+            if (Messages.isEmpty() || Messages.last() != form.lblReading->text())
+                Messages << form.lblReading->text();
+            act();
+        });
+        Timer.start(10);
+    }
+};
+
+void FillTerhorst(TDialogProject &project, TformKorvalenOpenProject &form)
+{
+    const QDir data(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data/terhorst")));
+    project.Fill(form, QStringLiteral("Terhorst"),
+                 {{"Releve nr", "", "1", "2"},
+                  {"* Loc_type", "", "Jg", "Ic"},
+                  {"_KORVALEN2_"},
+                  {"Calluna vulgaris", "", "5", "", "1001", "Struikhei"}});
+    form.radGrpProject->SetItemIndex(0);
+    form.edtShapefile->setText(data.filePath(QStringLiteral("vlakken.shp")));
+    form.edtAccessDb->setText(data.filePath(QStringLiteral("61_Terhorst.mdb")));
+}
+
+} // namespace
+
+// A slow reader: the dialog goes on painting, shows which table is read, for how long and how far
+// the reading is, and the project is made as ever.
+TEST(OpenProjectFormMap, TheDialogShowsTheReadingOfASlowDatabase)
+{
+    TDialogProject project;
+    const TSlowReader reader(project.PathOf(QString()), "sleep 1.3");
+    auto form = project.MakeForm();
+    FillTerhorst(project, *form);
+    form->show();
+    TPaintCounter paints;
+    form->prgReading->installEventFilter(&paints);
+    TWatch watch(*form, [] {});
+    form->SaveProject();
+
+    EXPECT_TRUE(project.Calls(QStringLiteral("error")).isEmpty()) << project.Calls(QStringLiteral("error")).join(" | ").toStdString();
+    EXPECT_EQ(Str(project.Files()), Str((QStringList{"Terhorst.korvalen", "Terhorst.xlsx"})));
+    EXPECT_TRUE(watch.Messages.contains(QStringLiteral("Lezen van de tabel 'Element' van '61_Terhorst.mdb'... 1 s (wordt "
+                                                       "na 120 s afgebroken)")))
+        << watch.Messages.join(" | ").toStdString();
+    // The list of tables, then Element, KarteringVegetatietype and VegetatieType (Terhorst has no
+    // DornType).
+    EXPECT_EQ(watch.Steps, (QList<int>{0, 1, 2, 3}));
+    EXPECT_GT(paints.Paints, 0);
+    EXPECT_TRUE(form->lblReading->isHidden());
+    EXPECT_TRUE(form->prgReading->isHidden());
+    EXPECT_TRUE(form->btnStop->isHidden());
+    EXPECT_TRUE(form->lblMessage->text().isEmpty());
+    EXPECT_EQ(Str(project.Calls(QStringLiteral("cursor"))), Str((QStringList{"1", "0", "1", "0"})));
+    EXPECT_EQ(reader.Started(), 4);
+}
+
+// "Stoppen", or closing the window, while a table is read: the reader is ended, the project is
+// not made, nothing is written, and the dialog stays open with the definition unsaved.
+TEST(OpenProjectFormMap, AReadingStoppedLeavesNoProject)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TformKorvalenOpenProject &)> Stop;
+    } cases[] = {
+        {"Stoppen", [](TformKorvalenOpenProject &form) { form.btnStop->click(); }},
+        {"the window closed", [](TformKorvalenOpenProject &form) { form.close(); }},
+    };
+    // Should the stop not come, the reader is ended at its time limit, not after a minute.
+    struct TShortWait
+    {
+        TAccessReaderLimits Kept = TAccessDatabase::ReaderLimits();
+        TShortWait() { TAccessDatabase::ReaderLimits().WallSeconds = 15; }
+        ~TShortWait() { TAccessDatabase::ReaderLimits() = Kept; }
+    } shortWait;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialogProject project;
+        const TSlowReader reader(project.PathOf(QString()), "exec sleep 60");
+        auto form = project.MakeForm();
+        FillTerhorst(project, *form);
+        form->show();
+        bool stopped = false;
+        TWatch watch(*form, [&] {
+            if (!stopped && form->lblReading->text().startsWith(QStringLiteral("Lezen van de tabel 'Element'"))
+                && form->btnStop->isVisible()) {
+                stopped = true;
+                c.Stop(*form);
+            }
+        });
+        form->SaveProject();
+
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(project.Calls(QStringLiteral("error")).isEmpty()) << project.Calls(QStringLiteral("error")).join(" | ").toStdString();
+        EXPECT_TRUE(project.Calls(QStringLiteral("warning")).isEmpty());
+        EXPECT_TRUE(project.Files().isEmpty()) << project.Files().join(", ").toStdString();
+        EXPECT_EQ(reader.Started(), 2);
+        EXPECT_EQ(reader.Running(), 0);
+        EXPECT_EQ(Str(form->lblMessage->text()), "Gestopt: het project is niet opgeslagen.");
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->btnStop->isHidden());
+        EXPECT_TRUE(form->lblReading->isHidden());
+        EXPECT_TRUE(form->KorvalenVegTable.isEmpty());
+        EXPECT_EQ(Enabled(*form), (TEnableState{true, false, true}));
     }
 }

@@ -293,6 +293,8 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
     const QString table = QStringLiteral("De tabel '%1' van de Accessdatabase 'kapot.mdb' kan niet worden gelezen. ");
     const QString rows = QStringLiteral("Er zijn %1 rijen gelezen, waar de tabel er %2 telt; het bestand is beschadigd.");
     const QString open = QStringLiteral("De Accessdatabase kan niet worden geopend! ");
+    const QString catalogue = QStringLiteral("De catalogus (de lijst van de tabellen) is onvolledig: er zijn %1 rijen "
+                                             "gelezen, waar hij er 178 telt; het bestand is beschadigd.");
     const struct
     {
         const char *Name;
@@ -311,9 +313,11 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
         {"VegetatieType, its first data page", zeroed(752), table.arg("VegetatieType") + rows.arg(0).arg(55)},
         {"VegetatieType, a later data page", zeroed(753), table.arg("VegetatieType") + rows.arg(25).arg(55)},
         {"the catalogue's definition", zeroed(2), open + QStringLiteral("De catalogus is onleesbaar.")},
-        {"a page of the catalogue", zeroed(6), QStringLiteral("De tabel 'Element' ontbreekt in de Accessdatabase 'kapot.mdb'.")},
-        {"cut after VegetatieType's definition", whole.left(753 * Page), table.arg("VegetatieType") + rows.arg(0).arg(55)},
-        {"cut within a page of VegetatieType", whole.left(754 * Page - 1000), table.arg("VegetatieType") + rows.arg(30).arg(55)},
+        {"a page of the catalogue", zeroed(6), open + catalogue.arg(0)},
+        // The catalogue's last rows lie near the end of the file: a cut before them is found there
+        // first.
+        {"cut after VegetatieType's definition", whole.left(753 * Page), open + catalogue.arg(144)},
+        {"cut within a page of VegetatieType", whole.left(754 * Page - 1000), open + catalogue.arg(144)},
         {"a property block that crashes libmdb", crashing,
          open + QStringLiteral("Het leesprogramma is bij 'kapot.mdb' afgebroken (signaal 11); het bestand is "
                                "waarschijnlijk beschadigd.")},
@@ -356,6 +360,58 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
         EXPECT_TRUE(message.startsWith(c.Message)) << Str(message);
         EXPECT_EQ(sheet.RowCount(), 0);
         EXPECT_TRUE(types.isEmpty());
+        EXPECT_TRUE(ui.Calls.empty());
+    }
+}
+
+// A file cut short keeps the definition of its catalogue (the system table that lists every
+// object), which states its rows, but loses the rows that lay past the cut; libmdb then lists
+// fewer tables without a word. Cut anywhere in the catalogue, the database is refused as
+// damaged: no table it lost is called missing, and a lost DornType does not pass for the older
+// standard (Terhorst has none, so the cut after page 800, which keeps all 25 tables' names but
+// not 4 other objects, would have given a project).
+TEST(AccessMapElements, ADatabaseCutInItsCatalogueIsDamagedNeverShorter)
+{
+    constexpr int Page = 4096;
+    const struct
+    {
+        const char *File;
+        int Cut;       // bytes kept
+        int Read;      // catalogue rows libmdb finds
+        int Stated;
+    } cases[] = {
+        {"terhorst/61_Terhorst.mdb", 6 * Page, 0, 178},          // no table left
+        {"terhorst/61_Terhorst.mdb", 17 * Page - 100, 78, 178},  // 4 of 25 tables
+        {"terhorst/61_Terhorst.mdb", 216 * Page, 111, 178},      // 13, Element lost
+        {"terhorst/61_Terhorst.mdb", 300 * Page - 1000, 144, 178}, // 24 of 25
+        {"terhorst/61_Terhorst.mdb", 800 * Page, 174, 178},      // 25 of 25
+        {"node-adodb/node-adodb.mdb", 6 * Page, 0, 22},
+        {"node-adodb/node-adodb.mdb", 17 * Page, 0, 22},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kort.mdb"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " cut at " + std::to_string(c.Cut));
+        QFile source(DataPath(QString::fromLatin1(c.File)));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(source.read(c.Cut));
+        }
+        TRecordingInteraction ui;
+        TScopedInteraction scoped(ui);
+        TSheet sheet;
+        QHash<QString, QString> types;
+        // libmdb's own complaints may follow.
+        const QString message = Failure([&] { TAccessMapElements::Import(path, sheet, types); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("De Accessdatabase kan niet worden geopend! De catalogus (de lijst "
+                                                      "van de tabellen) is onvolledig: er zijn %1 rijen gelezen, waar "
+                                                      "hij er %2 telt; het bestand is beschadigd.")
+                                           .arg(c.Read)
+                                           .arg(c.Stated)))
+            << Str(message);
+        EXPECT_EQ(sheet.RowCount(), 0);
         EXPECT_TRUE(ui.Calls.empty());
     }
 }

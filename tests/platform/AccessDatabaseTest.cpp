@@ -9,12 +9,16 @@
 #include "FailureText.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -261,12 +265,17 @@ public:
 
     QString Reader(const QString &name, const QByteArray &script)
     {
+        return Program(name, "#!/bin/sh\n" + script + "\n");
+    }
+    QString Program(const QString &name, const QByteArray &bytes,
+                    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+    {
         const QString path = Dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + script + "\n");
+        file.write(bytes);
         file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        file.setPermissions(permissions);
         return path;
     }
 
@@ -357,4 +366,107 @@ TEST_F(TAccessReaderTest, AMissingReaderOrFileIsNamed)
     const QString missing = Dir.filePath(QStringLiteral("weg.mdb"));
     EXPECT_EQ(Str(Failure([&] { TAccessDatabase database(missing); })),
               Str(QStringLiteral("De Accessdatabase kan niet worden geopend! Het bestand '%1' bestaat niet.").arg(missing)));
+}
+
+// A reader that is there but cannot be run is not called missing: the message says why.
+TEST_F(TAccessReaderTest, AReaderThatCannotBeRunSaysWhy)
+{
+    // The real reader asking for a library that is not there, as a broken installation leaves it.
+    QFile real(QStringLiteral(KORVALEN_ACCESS_READER));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    QByteArray withoutLibrary = real.readAll();
+    const int library = withoutLibrary.indexOf("libmdb.so");
+    ASSERT_GE(library, 0);
+    withoutLibrary[library + 5] = 'X';
+    const QByteArray libraryName(withoutLibrary.constData() + library); // up to its terminating NUL
+    QDir(Dir.path()).mkdir(QStringLiteral("map"));
+
+    const QString cannot = QStringLiteral("De Accessdatabase kan niet worden geopend! Het leesprogramma '%1' kan niet "
+                                          "worden uitgevoerd: %2.");
+    struct TCase
+    {
+        const char *Name;
+        QString Program;
+        QString Why;
+    };
+    const TCase cases[] = {
+        {"without permission to run it",
+         Program(QStringLiteral("lezer"), "#!/bin/sh\nexit 0\n", QFile::ReadOwner | QFile::WriteOwner),
+         QStringLiteral("het bestand mag niet als programma worden uitgevoerd (geen uitvoerrecht)")},
+        {"a folder", Dir.filePath(QStringLiteral("map")), QStringLiteral("het is een map")},
+        {"no program", Program(QStringLiteral("tekst"), "Dit is geen programma.\n"),
+         QStringLiteral("het is geen programma voor dit systeem (Exec format error)")},
+        {"a program cut short", Program(QStringLiteral("kort"), withoutLibrary.left(100)),
+         QStringLiteral("het is geen programma voor dit systeem (Exec format error)")},
+        {"a library missing", Program(QStringLiteral("zonder-bibliotheek"), withoutLibrary),
+         QStringLiteral("een bibliotheek die het nodig heeft ontbreekt of past niet (error while loading shared "
+                        "libraries: %1: cannot open shared object file: No such file or directory)")
+             .arg(QString::fromLatin1(libraryName))},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAccessDatabase::SetReaderProgram(c.Program);
+        EXPECT_EQ(Str(Failure([&] { TAccessDatabase database(Database); })), Str(cannot.arg(c.Program, c.Why)));
+    }
+}
+
+// --- waiting for the reader with a window open ---------------------------------------------------
+
+namespace {
+
+// A window's part: keeps what it was shown and stops when told to.
+class TWatcher : public IAccessReadWatcher
+{
+public:
+    void Reading(const TAccessReadProgress &progress) override { Seen.push_back(progress); }
+    bool StopRequested() override { return Stop; }
+
+    std::vector<TAccessReadProgress> Seen;
+    bool Stop = false;
+};
+
+bool Running(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
+
+} // namespace
+
+// While a slow reader works, the event loop runs (a timer fires: a window would paint and take
+// clicks) and the watcher sees what is read and for how long; the answer is then taken as ever.
+TEST_F(TAccessReaderTest, WhileTheReaderWorksTheEventLoopRuns)
+{
+    TAccessDatabase::SetReaderProgram(Reader(QStringLiteral("lezer.sh"),
+                                             "sleep 1\nprintf 'KVAX\\001N\\001\\000\\000\\000\\007\\000\\000\\000"
+                                             "ElementZ\\001\\000\\000\\000\\000\\000\\000\\000'"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    TWatcher watcher;
+    const TAccessDatabase database(Database, &watcher);
+    EXPECT_EQ(Str(database.TableNames().join(',')), "Element");
+    EXPECT_GE(ticks, 10);
+
+    ASSERT_GE(watcher.Seen.size(), 2u);
+    for (const TAccessReadProgress &progress : watcher.Seen) {
+        EXPECT_EQ(Str(progress.Subject), "'kaart.mdb'");
+        EXPECT_EQ(progress.Request, 1);
+        EXPECT_EQ(progress.LimitSeconds, 120);
+    }
+    EXPECT_EQ(watcher.Seen.front().ElapsedMs, 0);
+    EXPECT_GE(watcher.Seen.back().ElapsedMs, 900);
+}
+
+// Stop ends the reader at once, whatever it is doing, and the request says it was stopped.
+TEST_F(TAccessReaderTest, AStoppedReadingEndsTheReader)
+{
+    const QString pidFile = Dir.filePath(QStringLiteral("pid"));
+    TAccessDatabase::SetReaderProgram(Reader(QStringLiteral("lezer.sh"), "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60"));
+    TWatcher watcher;
+    // The stop comes from the event loop, as a click on "Stoppen" would.
+    QTimer::singleShot(300, [&watcher] { watcher.Stop = true; });
+    EXPECT_EQ(Str(Failure([&] { TAccessDatabase database(Database, &watcher); })),
+              "Het lezen van de Accessdatabase is gestopt.");
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(Running(pid.readAll().trimmed().toLongLong()));
+    EXPECT_LT(watcher.Seen.back().ElapsedMs, 60000);
 }
