@@ -1,15 +1,21 @@
 #include "LayerExport.h"
 
 #include "GeneralFunctions.h"
+#include "KorvalenError.h"
 #include "MemoryLayer.h"
 #include "OgrVectorFile.h"
 #include "UserInteraction.h"
+#include "VectorReadBack.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include <qgsexpressioncontextutils.h>
@@ -165,6 +171,60 @@ private:
     QgsRenderContext FContext;
 };
 
+// The status text and the progress of a layer being saved, cleared however the save ends. The
+// window repaints between features; input waits until the save is done, so that nothing can take
+// the layer away or start a second save under it.
+class TSaveProgress
+{
+public:
+    explicit TSaveProgress(qint64 total)
+        : FTotal(total)
+    {
+        UI().setStatus(QStringLiteral("Kaartlaag wordt opgeslagen..."));
+        UI().setProgressVisible(true);
+        UI().setProgress(0);
+        FSincePaint.start();
+    }
+    ~TSaveProgress()
+    {
+        UI().setProgress(0);
+        UI().setProgressVisible(false);
+        UI().setStatus(QString());
+    }
+    TSaveProgress(const TSaveProgress &) = delete;
+    TSaveProgress &operator=(const TSaveProgress &) = delete;
+
+    void Written(qint64 features)
+    {
+        const int percent = FTotal > 0 ? int(std::min<qint64>(features * 100 / FTotal, 100)) : 0;
+        if (percent == FPercent)
+            return;
+        UI().setProgress(FPercent = percent);
+        if (FSincePaint.elapsed() >= PaintEveryMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            FSincePaint.restart();
+        }
+    }
+
+    // The file is complete: it is read back before it replaces anything, on a thread of its own
+    // (GDAL gives no progress while it reads a file) while the window goes on repainting. An
+    // error of the commit is thrown here.
+    void Commit(IVectorWriter &writer)
+    {
+        UI().setStatus(QStringLiteral("Opgeslagen kaartlaag wordt gecontroleerd..."));
+        std::future<void> done = std::async(std::launch::async, [&writer] { writer.Commit(); });
+        while (done.wait_for(std::chrono::milliseconds(PaintEveryMs)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        done.get();
+    }
+
+private:
+    static constexpr qint64 PaintEveryMs = 40;
+    qint64 FTotal;
+    int FPercent = 0;
+    QElapsedTimer FSincePaint;
+};
+
 } // namespace
 
 QString LayerFileName(const QString &layerName)
@@ -219,7 +279,7 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     const bool shapefile = format == TLayerFileFormat::Shapefile;
     TVectorWriterSetup setup;
     setup.Path = path;
-    setup.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("LIBKML");
+    setup.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("KML");
     setup.LayerName = layer.name();
     setup.Geometry = GeometryOf(layer);
     // KML is written in WGS84 degrees: the writer transforms from the layer's own system.
@@ -235,11 +295,16 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     std::unique_ptr<TFeatureStyles> styles;
     if (!shapefile)
         styles = std::make_unique<TFeatureStyles>(layer);
+    const qint64 total = layer.featureCount();
+    TSaveProgress progress(total);
     auto writer = CreateOgrVector(setup);
     bool textsFitted = false;
     QgsFeatureIterator it = layer.getFeatures();
     QgsFeature feature;
     TVectorFeature out;
+    // What the layer hands over: a feature of a map layer without geometry is a record its file
+    // could not give (QGIS reads a damaged shape that way), not a polygon to save as empty.
+    TVectorReadBack source(setup);
     while (it.nextFeature(feature)) {
         out.Attributes = feature.attributes().toList();
         if (shapefile)
@@ -253,12 +318,26 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
                     textsFitted = true;
                 }
             }
-        out.Wkb = feature.hasGeometry() ? feature.geometry().asWkb() : QByteArray();
+        out.Wkb = feature.hasGeometry() && !feature.geometry().isEmpty() ? feature.geometry().asWkb() : QByteArray();
         if (styles)
             out.Style = styles->Of(feature);
         writer->Add(out);
+        source.Added(out, layer.isSpatial() && out.Wkb.isEmpty() ? 0 : 1);
+        progress.Written(source.Count());
     }
-    writer->Commit();
+    // A layer whose source stops reading early would give a file that is whole but short.
+    if (total >= 0 && source.Count() != total)
+        throw EKorvalenError(QStringLiteral("'%1' is niet opgeslagen: van de kaartlaag '%2' zijn %3 objecten gelezen, "
+                                            "waar de laag er %4 telt.")
+                                 .arg(QDir::toNativeSeparators(path), layer.name())
+                                 .arg(source.Count())
+                                 .arg(total));
+    const QString missing = source.WithoutGeometry();
+    if (!missing.isEmpty())
+        throw EKorvalenError(QStringLiteral("'%1' is niet opgeslagen: in de kaartlaag '%2' %3. Is het bestand van die "
+                                            "laag beschadigd?")
+                                 .arg(QDir::toNativeSeparators(path), layer.name(), missing));
+    progress.Commit(*writer);
     if (textsFitted)
         ShowWarning(QStringLiteral("Niet alle teksten passen in de shapefile: teksten van meer dan %1 tekens zijn "
                                    "ingekort, en tekens buiten de Latijnse tekenset zijn als '?' geschreven.")

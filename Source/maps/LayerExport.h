@@ -26,5 +26,7 @@ void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QStr
 // Writes every feature of the layer to path in the format, each field under its own name. A
 // shapefile's fields are made as wide as their values, and only its texts are cut where the
 // format forces it (254 characters, Latin-1), with one warning; KML keeps every text whole and
-// fills each polygon as the map does.
+// every polygon as it is (a self-intersecting one too), filled as the map fills it. The status
+// bar shows the progress. The file replaces what was there only when it reads back with every
+// feature and each feature's geometry; otherwise EKorvalenError says what is missing.
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format);

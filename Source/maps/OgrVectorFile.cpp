@@ -1,8 +1,10 @@
 #include "OgrVectorFile.h"
 
 #include "GdalSupport.h"
+#include "KmlWriter.h"
 #include "KorvalenError.h"
 #include "SafeSave.h"
+#include "VectorReadBack.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -306,7 +308,9 @@ class TOgrWriter : public IVectorWriter
 {
 public:
     explicit TOgrWriter(const TVectorWriterSetup &setup)
-        : FSetup(setup), FTarget(setup.Path)
+        : FSetup(setup),
+          FTarget(setup.Path),
+          FReadBack(setup)
     {
         TGdalErrors errors;
         GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(setup.Driver.toUtf8().constData());
@@ -370,17 +374,23 @@ public:
         OGRFeature feature(FLayer->GetLayerDefn());
         for (int i = 0; i < int(FOgrTypes.size()) && i < in.Attributes.size(); ++i)
             SetFieldValue(feature, FFieldIndexes[size_t(i)], FOgrTypes[size_t(i)], in.Attributes[i]);
+        int points = 0;
         if (!in.Wkb.isEmpty()) {
-            OGRGeometry *geometry = GeometryFromWkb(in.Wkb, FTarget.filePath()).release();
+            std::unique_ptr<OGRGeometry> geometry = GeometryFromWkb(in.Wkb, FTarget.filePath());
             if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
-                geometry = OGRGeometryFactory::forceToMultiPolygon(geometry);
-            feature.SetGeometryDirectly(geometry);
+                geometry.reset(OGRGeometryFactory::forceToMultiPolygon(geometry.release()));
+            // A ring is closed by definition, and a reader closes an open one: closed here, what
+            // is read back can be compared with what was handed over.
+            geometry->closeRings();
+            points = PointCount(geometry.get());
+            if (feature.SetGeometryDirectly(geometry.release()) != OGRERR_NONE)
+                Fail(errors);
         }
         if (!in.Style.isEmpty())
             feature.SetStyleString(in.Style.toUtf8().constData());
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
-        ++FAdded;
+        FReadBack.Added(in, points);
     }
 
     void Commit() override
@@ -466,8 +476,9 @@ private:
                                  .arg(QDir::toNativeSeparators(FTarget.filePath()), errors.Suffix()));
     }
 
-    // A driver need not notice that the disk filled up: every file of the set must reach the
-    // disk, and the set must open again with every feature, or the old set stays.
+    // A driver need not notice that the disk filled up, nor say that it left a geometry out: every
+    // file of the set must reach the disk, and the set must open again with every feature and
+    // every geometry, or the old set stays.
     void CheckWrittenSet(const QStringList &written)
     {
         for (const QString &file : written) {
@@ -484,11 +495,9 @@ private:
         for (const QString &file : written)
             if (file.mid(FTempBase.size()).compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0)
                 main = file;
-        TGdalErrors quiet;
-        GDALDatasetUniquePtr check(GDALDataset::Open(QFile::encodeName(main).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-        OGRLayer *layer = check ? check->GetLayer(0) : nullptr;
-        if (!layer || layer->GetFeatureCount(TRUE) != FAdded)
-            Incomplete(QStringLiteral("wat er op de schijf staat is onvolledig (is de schijf vol?)"));
+        const QString problem = FReadBack.Check(main);
+        if (!problem.isEmpty())
+            Incomplete(problem);
     }
 
     [[noreturn]] void Incomplete(const QString &reason)
@@ -524,7 +533,7 @@ private:
     std::vector<OGRFieldType> FOgrTypes; // per setup field, the type the driver gave it
     bool FCommitted = false;
     QStringList FCommittedFiles;
-    GIntBig FAdded = 0;
+    TVectorReadBack FReadBack;
 };
 
 } // namespace
@@ -544,6 +553,8 @@ std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorO
 
 std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
 {
+    if (setup.Driver == QLatin1String("KML"))
+        return CreateKmlWriter(setup);
     EnsureGdal();
     return std::make_unique<TOgrWriter>(setup);
 }

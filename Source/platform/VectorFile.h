@@ -93,7 +93,8 @@ public:
 struct TVectorWriterSetup
 {
     QString Path;
-    // "ESRI Shapefile", "KML", "LIBKML" (KML with the features' own styles) or "GPKG".
+    // "ESRI Shapefile", "KML" (every geometry as it is, each feature with its own style; written
+    // by the program itself) or "GPKG"; any other name is GDAL's driver of that name.
     QString Driver = QStringLiteral("ESRI Shapefile");
     QString LayerName;        // empty: the file's base name
     TVectorGeometry Geometry = TVectorGeometry::Polygon;
@@ -101,9 +102,10 @@ struct TVectorWriterSetup
     QVector<TVectorField> Fields;
 };
 
-// Writes a new file. Everything goes to temporary names beside the target first; Commit moves
-// the complete set into place (replacing what was there) and only then is anything visible.
-// A writer destroyed without Commit leaves no file behind.
+// Writes a new file. Everything goes to temporary names beside the target first; Commit reads
+// the finished set back (every feature, each with its geometry) and only then moves it into
+// place, replacing what was there. A writer destroyed without Commit, or a Commit that fails,
+// leaves no new file behind and the old one as it was.
 class IVectorWriter
 {
 public:

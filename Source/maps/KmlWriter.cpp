@@ -1,0 +1,296 @@
+#include "KmlWriter.h"
+
+#include "GdalSupport.h"
+#include "KorvalenError.h"
+#include "SafeSave.h"
+#include "VectorReadBack.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <cpl_conv.h>
+#include <ogr_api.h>
+#include <ogr_featurestyle.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+
+namespace {
+
+constexpr int Wgs84Epsg = 4326;
+// The text gathered before it goes to the file in one write.
+constexpr int WriteBlock = 1 << 20;
+
+// Text as XML character data or attribute value, in UTF-8. Characters XML 1.0 cannot hold at all
+// (control characters other than tab and line breaks) would make the whole file unreadable: they
+// become spaces.
+void AppendXml(QByteArray &out, const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+            clean += QLatin1Char(' ');
+        else if (u == '&')
+            clean += QLatin1String("&amp;");
+        else if (u == '<')
+            clean += QLatin1String("&lt;");
+        else if (u == '>')
+            clean += QLatin1String("&gt;");
+        else if (u == '"')
+            clean += QLatin1String("&quot;");
+        else
+            clean += c;
+    }
+    out += clean.toUtf8();
+}
+
+// A name as an XML id (the schema's, which every feature's data points at).
+QByteArray XmlId(const QString &name)
+{
+    QByteArray id;
+    for (const QChar c : name)
+        id += (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.')))
+                  ? char(c.unicode())
+                  : '_';
+    if (id.isEmpty() || !std::isalpha(static_cast<unsigned char>(id.at(0))))
+        id.prepend('_');
+    return id;
+}
+
+const char *KmlType(TVectorFieldType type)
+{
+    switch (type) {
+    case TVectorFieldType::Integer:
+        return "int";
+    case TVectorFieldType::Real:
+        return "double";
+    default:
+        // A 64-bit integer does not fit KML's int: kept whole as text, as GDAL's KML driver does.
+        return "string";
+    }
+}
+
+// A value as KML text; false for no value.
+bool AppendValue(QByteArray &out, TVectorFieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (type) {
+    case TVectorFieldType::Integer:
+    case TVectorFieldType::Integer64:
+        out += QByteArray::number(value.toLongLong());
+        return true;
+    case TVectorFieldType::Real: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        // The shortest text that reads back as the same number.
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+        out.append(text, int(end - text));
+        return true;
+    }
+    case TVectorFieldType::Date:
+        AppendXml(out, value.toDate().toString(QStringLiteral("yyyy/MM/dd")));
+        return true;
+    case TVectorFieldType::DateTime:
+        AppendXml(out, value.toDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+        return true;
+    default:
+        AppendXml(out, value.toString());
+        return true;
+    }
+}
+
+// An OGR colour "#rrggbb[aa]" as KML's "aabbggrr"; alpha 0 when there is none.
+QByteArray KmlColour(const char *ogrColour, int &alpha)
+{
+    int r = 0, g = 0, b = 0;
+    alpha = 0;
+    if (!ogrColour || !OGRStyleTool::GetRGBFromString(ogrColour, r, g, b, alpha))
+        alpha = 0;
+    char text[9];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", alpha & 0xff, b & 0xff, g & 0xff, r & 0xff);
+    return QByteArray(text, 8);
+}
+
+// A feature's OGR style string ("BRUSH(fc:#rrggbbaa);PEN(c:#rrggbbaa,w:1px)") as a KML style: the
+// brush fills the polygon, the pen draws its outline; a transparent brush or pen is none.
+QByteArray KmlStyle(const QString &ogrStyle)
+{
+    OGRStyleMgr manager;
+    if (!manager.InitStyleString(ogrStyle.toUtf8().constData()))
+        return QByteArray();
+    QByteArray line, fill;
+    int penAlpha = 0, brushAlpha = 0;
+    for (int i = 0; i < manager.GetPartCount(); ++i) {
+        std::unique_ptr<OGRStyleTool> tool(manager.GetPart(i));
+        if (!tool)
+            continue;
+        GBool isDefault = FALSE;
+        if (tool->GetType() == OGRSTCPen && line.isEmpty()) {
+            auto *pen = static_cast<OGRStylePen *>(tool.get());
+            pen->SetUnit(OGRSTUPixel);
+            const QByteArray colour = KmlColour(pen->Color(isDefault), penAlpha);
+            const double width = pen->Width(isDefault);
+            line = "<LineStyle><color>" + colour + "</color><width>" + QByteArray::number(isDefault ? 1.0 : width)
+                   + "</width></LineStyle>";
+        } else if (tool->GetType() == OGRSTCBrush && fill.isEmpty()) {
+            auto *brush = static_cast<OGRStyleBrush *>(tool.get());
+            fill = "<color>" + KmlColour(brush->ForeColor(isDefault), brushAlpha) + "</color>";
+        }
+    }
+    if (line.isEmpty() && fill.isEmpty())
+        return QByteArray();
+    QByteArray poly = "<PolyStyle>" + fill;
+    if (brushAlpha == 0)
+        poly += "<fill>0</fill>";
+    if (penAlpha == 0)
+        poly += "<outline>0</outline>";
+    poly += "</PolyStyle>";
+    return "\t<Style>" + line + poly + "</Style>\n";
+}
+
+class TKmlWriter : public IVectorWriter
+{
+public:
+    explicit TKmlWriter(const TVectorWriterSetup &setup)
+        : FSetup(setup),
+          FFile(setup.Path),
+          FReadBack(setup)
+    {
+        if (setup.SourceEpsg != 0) {
+            OGRSpatialReference source;
+            source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            if (source.importFromEPSG(setup.SourceEpsg) != OGRERR_NONE)
+                throw EKorvalenError(QStringLiteral("Het coördinatenstelsel EPSG:%1 is onbekend.").arg(setup.SourceEpsg));
+            FToWgs84 = TransformationTo(source, Wgs84Epsg);
+        }
+        const QString name = setup.LayerName.isEmpty() ? QFileInfo(setup.Path).completeBaseName() : setup.LayerName;
+        FSchemaId = XmlId(name);
+        FText.reserve(WriteBlock + WriteBlock / 4);
+        FText += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+                 "<Document id=\"root_doc\">\n";
+        if (!setup.Fields.isEmpty()) {
+            FText += "<Schema name=\"";
+            AppendXml(FText, name);
+            FText += "\" id=\"" + FSchemaId + "\">\n";
+            for (const TVectorField &field : setup.Fields) {
+                FText += "\t<SimpleField name=\"";
+                AppendXml(FText, field.Name);
+                FText += QByteArray("\" type=\"") + KmlType(field.Type) + "\"></SimpleField>\n";
+            }
+            FText += "</Schema>\n";
+        }
+        FText += "<Folder><name>";
+        AppendXml(FText, name);
+        FText += "</name>\n";
+    }
+
+    void Add(const TVectorFeature &in) override
+    {
+        const int number = FReadBack.Count() + 1;
+        FText += "  <Placemark id=\"" + FSchemaId + '.' + QByteArray::number(number) + "\">\n";
+        if (!in.Style.isEmpty()) {
+            auto style = FStyles.constFind(in.Style);
+            if (style == FStyles.constEnd())
+                style = FStyles.insert(in.Style, KmlStyle(in.Style));
+            FText += *style;
+        }
+        AppendData(in.Attributes);
+        const int points = AppendGeometry(in, number);
+        FText += "  </Placemark>\n";
+        FReadBack.Added(in, points);
+        if (FText.size() >= WriteBlock)
+            WritePending();
+    }
+
+    void Commit() override
+    {
+        FText += "</Folder>\n</Document></kml>\n";
+        WritePending();
+        FFile.Commit([this](const QString &written) { return FReadBack.Check(written); });
+        FCommitted = QStringList{QFileInfo(FSetup.Path).absoluteFilePath()};
+    }
+
+    QStringList CommittedFiles() const override { return FCommitted; }
+
+private:
+    void AppendData(const QVariantList &values)
+    {
+        QByteArray data;
+        for (int i = 0; i < FSetup.Fields.size() && i < values.size(); ++i) {
+            const TVectorField &field = FSetup.Fields[i];
+            const int start = data.size();
+            data += "\t\t<SimpleData name=\"";
+            AppendXml(data, field.Name);
+            data += "\">";
+            if (AppendValue(data, field.Type, values[i]))
+                data += "</SimpleData>\n";
+            else
+                data.truncate(start); // no value: no element, as for a null field
+        }
+        if (data.isEmpty())
+            return;
+        FText += "\t<ExtendedData><SchemaData schemaUrl=\"#" + FSchemaId + "\">\n" + data + "\t</SchemaData></ExtendedData>\n";
+    }
+
+    // The feature's geometry in degrees as OGR's KML text; the number of its vertices (0: none
+    // written). number: the feature's, from 1, for a message.
+    int AppendGeometry(const TVectorFeature &in, int number)
+    {
+        if (in.Wkb.isEmpty())
+            return 0;
+        std::unique_ptr<OGRGeometry> geometry = GeometryFromWkb(in.Wkb, FSetup.Path);
+        if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
+            geometry.reset(OGRGeometryFactory::forceToMultiPolygon(geometry.release()));
+        // KML's rings are closed by definition; a reader would close an open one itself.
+        geometry->closeRings();
+        if (FToWgs84 && geometry->transform(FToWgs84.get()) != OGRERR_NONE)
+            FFile.Fail(QStringLiteral("%1 kan niet naar WGS84-graden worden omgezet").arg(FReadBack.Named(number, in)));
+        const int points = PointCount(geometry.get());
+        if (points == 0)
+            return 0;
+        char *kml = OGR_G_ExportToKML(OGRGeometry::ToHandle(geometry.get()), nullptr);
+        if (!kml)
+            FFile.Fail(QStringLiteral("de geometrie van %1 kan niet als KML worden geschreven")
+                           .arg(FReadBack.Named(number, in)));
+        FText += "      ";
+        FText += kml;
+        FText += '\n';
+        CPLFree(kml);
+        return points;
+    }
+
+    void WritePending()
+    {
+        FFile.Write(FText);
+        FText.truncate(0); // keeps the room reserved
+    }
+
+    TVectorWriterSetup FSetup;
+    TSafeSave FFile;
+    TVectorReadBack FReadBack;
+    std::unique_ptr<OGRCoordinateTransformation> FToWgs84;
+    QByteArray FSchemaId;
+    QByteArray FText; // written to the file in blocks
+    QHash<QString, QByteArray> FStyles; // OGR style string -> its KML style; a legend has few
+    QStringList FCommitted;
+};
+
+} // namespace
+
+std::unique_ptr<IVectorWriter> CreateKmlWriter(const TVectorWriterSetup &setup)
+{
+    EnsureGdal();
+    return std::make_unique<TKmlWriter>(setup);
+}

@@ -1,0 +1,433 @@
+// Saving the value layer as KML: every polygon as it is (a self-intersecting one, one with a
+// hole, a multipolygon), each filled as the map fills it; a file that does not read back whole
+// never replaces the one that was there.
+
+#include "KorvalenError.h"
+#include "ValueMapProject.h"
+#include "VectorReadBack.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <qgscoordinatereferencesystem.h>
+#include <qgscoordinatetransform.h>
+#include <qgsgeometry.h>
+#include <qgsproject.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace MapsFixture;
+
+namespace {
+
+// The four polygons of the map and how each is filled: the value's class colour as KML writes it
+// (alpha, blue, green, red), or none for a polygon without value.
+struct TShape
+{
+    int Key;
+    QString Wkt;
+    const char *Fill; // nullptr: unfilled
+};
+
+QString At(double dx, double dy) { return QStringLiteral("%1 %2").arg(X0 + dx, 0, 'f', 3).arg(Y0 + dy, 0, 'f', 3); }
+
+const std::vector<TShape> &Shapes()
+{
+    static const std::vector<TShape> shapes = {
+        // A bow-tie: its two edges cross. Type A, 6.0: blue.
+        {1, QStringLiteral("POLYGON((%1,%2,%3,%4,%1))").arg(At(0, 0), At(100, 100), At(100, 0), At(0, 100)), "ffe60000"},
+        // A square with a square hole. Type B, 4.0: green.
+        {2,
+         QStringLiteral("POLYGON((%1,%2,%3,%4,%1),(%5,%6,%7,%8,%5))")
+             .arg(At(150, 0), At(150, 100), At(250, 100), At(250, 0), At(175, 25), At(225, 25), At(225, 75), At(175, 75)),
+         "ff00aa00"},
+        // Two triangles. No map elements: without value, unfilled.
+        {3,
+         QStringLiteral("MULTIPOLYGON(((%1,%2,%3,%1)),((%4,%5,%6,%4)))")
+             .arg(At(300, 0), At(300, 40), At(340, 0), At(360, 60), At(400, 100), At(400, 60)),
+         nullptr},
+        // An ordinary square. Type C, 2.0: red.
+        {4, QStringLiteral("POLYGON((%1,%2,%3,%4,%1))").arg(At(450, 0), At(450, 100), At(550, 100), At(550, 0)), "ff0000e6"},
+    };
+    return shapes;
+}
+
+// The value map of TValueMapProject on the four polygons above.
+struct TKmlProject : TValueMapProject
+{
+    TKmlProject()
+    {
+        TVectorWriterSetup setup;
+        setup.Path = State.FShapefile;
+        setup.Geometry = TVectorGeometry::MultiPolygon;
+        setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+        auto writer = KorvalenMaps().CreateVector(setup);
+        for (const TShape &shape : Shapes())
+            writer->Add(TVectorFeature{-1, {QVariant(shape.Key)}, QgsGeometry::fromWkt(shape.Wkt).asWkb(), 0, QString()});
+        writer->Commit();
+        State.FVegtypeIndicators[QStringLiteral("C")].ValueAvg.assign(6, 2.0f);
+        State.FMapElements[4] = {State.FMapElements[4].front()};
+        State.FMapElements[4].front().LocType = QStringLiteral("C");
+        Page->ShowMap(true);
+        Page->Viewer().SetActiveLayer(Layer(0));
+    }
+
+    // Saves the value layer through the map page's action, as the user does.
+    void Save(const QString &path)
+    {
+        Ui.FileAnswers = {path};
+        Page->actGISSaveToShapefile->trigger();
+    }
+};
+
+// Every ring of every part, in order.
+using TRings = std::vector<QgsPolylineXY>;
+
+TRings RingsOf(QgsGeometry geometry)
+{
+    geometry.convertToMultiType();
+    TRings rings;
+    for (const QgsPolygonXY &polygon : geometry.asMultiPolygon())
+        for (const QgsPolylineXY &ring : polygon)
+            rings.push_back(ring);
+    return rings;
+}
+
+void ExpectSameRings(const TRings &actual, const TRings &expected, double tolerance, int key)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << "polygon " << key;
+    for (size_t r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(actual[r].size(), expected[r].size()) << "polygon " << key << ", ring " << r;
+        for (int v = 0; v < expected[r].size(); ++v) {
+            EXPECT_NEAR(actual[r][v].x(), expected[r][v].x(), tolerance) << "polygon " << key << ", vertex " << v;
+            EXPECT_NEAR(actual[r][v].y(), expected[r][v].y(), tolerance) << "polygon " << key << ", vertex " << v;
+        }
+    }
+}
+
+// The value layer's polygons by key, in the coordinate system epsg.
+std::map<int, TRings> LayerRings(QgsVectorLayer &layer, int epsg)
+{
+    const QgsCoordinateTransform transform(layer.crs(), QgsCoordinateReferenceSystem::fromEpsgId(epsg),
+                                           QgsProject::instance());
+    std::map<int, TRings> rings;
+    QgsFeatureIterator it = layer.getFeatures();
+    QgsFeature feature;
+    while (it.nextFeature(feature)) {
+        QgsGeometry geometry = feature.geometry();
+        EXPECT_EQ(geometry.transform(transform), Qgis::GeometryOperationResult::Success);
+        rings[feature.attribute(QStringLiteral("ELMID")).toInt()] = RingsOf(geometry);
+    }
+    return rings;
+}
+
+// The saved file's polygons by key, as GDAL reads them.
+std::map<int, TRings> FileRings(const QString &path)
+{
+    TVectorOpenOptions options;
+    options.TargetEpsg = 0;
+    auto reader = KorvalenMaps().OpenVector(path, options);
+    const int key = reader->FieldIndex(QStringLiteral("ELMID"));
+    EXPECT_GE(key, 0);
+    std::map<int, TRings> rings;
+    TVectorFeature f;
+    while (reader->Next(f)) {
+        QgsGeometry geometry;
+        geometry.fromWkb(f.Wkb);
+        rings[f.Attributes.value(key).toInt()] = RingsOf(geometry);
+    }
+    return rings;
+}
+
+// How each placemark of a KML file is filled, by its key: the PolyStyle's colour, or "" when it
+// is not filled.
+std::map<int, QString> KmlFills(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    std::map<int, QString> fills;
+    int key = 0;
+    QString colour;
+    bool filled = true;
+    QStringList open;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QString name = xml.name().toString();
+            if (name == QLatin1String("Placemark")) {
+                key = 0;
+                colour.clear();
+                filled = true;
+            } else if (name == QLatin1String("SimpleData") && xml.attributes().value(QStringLiteral("name")) == QLatin1String("ELMID")) {
+                key = xml.readElementText().toInt();
+                continue;
+            } else if (name == QLatin1String("color") && open.value(open.size() - 1) == QLatin1String("PolyStyle")) {
+                colour = xml.readElementText();
+                continue;
+            } else if (name == QLatin1String("fill") && open.value(open.size() - 1) == QLatin1String("PolyStyle")) {
+                filled = xml.readElementText() != QLatin1String("0");
+                continue;
+            }
+            open << name;
+        } else if (xml.isEndElement()) {
+            open.removeLast();
+            if (xml.name() == QLatin1String("Placemark"))
+                fills[key] = filled ? colour : QString();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return fills;
+}
+
+QStringList Files(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+} // namespace
+
+TEST(KmlExport, EveryPolygonComesBackAsItIsAndFilledAsOnTheMap)
+{
+    TKmlProject p;
+    const QString kml = p.Dir.filePath(QStringLiteral("kaart.kml"));
+    p.Save(kml);
+    ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0);
+
+    // In degrees, vertex for vertex; 1e-6 degrees is about 10 cm.
+    const auto expected = LayerRings(*p.Layer(0), 4326);
+    const auto saved = FileRings(kml);
+    ASSERT_EQ(saved.size(), Shapes().size());
+    const auto fills = KmlFills(kml);
+    for (const TShape &shape : Shapes()) {
+        ASSERT_EQ(saved.count(shape.Key), 1u) << shape.Key;
+        ExpectSameRings(saved.at(shape.Key), expected.at(shape.Key), 1e-6, shape.Key);
+        EXPECT_EQ(fills.at(shape.Key), QString::fromLatin1(shape.Fill ? shape.Fill : "")) << "polygon " << shape.Key;
+    }
+
+    // The status bar said what was going on and was cleared again.
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("status"), QStringLiteral("Kaartlaag wordt opgeslagen...")));
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("progress"), QStringLiteral("100")));
+    const auto last = [&p](const char *kind) {
+        for (auto call = p.Ui.Calls.rbegin(); call != p.Ui.Calls.rend(); ++call)
+            if (call->Kind == QLatin1String(kind))
+                return call->Text;
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(last("status"), QString());
+    EXPECT_EQ(last("progressvisible"), QStringLiteral("0"));
+
+    // The shapefile keeps the same polygons in RD New, exactly.
+    const QString shp = p.Dir.filePath(QStringLiteral("kaart.shp"));
+    p.Save(shp);
+    ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0);
+    const auto inRd = LayerRings(*p.Layer(0), RdNewEpsg);
+    const auto fromShp = FileRings(shp);
+    ASSERT_EQ(fromShp.size(), Shapes().size());
+    for (const TShape &shape : Shapes())
+        ExpectSameRings(fromShp.at(shape.Key), inRd.at(shape.Key), 1e-9, shape.Key);
+}
+
+// A file that reads back short, as a failing driver or disk would leave it: the save is reported
+// as failed, naming what is missing, and the file saved before stays as it was.
+TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
+{
+    TKmlProject p;
+    const QString kml = p.Dir.filePath(QStringLiteral("kaart.kml"));
+    p.Save(kml);
+    QFile saved(kml);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    const QStringList files = Files(p.Dir.path());
+
+    // The span of the n-th placemark (from 1) in the text.
+    const auto placemark = [](const QByteArray &text, int n) {
+        int start = -1;
+        for (int k = 0; k < n; ++k)
+            start = text.indexOf("<Placemark", start + 1);
+        return std::make_pair(start, text.indexOf("</Placemark>", start) + int(qstrlen("</Placemark>")));
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void(QByteArray &)> damage;
+        QString reason; // empty: only that it failed
+    } cases[] = {
+        {"cut in the middle", [](QByteArray &text) { text.truncate(text.size() / 2); }, QString()},
+        {"a placemark without its geometry",
+         [&](QByteArray &text) {
+             const auto [start, end] = placemark(text, 2);
+             const QRegularExpression geometry(QStringLiteral("<(MultiGeometry|Polygon)>.*</\\1>"));
+             QString inner = QString::fromUtf8(text.mid(start, end - start));
+             inner.remove(geometry);
+             text.replace(start, end - start, inner.toUtf8());
+         },
+         QStringLiteral("bij het teruglezen ontbreekt de geometrie van 1 van de 4 vlakken: vlak 2 (ELMID 2)")},
+        {"a placemark left out",
+         [&](QByteArray &text) {
+             const auto [start, end] = placemark(text, 3);
+             text.remove(start, end - start);
+         },
+         QStringLiteral("bij het teruglezen staan er 3 van de 4 vlakken in het bestand")},
+        {"a vertex left out",
+         [&](QByteArray &text) {
+             const auto [start, end] = placemark(text, 1);
+             // The second vertex: the ring stays closed.
+             const int second = text.indexOf(' ', text.indexOf("<coordinates>", start)) + 1;
+             ASSERT_LT(second, end);
+             text.remove(second, text.indexOf(' ', second) + 1 - second);
+         },
+         QStringLiteral("bij het teruglezen komt vlak 1 (ELMID 1) terug met 4 hoekpunten in plaats van 5")},
+    };
+    for (const auto &c : cases) {
+        TVectorReadBack::SetBeforeCheckForTest([&c](const QString &path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray text = file.readAll();
+            c.damage(text);
+            file.resize(0);
+            file.write(text);
+        });
+        p.Ui.Clear();
+        p.Save(kml);
+        TVectorReadBack::SetBeforeCheckForTest(nullptr);
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1) << c.what;
+        const QString error = p.Ui.Calls.back().Text;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: ").arg(kml)))
+            << c.what << ": " << error.toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(error.endsWith(c.reason)) << c.what << ": " << error.toStdString();
+        }
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), before) << c.what;
+        saved.close();
+        EXPECT_EQ(Files(p.Dir.path()), files) << c.what << ": nothing of the failed save is left";
+    }
+}
+
+// A GDAL driver that drops a geometry and reports success (LIBKML with a self-intersecting
+// polygon) is caught by the read-back of the writer that goes through GDAL.
+TEST(KmlExport, ADriverThatDropsAGeometryIsCaughtByTheReadBack)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kaart.kml"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("<kml/>");
+    old.close();
+
+    TVectorWriterSetup setup;
+    setup.Path = path;
+    setup.Driver = QStringLiteral("LIBKML");
+    setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+    auto writer = KorvalenMaps().CreateVector(setup);
+    for (const TShape &shape : Shapes())
+        writer->Add(TVectorFeature{-1, {QVariant(shape.Key * 10)}, QgsGeometry::fromWkt(shape.Wkt).asWkb(), 0, QString()});
+    try {
+        writer->Commit();
+        FAIL() << "a file without the bow-tie's geometry was taken as saved";
+    } catch (const EKorvalenError &e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("ontbreekt de geometrie van 1 van de 4 vlakken: vlak 1 (ElmID 10)")))
+            << e.Message().toStdString();
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("<kml/>"));
+    EXPECT_EQ(Files(dir.path()), QStringList{QStringLiteral("kaart.kml")});
+}
+
+// Texts with XML's own characters and with characters XML cannot hold, large integers, reals and
+// missing values: the file reads back, each value as it was written.
+TEST(KmlExport, EveryValueComesBackAsWritten)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    TVectorWriterSetup setup;
+    setup.Path = dir.filePath(QStringLiteral("waarden.kml"));
+    setup.Driver = QStringLiteral("KML");
+    setup.LayerName = QStringLiteral("pH - H\u20820 <&>");
+    setup.Fields << TVectorField{QStringLiteral("TEKST"), TVectorFieldType::String, 30, 0}
+                 << TVectorField{QStringLiteral("GROOT"), TVectorFieldType::Integer64, 0, 0}
+                 << TVectorField{QStringLiteral("EIV"), TVectorFieldType::Real, 8, 2};
+    const struct
+    {
+        QVariant text, big, real;
+        QString textBack; // as it comes back
+    } rows[] = {
+        {QStringLiteral("A&B <\"x\"> 'y' Grünland"), QVariant(qlonglong(9007199254740993LL)), QVariant(0.1),
+         QStringLiteral("A&B <\"x\"> 'y' Grünland")},
+        {QStringLiteral("a\x01" "b\tc"), QVariant(qlonglong(-5)), QVariant(-9999.0), QStringLiteral("a b\tc")},
+        {QVariant(), QVariant(), QVariant(), QString()},
+        {QStringLiteral("klein"), QVariant(qlonglong(0)), QVariant(1.0e-7), QStringLiteral("klein")},
+    };
+    auto writer = KorvalenMaps().CreateVector(setup);
+    for (const auto &row : rows)
+        writer->Add(TVectorFeature{-1, {row.text, row.big, row.real}, SquareWkb(155000, 463000, 10), 0, QString()});
+    writer->Commit();
+
+    TVectorOpenOptions options;
+    options.TargetEpsg = 0;
+    auto reader = KorvalenMaps().OpenVector(setup.Path, options);
+    const int text = reader->FieldIndex(QStringLiteral("TEKST"));
+    const int big = reader->FieldIndex(QStringLiteral("GROOT"));
+    const int real = reader->FieldIndex(QStringLiteral("EIV"));
+    ASSERT_GE(std::min({text, big, real}), 0);
+    TVectorFeature f;
+    for (const auto &row : rows) {
+        ASSERT_TRUE(reader->Next(f));
+        EXPECT_FALSE(f.Wkb.isEmpty());
+        EXPECT_EQ(f.Attributes.value(text).toString(), row.textBack);
+        EXPECT_EQ(f.Attributes.value(big).toString(), row.big.isNull() ? QString() : row.big.toString());
+        if (row.real.isNull()) {
+            EXPECT_TRUE(f.Attributes.value(real).isNull());
+        } else {
+            EXPECT_EQ(f.Attributes.value(real).toDouble(), row.real.toDouble());
+        }
+    }
+    EXPECT_FALSE(reader->Next(f));
+}
+
+
+// A layer added from a damaged shapefile: QGIS hands out a shape it cannot read without geometry,
+// and stops at a record its .dbf lost. Neither format saves such a layer as if it were whole.
+TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
+{
+    TKmlProject p;
+    const struct
+    {
+        const char *what;
+        const char *cut; // the file of the set that is cut short
+        int bytes;
+        QString reason;
+    } cases[] = {
+        {"the last two shapes cut off", "shp", 136 + 20,
+         QStringLiteral("in de kaartlaag '%1' ontbreekt de geometrie van 2 van de 4 vlakken: vlak 3 (ElmID 13), vlak 4 "
+                        "(ElmID 14). Is het bestand van die laag beschadigd?")},
+        {"the last two records of the table cut off", "dbf", 15,
+         QStringLiteral("van de kaartlaag '%1' zijn 2 objecten gelezen, waar de laag er 4 telt.")},
+    };
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("beschadigd_%1").arg(QString::fromLatin1(c.cut));
+        const QString damaged = p.Dir.filePath(name + QStringLiteral(".shp"));
+        WriteSquares(damaged, {{"11", 0, 0, 10}, {"12", 20, 0, 10}, {"13", 40, 0, 10}, {"14", 60, 0, 10}});
+        QFile cut(p.Dir.filePath(name + QLatin1Char('.') + QString::fromLatin1(c.cut)));
+        ASSERT_TRUE(cut.resize(cut.size() - c.bytes));
+        p.Ui.FileAnswers = {damaged};
+        p.Page->actGISAddLayer->trigger();
+        p.Page->Viewer().SetActiveLayer(p.Page->Viewer().LayerNamed(name));
+        for (const char *file : {"kaart.kml", "kaart.shp"}) {
+            p.Ui.Clear();
+            const QString path = p.Dir.filePath(QString::fromLatin1(file));
+            p.Save(path);
+            ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1) << c.what << ", " << file;
+            EXPECT_EQ(p.Ui.Calls.back().Text,
+                      QStringLiteral("'%1' is niet opgeslagen: ").arg(path) + c.reason.arg(name))
+                << c.what << ", " << file;
+            EXPECT_FALSE(QFile::exists(path)) << c.what << ", " << file;
+        }
+    }
+}
