@@ -162,11 +162,13 @@ TEST_F(KorvalenDatabaseTest, FirstOpenEncryptsAPlainFileAndShowsTheLastVersion)
     EXPECT_NE(Sqlite3ExitCode(FPath, &output), 0);
     EXPECT_TRUE(output.contains(QStringLiteral("file is not a database"))) << output.toStdString();
 
-    // Opened again, now as an encrypted file, with the program's key.
+    // Opened again, now as an encrypted file, with the program's key: the raw key derived from
+    // it, not the password, which would take SQLCipher's own slower derivation.
     FDb->CloseDatabase();
     FUi.Clear();
     FDb->OpenDatabase(false);
     EXPECT_TRUE(FUi.Has(QStringLiteral("status"), QStringLiteral("databaseversie: 2.0")));
+    EXPECT_EQ(FDb->SQLite3Db().OpenedWith(), TSqlOpenedWith::DerivedKey);
     TSqlCipherDatabase byKey;
     EXPECT_NO_THROW(byKey.Open(FPath, DatabasePassword()));
 
