@@ -6,7 +6,6 @@
 #include "KorvalenBatchRun.h"
 
 #include "BatchFixture.h"
-#include "KorvalenBatchTable.h"
 #include "BatchInputs.h"
 #include "KorvalenProjectState.h"
 #include "KorvalenExports.h"
@@ -288,15 +287,6 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
     EXPECT_EQ(ReadBytes(Data + "tabel_Indicatiewaarden.csv"), additional);
 }
 
-// Tables read in so many stretches while the object lives.
-struct TReadInStretches
-{
-    explicit TReadInStretches(int stretches) { SetBatchTableStretchesForTest(stretches); }
-    ~TReadInStretches() { SetBatchTableStretchesForTest(0); }
-    TReadInStretches(const TReadInStretches &) = delete;
-    TReadInStretches &operator=(const TReadInStretches &) = delete;
-};
-
 // The parts of a workbook in their order with their unpacked bytes; the creation time that every
 // save writes anew is left out.
 std::vector<std::pair<QString, QByteArray>> PackageParts(const QString &path)
@@ -349,7 +339,6 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
     std::vector<std::vector<std::vector<std::pair<QString, QByteArray>>>> workbooks;
     // One thread reads the table in one stretch; the others in several, split anywhere.
     for (const auto &[threads, stretches] : {std::pair{1, 0}, std::pair{3, 5}, std::pair{8, 17}}) {
-        TReadInStretches split(stretches);
         const QString data = dir.filePath(QStringLiteral("data%1").arg(threads)) + QLatin1Char('/');
         QDir().mkpath(data);
         ASSERT_TRUE(QFile::copy(source, data + Table));
@@ -359,6 +348,7 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
         batch.LandscapeIdx = Landscape;
         TProjectState state;
         state.Threads = threads;
+        state.TableStretches = stretches;
         TReferenceDatabase database(app);
         ASSERT_EQ(RunBatch(state, database, batch, app), 0) << threads << " threads";
         const QStringList outputs = StandardOutputs(QStringLiteral("tabel"), true);
