@@ -969,8 +969,9 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
 
     TStatusText status;
     // The table is read before the growth form's species are looked up, so that a run that opens
-    // the reference database meanwhile on another thread has it ready by then; a broken head
-    // still comes second to a failing lookup, as when the lookup came first.
+    // the reference database meanwhile on another thread has it ready by then. It is waited for
+    // before anything of the table is reported: a database that fails to open still comes first,
+    // and alone, as when it was opened before the table was read.
     TMainTableRead read;
     std::exception_ptr readFailure;
     {
@@ -984,7 +985,7 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
             readFailure = std::current_exception();
         }
     }
-    if (!FBatch.Exclude.isEmpty() && Hooks.WaitForDatabase)
+    if (Hooks.WaitForDatabase)
         Hooks.WaitForDatabase();
     const QSet<QString> excluded = GetExcludedSpecies(Database, FBatch.Exclude);
     if (readFailure)

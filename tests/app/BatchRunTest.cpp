@@ -238,6 +238,12 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write(ReadBytes(Data + Table).replace("\tPijpenstrootje", ""));
     }
+    // A table whose covers the reader warns about: "r" is no whole number.
+    {
+        QFile rare(Data + "r.csv");
+        ASSERT_TRUE(rare.open(QIODevice::WriteOnly));
+        rare.write(ReadBytes(Data + Table).replace("Carex nigra\t\t5", "Carex nigra\t\tr"));
+    }
     const QStringList before = FileNames(Data);
     const QByteArray additional = ReadBytes(Data + "tabel_Indicatiewaarden.csv");
 
@@ -260,11 +266,14 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         {{Data + Table, "2", Data + "tabel_Indicatiewaarden.csv"}, "zou de invoertabel", Good},
         {{Data + Table, "2", Data + "extra.txt"}, "Fout in '" + Data + "extra.txt'", Good},
         {{Data + "kapot.csv", "2"}, broken, Good},
-        // The database is opened while the table is read; its failure still comes first.
+        // The database is opened while the table is read; its failure still comes first, and
+        // alone, before anything the table has to say.
         {{Data + "kapot.csv", "2"}, notOpened, NoDatabase},
         {{Data + Table, "2"}, notOpened, NoDatabase},
+        {{Data + "r.csv", "2"}, notOpened, NoDatabase},
         {{Data + "kapot.csv", "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
         {{Data + Table, "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
+        {{Data + "r.csv", "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
     };
     const QByteArray database = ReadBytes(App + DatabaseFileName);
     for (const TCase &c : cases) {
@@ -281,6 +290,7 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         const QStringList errors = Errors();
         ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
         EXPECT_TRUE(errors[0].contains(c.Message)) << errors[0].toStdString();
+        EXPECT_EQ(FUI.Count(QStringLiteral("warning")), 0);
         EXPECT_EQ(FileNames(Data), before);
         EXPECT_FALSE(OpenSettings()->contains(QStringLiteral("Algemeen/Iteraties")));
     }
