@@ -21,6 +21,8 @@ PACKAGES=(
   libsqlcipher-dev libsqlite3-dev mdbtools-dev
   # workbooks, archives, crypto
   libxlsxwriter-dev libfreexl-dev libgsf-1-dev libssl-dev libzip-dev zlib1g-dev
+  # the reference database's key derivation
+  nettle-dev
   # secrets, PDF
   qtkeychain-qt5-dev libpoppler-qt5-dev
   # tests and benchmarks

@@ -69,65 +69,6 @@ private:
     QElapsedTimer FTimer;
 };
 
-// The reference database opened on a thread of its own while the table is read: deriving the
-// key of the encrypted file takes about as long as reading a table of 20,000 plots on all cores.
-// The thread shows nothing; the version it finds is shown once it is done, and a failure to open
-// comes before any failure of the table, as when the database was opened first.
-class TDatabaseOpening
-{
-public:
-    explicit TDatabaseOpening(TReferenceDatabase &database) : FDatabase(database)
-    {
-        // A missing file is reported here, before anything else, by the opening itself.
-        if (database.Connected() || !QFileInfo(database.DatabasePath()).isFile()) {
-            database.OpenDatabase(false);
-            return;
-        }
-        FShowVersion = database.OnShowVersion;
-        database.OnShowVersion = [this](const QString &text) { FVersion = text; };
-        FThread = std::thread([this] {
-            try {
-                FDatabase.OpenDatabase(false);
-            } catch (...) {
-                FFailure = std::current_exception();
-            }
-        });
-    }
-    ~TDatabaseOpening()
-    {
-        try {
-            Wait();
-        } catch (...) {
-            // Reported by whoever waited first; here only the thread must end.
-        }
-    }
-    TDatabaseOpening(const TDatabaseOpening &) = delete;
-    TDatabaseOpening &operator=(const TDatabaseOpening &) = delete;
-
-    // Until the database is open; throws what the opening threw.
-    void Wait()
-    {
-        if (FThread.joinable()) {
-            FThread.join();
-            FDatabase.OnShowVersion = FShowVersion;
-            if (!FFailure && !FVersion.isEmpty())
-                FDatabase.ShowVersion(FVersion);
-        }
-        if (FFailure) {
-            std::exception_ptr failure = FFailure;
-            FFailure = nullptr;
-            std::rethrow_exception(failure);
-        }
-    }
-
-private:
-    TReferenceDatabase &FDatabase;
-    std::function<void(const QString &)> FShowVersion;
-    QString FVersion;
-    std::exception_ptr FFailure;
-    std::thread FThread;
-};
-
 // Opens the table as a new terrestrial project and computes it, as opening a project does in
 // a batch run. Fatal errors are thrown.
 void OpenAndCompute(TProjectState &state, TReferenceDatabase &database, const TBatch &batch,
@@ -153,7 +94,10 @@ void OpenAndCompute(TProjectState &state, TReferenceDatabase &database, const TB
             throw TBatchAborted();
         }
         TGridUpdate update(state.Vegtable);
+        // Deriving the key of the encrypted database takes about as long as reading a table of
+        // 20,000 plots on all cores: it is opened meanwhile.
         TDatabaseOpening opening(database);
+        opening.Start();
         state.Hooks.WaitForDatabase = [&opening] { opening.Wait(); };
         try {
             TPhase phase(timings, &TBatchTimings::Reading);

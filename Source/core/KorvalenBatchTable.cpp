@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -672,11 +671,10 @@ struct TMainTableRead
 // Stretches smaller than this are not worth a thread of their own.
 constexpr qint64 MinStretchBytes = qint64(1) << 20;
 
-std::atomic<int> gStretchesForTest{0};
-
 // Reads the head (a broken head throws EBatchFatal) and then the species lines, in stretches side
-// by side on the pool's threads; what is wrong with a species line waits for MergeMainTable.
-TMainTableRead ReadMainTable(const QString &path, TWorkerPool *pool)
+// by side on the pool's threads (so many when stretches is not 0); what is wrong with a species
+// line waits for MergeMainTable.
+TMainTableRead ReadMainTable(const QString &path, TWorkerPool *pool, int stretches)
 {
     TMainTableRead read;
     read.Path = path;
@@ -748,8 +746,7 @@ TMainTableRead ReadMainTable(const QString &path, TWorkerPool *pool)
     // does not hold up the rest; the last runs to the end of the file, whatever its size now.
     const qint64 dataBytes = std::max<qint64>(0, QFileInfo(path).size() - dataBegin);
     const int threads = pool ? pool->Threads() : 1;
-    const int forced = gStretchesForTest.load();
-    const qint64 count = forced > 0 ? forced : std::clamp<qint64>(dataBytes / MinStretchBytes, 1, qint64(threads) * 4);
+    const qint64 count = stretches > 0 ? stretches : std::clamp<qint64>(dataBytes / MinStretchBytes, 1, qint64(threads) * 4);
     read.Stretches.resize(size_t(count));
     for (qint64 k = 0; k < count; ++k) {
         TStretch &stretch = read.Stretches[size_t(k)];
@@ -961,11 +958,6 @@ public:
 
 } // namespace
 
-void SetBatchTableStretchesForTest(int stretches)
-{
-    gStretchesForTest = std::max(0, stretches);
-}
-
 void TProjectState::ImportVegetationTable(const QString &aTable, const QString &aAddTable)
 {
     // Both files are looked for before anything is read, so a mistyped additional table does not
@@ -977,22 +969,23 @@ void TProjectState::ImportVegetationTable(const QString &aTable, const QString &
 
     TStatusText status;
     // The table is read before the growth form's species are looked up, so that a run that opens
-    // the reference database meanwhile on another thread has it ready by then; a broken head
-    // still comes second to a failing lookup, as when the lookup came first.
+    // the reference database meanwhile on another thread has it ready by then. It is waited for
+    // before anything of the table is reported: a database that fails to open still comes first,
+    // and alone, as when it was opened before the table was read.
     TMainTableRead read;
     std::exception_ptr readFailure;
     {
         const int threads = TWorkerPool::ThreadsFor(Threads);
         std::unique_ptr<TWorkerPool> pool;
-        if (threads > 1 && (QFileInfo(aTable).size() >= 2 * MinStretchBytes || gStretchesForTest.load() > 1))
+        if (threads > 1 && (QFileInfo(aTable).size() >= 2 * MinStretchBytes || TableStretches > 1))
             pool = std::make_unique<TWorkerPool>(threads);
         try {
-            read = ReadMainTable(aTable, pool.get());
+            read = ReadMainTable(aTable, pool.get(), TableStretches);
         } catch (const EBatchFatal &) {
             readFailure = std::current_exception();
         }
     }
-    if (!FBatch.Exclude.isEmpty() && Hooks.WaitForDatabase)
+    if (Hooks.WaitForDatabase)
         Hooks.WaitForDatabase();
     const QSet<QString> excluded = GetExcludedSpecies(Database, FBatch.Exclude);
     if (readFailure)

@@ -10,8 +10,3 @@ class EBatchFatal : public EKorvalenError
 public:
     using EKorvalenError::EKorvalenError;
 };
-
-// The species lines of a big table are read in stretches of the file side by side. For tests:
-// read every table in this many stretches, however small (0: as the table's size and the threads
-// decide).
-void SetBatchTableStretchesForTest(int stretches);

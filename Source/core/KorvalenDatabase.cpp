@@ -136,20 +136,42 @@ QString TReferenceDatabase::DatabasePath() const
     return matches.isEmpty() ? exact : folder.filePath(matches.first());
 }
 
+namespace {
+
+QString MissingDatabaseMessage()
+{
+    return QStringLiteral("De database '%1' ontbreekt.").arg(DatabaseFileName);
+}
+
+} // namespace
+
 void TReferenceDatabase::OpenDatabase(bool _decrypt)
+{
+    try {
+        ConnectDatabase(_decrypt);
+    } catch (const EDatabaseMissing &) {
+        ReportMissingDatabase();
+    }
+}
+
+void TReferenceDatabase::ReportMissingDatabase()
+{
+    const QString message = MissingDatabaseMessage();
+    ShowError(message);
+    if (OnTerminate)
+        OnTerminate();
+    else
+        std::exit(EXIT_FAILURE);
+    throw EKorvalenError(message);
+}
+
+void TReferenceDatabase::ConnectDatabase(bool _decrypt)
 {
     if (FDb.Connected())
         return;
     const QString path = DatabasePath();
-    if (!QFileInfo(path).isFile()) {
-        const QString message = QStringLiteral("De database '%1' ontbreekt.").arg(DatabaseFileName);
-        ShowError(message);
-        if (OnTerminate)
-            OnTerminate();
-        else
-            std::exit(EXIT_FAILURE);
-        throw EKorvalenError(message);
-    }
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseMissing(MissingDatabaseMessage());
     FDb.SetFileName(path);
     try {
         if (IsDatabaseEncrypted()) {
@@ -478,5 +500,68 @@ void TReferenceDatabase::ImportOneTable(const QString &tableName, const ISheetCe
         insert.BindDouble(6, value);
         insert.Step();
         insert.Reset();
+    }
+}
+
+// --- opening on a thread of its own -------------------------------------------------------
+
+TDatabaseOpening::TDatabaseOpening(TReferenceDatabase &database) : FDatabase(database)
+{
+    if (database.Connected() || !QFileInfo(database.DatabasePath()).isFile())
+        database.OpenDatabase(false);
+    else
+        FPending = true;
+}
+
+TDatabaseOpening::~TDatabaseOpening()
+{
+    Join();
+}
+
+void TDatabaseOpening::Start()
+{
+    if (!FPending || FThread.joinable())
+        return;
+    // The version is kept for the waiting thread to show; nothing else of the database speaks.
+    FShowVersion = FDatabase.OnShowVersion;
+    FDatabase.OnShowVersion = [this](const QString &text) { FVersion = text; };
+    FThread = std::thread([this] {
+        try {
+            FDatabase.ConnectDatabase(false);
+        } catch (...) {
+            FFailure = std::current_exception();
+        }
+    });
+}
+
+void TDatabaseOpening::Join()
+{
+    if (!FThread.joinable())
+        return;
+    FThread.join();
+    FDatabase.OnShowVersion = FShowVersion;
+}
+
+void TDatabaseOpening::Wait()
+{
+    if (!FPending)
+        return;
+    if (!FThread.joinable()) {
+        FPending = false;
+        FDatabase.OpenDatabase(false);
+        return;
+    }
+    Join();
+    FPending = false;
+    if (!FFailure) {
+        FDatabase.ShowVersion(FVersion);
+        return;
+    }
+    const std::exception_ptr failure = FFailure;
+    FFailure = nullptr;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EDatabaseMissing &) {
+        FDatabase.ReportMissingDatabase();
     }
 }

@@ -9,6 +9,7 @@
 // and key, so callers may close it freely once they are done.
 
 #include "KorvalenConstantsAndTypes.h"
+#include "KorvalenError.h"
 #include "SheetCells.h"
 #include "GeneralFunctions.h"
 #include "SqlCipher.h"
@@ -16,9 +17,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class TProjectState;
@@ -92,6 +95,13 @@ struct TBrowseTable
 using TSheetLoader = std::function<std::unique_ptr<ISheetCells>(const QString &fileName)>;
 std::unique_ptr<ISheetCells> LoadMotherTableSheet(const QString &fileName);
 
+// The reference database is not in the program folder; the message is the one the user sees.
+class EDatabaseMissing : public EKorvalenError
+{
+public:
+    using EKorvalenError::EKorvalenError;
+};
+
 class TReferenceDatabase
 {
 public:
@@ -123,6 +133,13 @@ public:
     // is opened with it and, when _decrypt, made plain (a plain file then stays plain). Then
     // shows the version.
     void OpenDatabase(bool _decrypt);
+    // OpenDatabase without its report of a missing file: raises EDatabaseMissing instead. It
+    // shows no message and ends nothing (the version still goes to ShowVersion), so another
+    // thread may open the database.
+    void ConnectDatabase(bool _decrypt);
+    // What OpenDatabase does with a missing file: shows "De database '%s' ontbreekt." and ends
+    // the program (OnTerminate); raises the message as an error should that return.
+    [[noreturn]] void ReportMissingDatabase();
     void CloseDatabase();
     bool Connected() const { return FDb.Connected(); }
     // True when the file cannot be read without the key.
@@ -174,4 +191,37 @@ private:
 
     QString FApplicationPath;
     TSqlCipherDatabase FDb;
+};
+
+// The reference database opened on a thread of its own while the caller goes on: the batch run
+// reads its table meanwhile. The thread shows nothing and ends nothing; what it meets is handed
+// to the thread that waits, which reports it as OpenDatabase would have, so a failure to open
+// comes first, in the same words, as when the database was opened before anything else.
+class TDatabaseOpening
+{
+public:
+    // Checks on this thread that the file is there: a missing one is reported here and now, as
+    // OpenDatabase reports it, before anything else; so is a database connected already.
+    explicit TDatabaseOpening(TReferenceDatabase &database);
+    // Joins the thread; a failure nobody waited for is dropped.
+    ~TDatabaseOpening();
+    TDatabaseOpening(const TDatabaseOpening &) = delete;
+    TDatabaseOpening &operator=(const TDatabaseOpening &) = delete;
+
+    // Opens the database on a thread of its own; nothing when the constructor settled it.
+    void Start();
+    // Until the database is open, on this thread when Start was not called. The version found is
+    // shown here. A file gone since the check is reported here as missing and ends the program
+    // as OpenDatabase does; any other failure of the opening is raised here, once.
+    void Wait();
+
+private:
+    void Join();
+
+    TReferenceDatabase &FDatabase;
+    bool FPending = false; // checked, but not opened yet
+    std::function<void(const QString &)> FShowVersion;
+    QString FVersion;
+    std::exception_ptr FFailure;
+    std::thread FThread;
 };

@@ -126,6 +126,9 @@ public:
     bool NoFixedValueLastRound = false; // "Bij laatste iteratie vaste waarden negeren"
     // Threads for one round; 0 = one per core. The results do not depend on it.
     int Threads = 0;
+    // Stretches of the file in which the species lines of a batch table are read side by side,
+    // however small; 0 = as the table's size and the threads decide. Nor do the results.
+    int TableStretches = 0;
 
     // --- the window around the state -----------------------------------------------------
     TStateHooks Hooks;

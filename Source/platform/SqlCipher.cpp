@@ -6,17 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <limits>
 
-// The one-block SHA-1 calls: the key derivation needs them without the generic layer above.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/crypto.h>
-#include <openssl/sha.h>
+#include <nettle/pbkdf2.h>
 
 // The few declarations of the SQLite C interface that this file needs, written out here so that
 // no sqlite3.h is included: the handles stay opaque (void *) and every function is reached
@@ -34,10 +30,12 @@ constexpr int SQLITE_TEXT = 3;
 constexpr int SQLITE_BLOB = 4;
 constexpr int SQLITE_OPEN_READWRITE = 0x00000002;
 constexpr int SQLITE_OPEN_CREATE = 0x00000004;
-// How SQLCipher 3 keys a file from a password: the salt is the file's first 16 bytes.
+// How SQLCipher 3 keys a file from a password: PBKDF2 with HMAC-SHA1 of the password and the
+// file's first 16 bytes (the salt) gives the 32-byte key of AES-256.
 constexpr int SqlCipherSaltBytes = 16;
 constexpr int SqlCipherKdfRounds = 64000;
 constexpr int SqlCipherKeyBytes = 32;
+const char *const SqlCipherKdfAlgorithm = "PBKDF2_HMAC_SHA1";
 // SQLITE_TRANSIENT: SQLite copies a bound text before the call returns.
 void (*const SqliteTransient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
 
@@ -398,6 +396,61 @@ QString TSqlCipherDatabase::LibraryVersion()
     return FromUtf8(Api()->libversion());
 }
 
+namespace {
+
+// The library's one-row answer to a PRAGMA; empty when it gives none (a PRAGMA it does not know).
+QString PragmaAnswer(const TSqlCipherApi &api, void *db, const char *pragma)
+{
+    void *stmt = nullptr;
+    QString answer;
+    if (api.prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && stmt && api.step(stmt) == SQLITE_ROW)
+        answer = FromUtf8(reinterpret_cast<const char *>(api.column_text(stmt, 0))).trimmed();
+    if (stmt)
+        api.finalize(stmt);
+    return answer;
+}
+
+TSqlCipherKdf ReadLibraryKdf()
+{
+    const TSqlCipherApi &api = *Api();
+    void *db = nullptr;
+    const int rc = api.open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    TSqlCipherKdf kdf;
+    if (rc == SQLITE_OK) {
+        kdf.Version = PragmaAnswer(api, db, "PRAGMA cipher_version;");
+        kdf.Rounds = PragmaAnswer(api, db, "PRAGMA cipher_default_kdf_iter;");
+        kdf.Algorithm = PragmaAnswer(api, db, "PRAGMA cipher_default_kdf_algorithm;");
+        kdf.PlaintextHeader = PragmaAnswer(api, db, "PRAGMA cipher_default_plaintext_header_size;");
+    }
+    // Without answers the settings match nothing, and files are opened with their password.
+    if (db)
+        api.close_v2(db);
+    return kdf;
+}
+
+} // namespace
+
+bool TSqlCipherKdf::MatchesOwnDerivation() const
+{
+    bool ok = false;
+    const int rounds = Rounds.toInt(&ok);
+    if (!ok || rounds != SqlCipherKdfRounds)
+        return false;
+    if (!PlaintextHeader.isEmpty() && PlaintextHeader != QLatin1String("0"))
+        return false;
+    if (!Algorithm.isEmpty())
+        return Algorithm == QLatin1String(SqlCipherKdfAlgorithm);
+    // Before version 4 the library names no algorithm: version 3 has HMAC-SHA1 only.
+    const int major = Version.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return ok && major == 3;
+}
+
+TSqlCipherKdf TSqlCipherDatabase::LibraryKdf()
+{
+    static const TSqlCipherKdf kdf = ReadLibraryKdf();
+    return kdf;
+}
+
 bool TSqlCipherDatabase::IsEncryptedFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -449,61 +502,22 @@ void TSqlCipherDatabase::EnsureConnected()
 
 QByteArray TSqlCipherDatabase::Pbkdf2Sha1(const QByteArray &password, const QByteArray &salt, int rounds, int length)
 {
-    // HMAC with the states after the padded key kept: each round is then two hashes of one
-    // block each.
-    unsigned char key[SHA_CBLOCK] = {};
-    if (password.size() > SHA_CBLOCK)
-        SHA1(reinterpret_cast<const unsigned char *>(password.constData()), size_t(password.size()), key);
-    else
-        std::memcpy(key, password.constData(), size_t(password.size()));
-    unsigned char pad[SHA_CBLOCK];
-    SHA_CTX inner, outer;
-    for (int k = 0; k < SHA_CBLOCK; ++k)
-        pad[k] = key[k] ^ 0x36;
-    SHA1_Init(&inner);
-    SHA1_Update(&inner, pad, SHA_CBLOCK);
-    for (int k = 0; k < SHA_CBLOCK; ++k)
-        pad[k] = key[k] ^ 0x5c;
-    SHA1_Init(&outer);
-    SHA1_Update(&outer, pad, SHA_CBLOCK);
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(pad, sizeof pad);
-
-    QByteArray out;
-    for (uint32_t block = 1; out.size() < length; ++block) {
-        const unsigned char index[4] = {uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8), uint8_t(block)};
-        unsigned char u[SHA_DIGEST_LENGTH];
-        unsigned char t[SHA_DIGEST_LENGTH];
-        SHA_CTX c = inner;
-        SHA1_Update(&c, salt.constData(), size_t(salt.size()));
-        SHA1_Update(&c, index, sizeof index);
-        SHA1_Final(u, &c);
-        c = outer;
-        SHA1_Update(&c, u, sizeof u);
-        SHA1_Final(u, &c);
-        std::memcpy(t, u, sizeof t);
-        for (int round = 1; round < rounds; ++round) {
-            c = inner;
-            SHA1_Update(&c, u, sizeof u);
-            SHA1_Final(u, &c);
-            c = outer;
-            SHA1_Update(&c, u, sizeof u);
-            SHA1_Final(u, &c);
-            for (int k = 0; k < SHA_DIGEST_LENGTH; ++k)
-                t[k] ^= u[k];
-        }
-        out.append(reinterpret_cast<const char *>(t), std::min<int>(SHA_DIGEST_LENGTH, length - out.size()));
-        OPENSSL_cleanse(&c, sizeof c);
-        OPENSSL_cleanse(u, sizeof u);
-        OPENSSL_cleanse(t, sizeof t);
-    }
-    OPENSSL_cleanse(&inner, sizeof inner);
-    OPENSSL_cleanse(&outer, sizeof outer);
-    return out;
+    // nettle asserts what it needs rather than reporting it.
+    if (rounds < 1 || length < 1)
+        throw EKorvalenError(QStringLiteral("Sleutelafleiding met %1 ronden en %2 bytes is niet mogelijk")
+                                 .arg(rounds)
+                                 .arg(length));
+    QByteArray key(length, Qt::Uninitialized);
+    pbkdf2_hmac_sha1(size_t(password.size()), reinterpret_cast<const uint8_t *>(password.constData()),
+                     unsigned(rounds), size_t(salt.size()), reinterpret_cast<const uint8_t *>(salt.constData()),
+                     size_t(length), reinterpret_cast<uint8_t *>(key.data()));
+    return key;
 }
 
 QByteArray TSqlCipherDatabase::DerivedKey(const QString &fileName, const QString &key)
 {
+    if (!(FKdf ? *FKdf : LibraryKdf()).MatchesOwnDerivation())
+        return QByteArray();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
@@ -515,6 +529,7 @@ QByteArray TSqlCipherDatabase::DerivedKey(const QString &fileName, const QString
         FDerivedKey = "x'" + derived.toHex() + "'";
         FDerivedSalt = salt;
         FDerivedFrom = key;
+        ++FKeyDerivations;
     }
     return FDerivedKey;
 }
@@ -574,8 +589,10 @@ void TSqlCipherDatabase::ConnectTo(const QString &fileName, const QString &key, 
     // always, and a wrong password fails there with SQLCipher's own words.
     if (!key.isEmpty()) {
         const QByteArray derived = DerivedKey(fileName, key);
-        if (!derived.isEmpty() && OpenKeyed(fileName, derived, flags, error))
+        if (!derived.isEmpty() && OpenKeyed(fileName, derived, flags, error)) {
+            FOpenedWith = TSqlOpenedWith::DerivedKey;
             return;
+        }
     }
     if (!OpenKeyed(fileName, key.toUtf8(), flags, error))
         throw EKorvalenError(QStringLiteral("Database '%1' kan niet worden geopend%2: %3")
@@ -583,6 +600,7 @@ void TSqlCipherDatabase::ConnectTo(const QString &fileName, const QString &key, 
                                       key.isEmpty() ? QStringLiteral(" zonder sleutel")
                                                     : QStringLiteral(" met deze sleutel"),
                                       error));
+    FOpenedWith = key.isEmpty() ? TSqlOpenedWith::NoKey : TSqlOpenedWith::Password;
 }
 
 void TSqlCipherDatabase::Close()
@@ -596,6 +614,7 @@ void TSqlCipherDatabase::Close()
     // Every statement is finalised above, so this closes at once.
     FApi->close_v2(FDb);
     FDb = nullptr;
+    FOpenedWith = TSqlOpenedWith::NotOpen;
 }
 
 TSqlStatement TSqlCipherDatabase::Prepare(const QString &sql)

@@ -13,9 +13,29 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct TSqlCipherApi;
+
+// How the loaded library derives a file's key from its password when nothing else is asked for,
+// in its own answers to the PRAGMAs cipher_version, cipher_default_kdf_iter and, from version 4
+// on (empty before), cipher_default_kdf_algorithm and cipher_default_plaintext_header_size.
+struct TSqlCipherKdf
+{
+    QString Version;
+    QString Rounds;
+    QString Algorithm;
+    QString PlaintextHeader;
+    // True when they are the settings the key derivation here assumes: PBKDF2 with HMAC-SHA1
+    // (named so, or the only choice of version 3), 64,000 rounds, and the salt in the file's
+    // first 16 bytes (no plain header before it). The key is 32 bytes in every version.
+    bool MatchesOwnDerivation() const;
+};
+
+// What opened a connection: no key, the raw key derived here from the password (the fast path),
+// or the password itself, from which SQLCipher derives the raw key.
+enum class TSqlOpenedWith { NotOpen, NoKey, DerivedKey, Password };
 
 // Kind of value in a result column, as SQLite reports it for the current row.
 enum class TSqlColumnType { ctInteger, ctFloat, ctText, ctBlob, ctNull };
@@ -81,6 +101,8 @@ public:
     static bool LibraryAvailable(QString *errorText = nullptr);
     // The SQLCipher library's SQLite version, e.g. "3.15.2".
     static QString LibraryVersion();
+    // The loaded library's key derivation, asked once per process.
+    static TSqlCipherKdf LibraryKdf();
 
     // True when the file does not begin with the plain SQLite header "SQLite format 3\0", so it
     // cannot be read without a key. An empty file counts as plain: SQLite treats it as an empty
@@ -96,6 +118,14 @@ public:
     // Disconnects; open statements are finalised. Nothing when not connected.
     void Close();
     bool Connected() const;
+    // What opened the connection in use; NotOpen when there is none.
+    TSqlOpenedWith OpenedWith() const { return FOpenedWith; }
+    // How many raw keys this connection has derived: one per file and password, so a connection
+    // made again to the same file derives none.
+    int KeyDerivations() const { return FKeyDerivations; }
+    // The key derivation of the library that this connection goes by: LibraryKdf() unless set.
+    // Where it is not the one assumed here, every file is opened with its password.
+    void SetKdf(const TSqlCipherKdf &kdf) { FKdf = kdf; }
 
     QString FileName() const { return FFileName; }
     QString Key() const { return FKey; }
@@ -123,8 +153,8 @@ public:
     static QString QuoteIdentifier(const QString &name); // "name" with " doubled
     static QString QuoteLiteral(const QString &text);    // 'text' with ' doubled
 
-    // PBKDF2 with HMAC-SHA1, as SQLCipher derives the key of a file from its password and the
-    // salt at the head of the file.
+    // PBKDF2 with HMAC-SHA1 (nettle's), as SQLCipher 3 derives the key of a file from its
+    // password and the salt at the head of the file. rounds and length must be at least 1.
     static QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &salt, int rounds, int length);
 
 private:
@@ -134,7 +164,7 @@ private:
     // and reads the first page: false with the reason when the key does not open the file.
     bool OpenKeyed(const QString &fileName, const QByteArray &key, int flags, QString &error);
     // The raw key ("x'..'") of an encrypted file for key, derived here from the salt at its head;
-    // empty when the file is no encrypted file.
+    // empty when the file is no encrypted file, or when the library derives keys otherwise.
     QByteArray DerivedKey(const QString &fileName, const QString &key);
     void Check(int rc, const QString &what) const;
     QString ErrorText() const;
@@ -148,6 +178,9 @@ private:
     QByteArray FDerivedSalt;
     QString FDerivedFrom;
     QByteArray FDerivedKey;
+    int FKeyDerivations = 0;
+    std::optional<TSqlCipherKdf> FKdf;
+    TSqlOpenedWith FOpenedWith = TSqlOpenedWith::NotOpen;
     std::vector<std::weak_ptr<TSqlStatement::TImpl>> FStatements;
 };
 

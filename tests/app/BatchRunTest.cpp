@@ -6,7 +6,6 @@
 #include "KorvalenBatchRun.h"
 
 #include "BatchFixture.h"
-#include "KorvalenBatchTable.h"
 #include "BatchInputs.h"
 #include "KorvalenProjectState.h"
 #include "KorvalenExports.h"
@@ -239,6 +238,12 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write(ReadBytes(Data + Table).replace("\tPijpenstrootje", ""));
     }
+    // A table whose covers the reader warns about: "r" is no whole number.
+    {
+        QFile rare(Data + "r.csv");
+        ASSERT_TRUE(rare.open(QIODevice::WriteOnly));
+        rare.write(ReadBytes(Data + Table).replace("Carex nigra\t\t5", "Carex nigra\t\tr"));
+    }
     const QStringList before = FileNames(Data);
     const QByteArray additional = ReadBytes(Data + "tabel_Indicatiewaarden.csv");
 
@@ -261,11 +266,14 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         {{Data + Table, "2", Data + "tabel_Indicatiewaarden.csv"}, "zou de invoertabel", Good},
         {{Data + Table, "2", Data + "extra.txt"}, "Fout in '" + Data + "extra.txt'", Good},
         {{Data + "kapot.csv", "2"}, broken, Good},
-        // The database is opened while the table is read; its failure still comes first.
+        // The database is opened while the table is read; its failure still comes first, and
+        // alone, before anything the table has to say.
         {{Data + "kapot.csv", "2"}, notOpened, NoDatabase},
         {{Data + Table, "2"}, notOpened, NoDatabase},
+        {{Data + "r.csv", "2"}, notOpened, NoDatabase},
         {{Data + "kapot.csv", "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
         {{Data + Table, "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
+        {{Data + "r.csv", "2"}, "De database 'Korvalen.db3' ontbreekt.", Missing},
     };
     const QByteArray database = ReadBytes(App + DatabaseFileName);
     for (const TCase &c : cases) {
@@ -282,20 +290,12 @@ TEST_F(BatchRunTest, BadInputEndsWithItsMessageAndWritesNothing)
         const QStringList errors = Errors();
         ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
         EXPECT_TRUE(errors[0].contains(c.Message)) << errors[0].toStdString();
+        EXPECT_EQ(FUI.Count(QStringLiteral("warning")), 0);
         EXPECT_EQ(FileNames(Data), before);
         EXPECT_FALSE(OpenSettings()->contains(QStringLiteral("Algemeen/Iteraties")));
     }
     EXPECT_EQ(ReadBytes(Data + "tabel_Indicatiewaarden.csv"), additional);
 }
-
-// Tables read in so many stretches while the object lives.
-struct TReadInStretches
-{
-    explicit TReadInStretches(int stretches) { SetBatchTableStretchesForTest(stretches); }
-    ~TReadInStretches() { SetBatchTableStretchesForTest(0); }
-    TReadInStretches(const TReadInStretches &) = delete;
-    TReadInStretches &operator=(const TReadInStretches &) = delete;
-};
 
 // The parts of a workbook in their order with their unpacked bytes; the creation time that every
 // save writes anew is left out.
@@ -349,7 +349,6 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
     std::vector<std::vector<std::vector<std::pair<QString, QByteArray>>>> workbooks;
     // One thread reads the table in one stretch; the others in several, split anywhere.
     for (const auto &[threads, stretches] : {std::pair{1, 0}, std::pair{3, 5}, std::pair{8, 17}}) {
-        TReadInStretches split(stretches);
         const QString data = dir.filePath(QStringLiteral("data%1").arg(threads)) + QLatin1Char('/');
         QDir().mkpath(data);
         ASSERT_TRUE(QFile::copy(source, data + Table));
@@ -359,6 +358,7 @@ TEST(BatchRunThreads, OutputsAreTheSameOnAnyNumberOfThreads)
         batch.LandscapeIdx = Landscape;
         TProjectState state;
         state.Threads = threads;
+        state.TableStretches = stretches;
         TReferenceDatabase database(app);
         ASSERT_EQ(RunBatch(state, database, batch, app), 0) << threads << " threads";
         const QStringList outputs = StandardOutputs(QStringLiteral("tabel"), true);

@@ -739,24 +739,15 @@ TEST_F(BatchTableTest, SpeciesLinesOfAnExcludedSpeciesAreNotRead)
 
 // --- reading in stretches ---------------------------------------------------------------------
 
-// Every table read in a given number of stretches while the object lives.
-struct TStretches
-{
-    explicit TStretches(int stretches) { SetBatchTableStretchesForTest(stretches); }
-    ~TStretches() { SetBatchTableStretchesForTest(0); }
-    TStretches(const TStretches &) = delete;
-    TStretches &operator=(const TStretches &) = delete;
-};
-
 // What reading a table gives: the message of a broken one, or every cell of the grid and every
 // cover of the matrix.
 QString ReadingOf(const QString &path, int stretches)
 {
-    TStretches split(stretches);
     TProjectState state;
     state.FEcoParams.Load(TEcoSystem::esTerrestrisch);
     state.FParamCount = state.FEcoParams.Count();
     state.Threads = 4;
+    state.TableStretches = stretches;
     try {
         state.ImportVegetationTable(path, QString());
     } catch (const EBatchFatal &e) {

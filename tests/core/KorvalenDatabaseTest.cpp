@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -162,11 +163,13 @@ TEST_F(KorvalenDatabaseTest, FirstOpenEncryptsAPlainFileAndShowsTheLastVersion)
     EXPECT_NE(Sqlite3ExitCode(FPath, &output), 0);
     EXPECT_TRUE(output.contains(QStringLiteral("file is not a database"))) << output.toStdString();
 
-    // Opened again, now as an encrypted file, with the program's key.
+    // Opened again, now as an encrypted file, with the program's key: the raw key derived from
+    // it, not the password, which would take SQLCipher's own slower derivation.
     FDb->CloseDatabase();
     FUi.Clear();
     FDb->OpenDatabase(false);
     EXPECT_TRUE(FUi.Has(QStringLiteral("status"), QStringLiteral("databaseversie: 2.0")));
+    EXPECT_EQ(FDb->SQLite3Db().OpenedWith(), TSqlOpenedWith::DerivedKey);
     TSqlCipherDatabase byKey;
     EXPECT_NO_THROW(byKey.Open(FPath, DatabasePassword()));
 
@@ -234,6 +237,104 @@ TEST_F(KorvalenDatabaseTest, ForeignFileFailsWithTheDatabaseError)
             << e.Message().toStdString();
     }
     EXPECT_FALSE(FDb->Connected());
+}
+
+// --- opening on a thread of its own ------------------------------------------------------
+
+// The interaction of the tests, remembering besides on which thread each message was shown.
+class TThreadRecordingInteraction : public TRecordingInteraction
+{
+public:
+    std::vector<std::thread::id> Threads;
+    void showError(const QString &text) override
+    {
+        Threads.push_back(std::this_thread::get_id());
+        TRecordingInteraction::showError(text);
+    }
+    void setStatus(const QString &text) override
+    {
+        Threads.push_back(std::this_thread::get_id());
+        TRecordingInteraction::setStatus(text);
+    }
+};
+
+// The thread that opens the database says nothing and ends nothing: the thread that waits for it
+// shows the version, or reports its failure as an ordinary opening would.
+TEST_F(KorvalenDatabaseTest, OpeningOnAThreadLeavesEveryWordAndTheEndToTheWaitingThread)
+{
+    TThreadRecordingInteraction ui;
+    TScopedInteraction scope(ui);
+    std::vector<std::thread::id> terminated;
+    FDb->OnTerminate = [&terminated] {
+        terminated.push_back(std::this_thread::get_id());
+        throw TTerminated();
+    };
+    const std::vector<std::thread::id> here = {std::this_thread::get_id()};
+    const QString aside = FPath + QStringLiteral(".weg");
+    MakeDatabase();
+
+    {
+        SCOPED_TRACE("the file removed between the check and the opening");
+        {
+            TDatabaseOpening opening(*FDb);
+            ASSERT_TRUE(QFile::rename(FPath, aside));
+            opening.Start();
+            EXPECT_THROW(opening.Wait(), TTerminated);
+            EXPECT_NO_THROW(opening.Wait()) << "reported once";
+        }
+        EXPECT_EQ(ui.Calls.size(), 1u);
+        EXPECT_TRUE(ui.Has(QStringLiteral("error"), QStringLiteral("De database 'Korvalen.db3' ontbreekt.")));
+        EXPECT_EQ(ui.Threads, here);
+        EXPECT_EQ(terminated, here);
+        EXPECT_FALSE(FDb->Connected());
+        EXPECT_FALSE(QFile::exists(FPath)) << "nothing was made in its place";
+    }
+    {
+        SCOPED_TRACE("missing at the check");
+        ui.Calls.clear();
+        ui.Threads.clear();
+        terminated.clear();
+        EXPECT_THROW(TDatabaseOpening opening(*FDb), TTerminated);
+        EXPECT_EQ(ui.Calls.size(), 1u);
+        EXPECT_EQ(ui.Threads, here);
+        EXPECT_EQ(terminated, here);
+        ASSERT_TRUE(QFile::rename(aside, FPath));
+    }
+    {
+        SCOPED_TRACE("opened");
+        ui.Calls.clear();
+        ui.Threads.clear();
+        terminated.clear();
+        TDatabaseOpening opening(*FDb);
+        opening.Start();
+        opening.Wait();
+        EXPECT_TRUE(FDb->Connected());
+        EXPECT_EQ(ui.Calls.size(), 1u);
+        EXPECT_TRUE(ui.Has(QStringLiteral("status"), QStringLiteral("databaseversie: 2.0")));
+        EXPECT_EQ(ui.Threads, here);
+        FDb->CloseDatabase();
+    }
+    {
+        SCOPED_TRACE("a damaged file");
+        ui.Calls.clear();
+        ui.Threads.clear();
+        QFile f(FPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        TDatabaseOpening opening(*FDb);
+        opening.Start();
+        try {
+            opening.Wait();
+            ADD_FAILURE() << "a damaged file must not open";
+        } catch (const EKorvalenError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("file is encrypted or is not a database")))
+                << e.Message().toStdString();
+        }
+        EXPECT_TRUE(ui.Calls.empty()) << "the waiting thread's caller reports it";
+        EXPECT_TRUE(terminated.empty());
+        EXPECT_FALSE(FDb->Connected());
+    }
 }
 
 // --- national types and the reconnect after closing ---------------------------------------

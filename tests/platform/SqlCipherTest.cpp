@@ -70,6 +70,15 @@ protected:
                                "INSERT INTO soort VALUES (1, 'Riet'), (2, 'Zegge'), (3, 'Mos');"));
     }
 
+    // The same database encrypted with key by the program.
+    void MakeEncryptedDatabase(const QString &key)
+    {
+        MakePlainDatabase();
+        TSqlCipherDatabase db;
+        db.Open(FPath, QString());
+        db.Rekey(key);
+    }
+
     static int CountRows(TSqlCipherDatabase &db, const QString &table)
     {
         TSqlStatement q = db.Prepare(QStringLiteral("SELECT count(*) FROM ") + table);
@@ -131,12 +140,7 @@ TEST_F(SqlCipherFileTest, KeysWithQuotesAndAccentsRoundTrip)
                             QStringLiteral("\"dubbel\" \u00e9\u00e8n")};
     for (const QString &key : keys) {
         QFile::remove(FPath);
-        MakePlainDatabase();
-        {
-            TSqlCipherDatabase db;
-            db.Open(FPath, QString());
-            db.Rekey(key);
-        }
+        MakeEncryptedDatabase(key);
         TSqlCipherDatabase db;
         db.Open(FPath, key);
         EXPECT_EQ(CountRows(db, QStringLiteral("soort")), 3) << key.toStdString();
@@ -149,7 +153,8 @@ TEST_F(SqlCipherFileTest, KeysWithQuotesAndAccentsRoundTrip)
 }
 
 // The key of an encrypted file is derived here from its password, as SQLCipher would derive it:
-// PBKDF2 with HMAC-SHA1 as the standard gives it, for any length of password and key.
+// PBKDF2 with HMAC-SHA1 as the standard gives it, for any length of password and key, with the
+// password, salt and lengths handed to the library in their places.
 TEST(SqlCipherKeyDerivation, Pbkdf2GivesTheStandardKeys)
 {
     const struct
@@ -186,12 +191,7 @@ TEST(SqlCipherKeyDerivation, Pbkdf2GivesTheStandardKeys)
 TEST_F(SqlCipherFileTest, KeyDerivedHereOpensAFileEncryptedWithItsPassword)
 {
     const QString password = QStringLiteral("Veenmos \u00e9\u00e9n");
-    MakePlainDatabase();
-    {
-        TSqlCipherDatabase db;
-        db.Open(FPath, QString());
-        db.Rekey(password);
-    }
+    MakeEncryptedDatabase(password);
     QFile file(FPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray salt = file.read(16);
@@ -200,6 +200,7 @@ TEST_F(SqlCipherFileTest, KeyDerivedHereOpensAFileEncryptedWithItsPassword)
     TSqlCipherDatabase db;
     db.Open(FPath, QStringLiteral("x'") + QString::fromLatin1(raw.toHex()) + QStringLiteral("'"));
     EXPECT_EQ(CountRows(db, QStringLiteral("soort")), 3);
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::Password) << "a raw key is handed on as given";
     // A raw key one bit off does not open it.
     QByteArray wrong = raw;
     wrong[0] = char(wrong[0] ^ 1);
@@ -209,14 +210,80 @@ TEST_F(SqlCipherFileTest, KeyDerivedHereOpensAFileEncryptedWithItsPassword)
                  }).isEmpty());
 }
 
+// The fast path: a file the program encrypted opens with the key derived here, which is derived
+// once per file and password; a wrong derivation would still open the file, with the password,
+// only slower, so which key opened it is what shows a fault.
+TEST_F(SqlCipherFileTest, FileEncryptedHereOpensWithTheKeyDerivedHereOncePerFile)
+{
+    const TSqlCipherKdf library = TSqlCipherDatabase::LibraryKdf();
+    ASSERT_TRUE(library.MatchesOwnDerivation())
+        << "SQLCipher " << library.Version.toStdString() << " derives keys in " << library.Rounds.toStdString()
+        << " rounds of '" << library.Algorithm.toStdString() << "'";
+    const QString password = QStringLiteral("Veenmos \u00e9\u00e9n");
+    MakePlainDatabase();
+
+    TSqlCipherDatabase db;
+    db.Open(FPath, QString());
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::NoKey);
+    db.Rekey(password);
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::DerivedKey) << "the connection after encrypting";
+    EXPECT_EQ(db.KeyDerivations(), 1);
+    db.Close();
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::NotOpen);
+    EXPECT_EQ(CountRows(db, QStringLiteral("soort")), 3) << "reconnected by the query";
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::DerivedKey);
+    EXPECT_EQ(db.KeyDerivations(), 1) << "a connection made again derives nothing";
+
+    TSqlCipherDatabase other;
+    other.Open(FPath, password);
+    EXPECT_EQ(other.OpenedWith(), TSqlOpenedWith::DerivedKey);
+    other.Close();
+
+    // Encrypting anew gives the file a new salt, and so a new key.
+    db.Rekey(password);
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::DerivedKey);
+    EXPECT_EQ(db.KeyDerivations(), 2);
+}
+
+// The derivation here is that of SQLCipher 3's defaults; a library that derives keys otherwise
+// (version 4, a build with other rounds, a plain header before the salt) gets the password.
+TEST(SqlCipherKdfSettings, OnlyTheSettingsOfTheDerivationHereTakeTheFastPath)
+{
+    const struct
+    {
+        const char *Name;
+        TSqlCipherKdf Kdf;
+        bool Matches;
+    } cases[] = {
+        {"version 3 as built", {"3.4.1", "64000", "", ""}, true},
+        {"version 3 with other rounds", {"3.4.1", "4000", "", ""}, false},
+        {"version 4 as built", {"4.5.4 community", "256000", "PBKDF2_HMAC_SHA512", "0"}, false},
+        {"version 4 set to version 3", {"4.5.4 community", "64000", "PBKDF2_HMAC_SHA1", "0"}, true},
+        {"version 4 with a plain header", {"4.5.4 community", "64000", "PBKDF2_HMAC_SHA1", "32"}, false},
+        {"version 4 naming no algorithm", {"4.5.4 community", "64000", "", ""}, false},
+        {"version 2", {"2.2.1", "64000", "", ""}, false},
+        {"no answers", {"", "", "", ""}, false},
+        {"rounds not a number", {"3.4.1", "64000 ronden", "", ""}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.Kdf.MatchesOwnDerivation(), c.Matches) << c.Name;
+}
+
+TEST_F(SqlCipherFileTest, LibraryThatDerivesOtherwiseOpensWithThePassword)
+{
+    const QString password = QStringLiteral("sleutel");
+    MakeEncryptedDatabase(password);
+    TSqlCipherDatabase db;
+    db.SetKdf({"4.5.4 community", "256000", "PBKDF2_HMAC_SHA512", "0"});
+    db.Open(FPath, password);
+    EXPECT_EQ(db.OpenedWith(), TSqlOpenedWith::Password);
+    EXPECT_EQ(db.KeyDerivations(), 0);
+    EXPECT_EQ(CountRows(db, QStringLiteral("soort")), 3);
+}
+
 TEST_F(SqlCipherFileTest, OpenFailuresSayWhichFileAndWhy)
 {
-    MakePlainDatabase();
-    {
-        TSqlCipherDatabase db;
-        db.Open(FPath, QString());
-        db.Rekey(QStringLiteral("goed"));
-    }
+    MakeEncryptedDatabase(QStringLiteral("goed"));
     struct TCase
     {
         const char *Name;
