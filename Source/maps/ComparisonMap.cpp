@@ -130,6 +130,7 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
     reader->Rewind();
     TVectorFeature feature;
     while (reader->Next(feature)) {
+        // A shapefile's feature ids count its records from 0; messages count them from 1.
         TComparisonPolygon polygon;
         polygon.Fid = feature.Fid;
         polygon.Wkb = feature.Wkb;
@@ -141,7 +142,7 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
                                                     "Rijksdriehoekstelsel (x = %3, y = %4 m; verwacht x van %5 tot %6 "
                                                     "en y van %7 tot %8 m). Herstel de kaart voordat u haar vergelijkt.")
                                          .arg(QDir::toNativeSeparators(path))
-                                         .arg(polygon.Fid)
+                                         .arg(polygon.Fid + 1)
                                          .arg(Coordinate(polygon.X[k]), Coordinate(polygon.Y[k]))
                                          .arg(GridXMin, 0, 'f', 0)
                                          .arg(GridXMax, 0, 'f', 0)
@@ -214,7 +215,7 @@ void TComparisonMap::CheckNumbers(int i) const
     const TComparisonPolygon &polygon = FPolygons[size_t(i)];
     if (polygon.NoNumber >= 0)
         throw EKorvalenError(QStringLiteral("Het vlak %1 van de kaart '%2' heeft geen getal in het veld '%3'.")
-                                 .arg(polygon.Fid)
+                                 .arg(polygon.Fid + 1)
                                  .arg(QDir::toNativeSeparators(FPath), FFactorFields.value(polygon.NoNumber)));
 }
 

@@ -66,47 +66,6 @@ void MakeLabelLayer(QgsVectorLayer &layer, const QString &field)
     layer.setLabelsEnabled(true);
 }
 
-} // namespace
-
-std::optional<int> PolygonKey(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    const auto inRange = [](auto v) -> std::optional<int> {
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return int(v);
-    };
-    switch (value.type()) {
-    case QVariant::Int:
-        return value.toInt();
-    case QVariant::LongLong:
-    case QVariant::UInt:
-        return inRange(value.toLongLong());
-    case QVariant::ULongLong: {
-        const qulonglong v = value.toULongLong();
-        return v > qulonglong(std::numeric_limits<int>::max()) ? std::nullopt : std::optional<int>(int(v));
-    }
-    case QVariant::Double: {
-        // Compared as a double before any conversion: 1e19 has no integer to be converted to.
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || d != std::trunc(d))
-            return std::nullopt;
-        return inRange(d);
-    }
-    default: {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return 0;
-        bool ok = false;
-        const qlonglong key = text.toLongLong(&ok);
-        return ok ? inRange(key) : std::nullopt;
-    }
-    }
-}
-
-namespace {
-
 // A key as the user can find it in the file.
 QString KeyText(const QVariant &value)
 {
@@ -127,13 +86,10 @@ QString RefusedKeysWarning(const QStringList &refusedKeys)
     QString list = QStringList(refusedKeys.mid(0, shown)).join(QStringLiteral(", "));
     if (refusedKeys.size() > shown)
         list += QStringLiteral(" en nog %1").arg(refusedKeys.size() - shown);
-    return QStringLiteral("Van %1 vlakken is de sleutel geen geheel getal van %2 tot en met %3, zodat er geen "
-                          "kaartelement bij kan horen; deze vlakken staan zonder waarde op de kaart. Vlak "
-                          "(volgnummer in het vlakkenbestand) en sleutel: %4.")
+    return QStringLiteral("Van %1 vlakken is de sleutel %2, zodat er geen kaartelement bij kan horen; deze vlakken "
+                          "staan zonder waarde op de kaart. Vlak (volgnummer in het vlakkenbestand) en sleutel: %3.")
         .arg(refusedKeys.size())
-        .arg(std::numeric_limits<int>::min())
-        .arg(std::numeric_limits<int>::max())
-        .arg(list);
+        .arg(NoPolygonKeyText(), list);
 }
 
 TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygons)

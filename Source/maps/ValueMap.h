@@ -15,7 +15,6 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
-#include <optional>
 
 #include <qgsfields.h>
 
@@ -92,8 +91,3 @@ void RewriteValueMapLayers(QgsVectorLayer &value, QgsVectorLayer &typeLabels, Qg
 
 // The one warning about the polygons in RefusedKeys; empty when there are none.
 QString RefusedKeysWarning(const QStringList &refusedKeys);
-
-// A polygon's key from its attribute value: 0 for an empty value; a whole number (an integer, a
-// real without fraction, a text of digits) when it lies in the range of the element ids; no key
-// at all (nullopt) for anything else, which no map element can match.
-std::optional<int> PolygonKey(const QVariant &value);
