@@ -105,6 +105,8 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
     int row = 1;
     int keyless = 0;
     TVectorFeature feature;
+    // A project is not made on a damaged map: the reader refuses it, naming the record.
+    reader.SetKeyField(key);
     reader.Rewind();
     while (reader.Next(feature)) {
         // The date: the last date field before a valid "jaar", which ends the search.

@@ -17,6 +17,7 @@
 #include <qgsvectorlayer.h>
 #include <qgsvectorlayerlabeling.h>
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -74,22 +75,39 @@ QString KeyText(const QVariant &value)
     return value.toString();
 }
 
+// One message names them all, however many: a map of thousands of such polygons must not ask
+// for thousands of clicks. The first ten are listed.
+QString ListedPolygons(const QStringList &polygons, const QString &separator)
+{
+    const int shown = 10;
+    QString list = QStringList(polygons.mid(0, shown)).join(separator);
+    if (polygons.size() > shown)
+        list += QStringLiteral(" en nog %1").arg(polygons.size() - shown);
+    return list;
+}
+
 } // namespace
 
 QString RefusedKeysWarning(const QStringList &refusedKeys)
 {
     if (refusedKeys.isEmpty())
         return QString();
-    // One message for them all, however many: a map of thousands of such polygons must not
-    // ask for thousands of clicks.
-    const int shown = 10;
-    QString list = QStringList(refusedKeys.mid(0, shown)).join(QStringLiteral(", "));
-    if (refusedKeys.size() > shown)
-        list += QStringLiteral(" en nog %1").arg(refusedKeys.size() - shown);
     return QStringLiteral("Van %1 vlakken is de sleutel %2, zodat er geen kaartelement bij kan horen; deze vlakken "
                           "staan zonder waarde op de kaart. Vlak (volgnummer in het vlakkenbestand) en sleutel: %3.")
         .arg(refusedKeys.size())
-        .arg(NoPolygonKeyText(), list);
+        .arg(NoPolygonKeyText(), ListedPolygons(refusedKeys, QStringLiteral(", ")));
+}
+
+QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable)
+{
+    if (unreadable.isEmpty())
+        return QString();
+    return QStringLiteral("Het vlakkenbestand '%1' is beschadigd: van %2 vlak(ken) kan de geometrie niet worden "
+                          "gelezen; die ontbreken op de kaart, maar hun waarden staan wel in de attribuuttabel. Vlak "
+                          "(volgnummer in het vlakkenbestand), sleutel en reden: %3.")
+        .arg(QDir::toNativeSeparators(shapefile))
+        .arg(unreadable.size())
+        .arg(ListedPolygons(unreadable, QStringLiteral("; ")));
 }
 
 TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygons)
@@ -103,19 +121,23 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
     result.KeyColumn.reserve(int(count));
     int smallestKey = 0, largestKey = 0;
 
+    // A polygon whose geometry cannot be read is named, and the rest of the map is shown; a file
+    // that cannot be read to its end is refused by the reader.
+    polygons.SetKeyField(keyField >= 0 ? keyField : idField);
+    polygons.SetKeepUnreadableGeometry(true);
     polygons.Rewind();
     TVectorFeature shape;
-    qint64 position = 0;
     while (polygons.Next(shape)) {
-        ++position;
         QVariant read = keyField >= 0 ? shape.Attributes[keyField] : QVariant();
         std::optional<int> key = PolygonKey(read);
         if (key && *key == 0 && idField >= 0) {
             read = shape.Attributes[idField];
             key = PolygonKey(read);
         }
+        if (!shape.Fault.isEmpty())
+            result.Unreadable << QStringLiteral("%1 (%2): %3").arg(shape.Record).arg(KeyText(read), shape.Fault);
         if (!key)
-            result.RefusedKeys << QStringLiteral("%1 (%2)").arg(position).arg(KeyText(read));
+            result.RefusedKeys << QStringLiteral("%1 (%2)").arg(shape.Record).arg(KeyText(read));
         else if (*key == 0)
             ++result.KeylessPolygons;
         if (key) {
