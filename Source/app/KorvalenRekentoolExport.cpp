@@ -200,6 +200,9 @@ std::unique_ptr<IVectorReader> TKorvalenRekentoolExport::OpenPolygons(int &keyFi
     if (keyField < 0)
         throw EKorvalenError(QStringLiteral("Het vlakkenbestand '%1' bevat geen veld '%2'.")
                                  .arg(Native(FState.FShapefile), FState.FKeyField));
+    // A damaged shapefile is refused by the reader, naming the record: the tool's input would
+    // lack its polygons.
+    polygons->SetKeyField(keyField);
     return polygons;
 }
 

@@ -121,6 +121,8 @@ void TZorvImport::ExportZorvPolygons(const TZorvPackage &package)
     std::unique_ptr<IVectorWriter> writer = KorvalenMaps().CreateVector(setup);
 
     QHash<int, QString> texts; // element id -> the identification it came from
+    // A damaged package is refused by the reader, naming the record.
+    reader->SetKeyField(identification);
     TVectorFeature feature;
     while (reader->Next(feature)) {
         const QString text = feature.Attributes.at(identification).toString();

@@ -2,6 +2,7 @@
 
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
+#include "KorvalenPolygonValues.h"
 #include "NumberFormat.h"
 #include "WorkbookFile.h"
 #include "WorkbookPassword.h"
@@ -28,30 +29,6 @@ bool IsNumeric(TVectorFieldType type)
 bool IsDate(TVectorFieldType type)
 {
     return type == TVectorFieldType::Date || type == TVectorFieldType::DateTime;
-}
-
-// A whole number that fits an element id: an integer field, a float without fraction or a text.
-bool WholeNumber(const QVariant &value, int &out)
-{
-    switch (value.type()) {
-    case QVariant::LongLong:
-    case QVariant::Int: {
-        const qlonglong v = value.toLongLong();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return false;
-        out = int(v);
-        return true;
-    }
-    case QVariant::Double: {
-        const double v = value.toDouble();
-        if (!std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > std::numeric_limits<int>::max())
-            return false;
-        out = int(v);
-        return true;
-    }
-    default:
-        return NumberFormat::ParseInt(value.toString(), out);
-    }
 }
 
 // The folder's real path and the file's name: a workbook that does not exist yet compares
@@ -128,6 +105,8 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
     int row = 1;
     int keyless = 0;
     TVectorFeature feature;
+    // A project is not made on a damaged map: the reader refuses it, naming the record.
+    reader.SetKeyField(key);
     reader.Rewind();
     while (reader.Next(feature)) {
         // The date: the last date field before a valid "jaar", which ends the search.
@@ -153,10 +132,11 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
             ++keyless;
             continue;
         }
-        int id = 0;
-        if (!WholeNumber(keyValue, id))
-            throw EKorvalenError(QStringLiteral("Veld '%1' van de shapefile bevat '%2'; dat is geen geheel getal.")
-                                     .arg(fields[key].Name, keyValue.toString()));
+        // A text of spaces is a value, and no key.
+        const std::optional<int> id = keyValue.toString().trimmed().isEmpty() ? std::nullopt : PolygonKey(keyValue);
+        if (!id)
+            throw EKorvalenError(QStringLiteral("Veld '%1' van de shapefile bevat '%2'; dat is %3.")
+                                     .arg(fields[key].Name, keyValue.toString(), NoPolygonKeyText()));
 
         for (int i = first; i < fields.size(); ++i) {
             const QVariant &value = feature.Attributes.at(i);
@@ -170,7 +150,7 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
             if (rounded < 1 || rounded > 100)
                 continue;
             ++row;
-            sheet.SetNumber(row, KeyColumn, id);
+            sheet.SetNumber(row, KeyColumn, *id);
             sheet.SetText(row, TypeColumn, fields[i].Name.toUpper());
             sheet.SetNumber(row, CoverColumn, rounded);
             sheet.SetText(row, DateColumn, date);

@@ -22,8 +22,10 @@ public:
     // field is "elmid", else "vlaknr" (any case); the user chooses the first type field, and
     // every numeric field from there on (the key field excepted) whose value rounds to 1..100
     // gives a row. The survey date comes from a date field or a numeric field "jaar". Throws
-    // EKorvalenError when there is no key field, no type is chosen or a key is no whole
-    // number. Polygons without a key value give no rows (one warning counts them).
+    // EKorvalenError when there is no key field, no type is chosen, a key is no whole number in
+    // the range of the element ids, or the shapefile is damaged (a project is not made on a map
+    // with polygons missing). Polygons without a key value give no rows (one warning counts
+    // them).
     static void ImportShapefile(IVectorReader &reader, TSheet &sheet);
 
     // Throws when the workbook beside the shapefile is the project's own workbook (the file being

@@ -4,6 +4,8 @@
 #include "NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 float GetVegtypeIndicator(const std::map<QString, TIndicators> &vegtypeIndicators, const QString &code,
@@ -123,4 +125,48 @@ QString PolygonLabelText(double value)
     const double rounded = double(NumberFormat::RoundToDecimals(value, 1));
     // A value that rounds to zero is labelled "0", never "-0".
     return QString::number(rounded == 0 ? 0.0 : rounded, 'g', 15);
+}
+
+std::optional<int> PolygonKey(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    const auto inRange = [](auto v) -> std::optional<int> {
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(v);
+    };
+    switch (value.type()) {
+    case QVariant::Int:
+        return value.toInt();
+    case QVariant::LongLong:
+    case QVariant::UInt:
+        return inRange(value.toLongLong());
+    case QVariant::ULongLong: {
+        const qulonglong v = value.toULongLong();
+        return v > qulonglong(std::numeric_limits<int>::max()) ? std::nullopt : std::optional<int>(int(v));
+    }
+    case QVariant::Double: {
+        // Compared as a double before any conversion: 1e19 has no integer to be converted to.
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d))
+            return std::nullopt;
+        return inRange(d);
+    }
+    default: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        const qlonglong key = text.toLongLong(&ok);
+        return ok ? inRange(key) : std::nullopt;
+    }
+    }
+}
+
+QString NoPolygonKeyText()
+{
+    return QStringLiteral("geen geheel getal van %1 tot en met %2")
+        .arg(std::numeric_limits<int>::min())
+        .arg(std::numeric_limits<int>::max());
 }

@@ -11,7 +11,9 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <map>
+#include <optional>
 #include <vector>
 
 // "Min", "Gemiddeld", "Max", the choices of the map page in this order.
@@ -64,3 +66,12 @@ TPolygonValue CombinePolygonValue(const std::vector<TMapElement> &elements, cons
 // The label of a polygon value: rounded to one decimal, in the shortest form ("5.3", "6",
 // "-9999").
 QString PolygonLabelText(double value);
+
+// A polygon's key from its attribute value: 0 for an empty value; a whole number (an integer, a
+// real without fraction, a text of digits) when it lies in the range of the element ids; no key
+// at all (nullopt) for anything else, which no map element can match.
+std::optional<int> PolygonKey(const QVariant &value);
+
+// What a value without a key is, for the messages about one: "geen geheel getal van
+// -2147483648 tot en met 2147483647".
+QString NoPolygonKeyText();

@@ -127,21 +127,29 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
     const int lanType = reader->FieldIndex(QStringLiteral("LANTYPE"));
     const int lanTypeName = reader->FieldIndex(QStringLiteral("LANTYPENAM"));
 
+    // A damaged map is refused by the reader, naming the record: its grid would be wrong.
+    reader->SetKeyField(reader->FieldIndex(QStringLiteral("ID")));
     reader->Rewind();
     TVectorFeature feature;
     while (reader->Next(feature)) {
         TComparisonPolygon polygon;
         polygon.Fid = feature.Fid;
+        polygon.Record = feature.Record;
         polygon.Wkb = feature.Wkb;
+        // A polygon without area would leave a hole in the grid where the map has a polygon.
         if (!ReadRings(polygon))
-            continue; // no area: no point lies in it
+            throw EKorvalenError(QStringLiteral("De kaart '%1' heeft in vlak %2 geen vlak met een oppervlakte, zodat het "
+                                                "verschilraster daar een gat zou hebben. Herstel de kaart voordat u haar "
+                                                "vergelijkt.")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .arg(polygon.Record));
         for (size_t k = 0; k < polygon.X.size(); ++k)
             if (!InGridArea(polygon.X[k], polygon.Y[k]))
                 throw EKorvalenError(QStringLiteral("De kaart '%1' heeft in vlak %2 een punt buiten het gebied van het "
                                                     "Rijksdriehoekstelsel (x = %3, y = %4 m; verwacht x van %5 tot %6 "
                                                     "en y van %7 tot %8 m). Herstel de kaart voordat u haar vergelijkt.")
                                          .arg(QDir::toNativeSeparators(path))
-                                         .arg(polygon.Fid)
+                                         .arg(polygon.Record)
                                          .arg(Coordinate(polygon.X[k]), Coordinate(polygon.Y[k]))
                                          .arg(GridXMin, 0, 'f', 0)
                                          .arg(GridXMax, 0, 'f', 0)
@@ -214,7 +222,7 @@ void TComparisonMap::CheckNumbers(int i) const
     const TComparisonPolygon &polygon = FPolygons[size_t(i)];
     if (polygon.NoNumber >= 0)
         throw EKorvalenError(QStringLiteral("Het vlak %1 van de kaart '%2' heeft geen getal in het veld '%3'.")
-                                 .arg(polygon.Fid)
+                                 .arg(polygon.Record)
                                  .arg(QDir::toNativeSeparators(FPath), FFactorFields.value(polygon.NoNumber)));
 }
 

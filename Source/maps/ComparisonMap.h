@@ -23,6 +23,7 @@ class QgsSpatialIndex;
 struct TComparisonPolygon
 {
     qint64 Fid = -1;
+    qint64 Record = 0; // its record in the file, counted from 1 as messages name it
     QByteArray Wkb; // the geometry as read (ISO WKB)
     QgsRectangle Box;
     QString LocType;     // "LOCTYPE"
@@ -45,7 +46,8 @@ class TComparisonMap
 {
 public:
     // Reads a polygon shapefile; factorFields are the site factors' field names in list order.
-    // Throws EKorvalenError naming the file when it cannot be read or lacks a factor field.
+    // Throws EKorvalenError naming the file when it cannot be read, is damaged, lacks a factor
+    // field or holds a polygon without area (naming the polygon's record, from 1).
     static std::shared_ptr<TComparisonMap> Load(const QString &path, const QStringList &factorFields);
     ~TComparisonMap();
 

@@ -62,7 +62,8 @@ TPointSide PointSide(const QgsFeature &feature, const QString &field)
     const QVariant value = FieldValue(feature, field);
     side.Value = value.isNull() ? 0 : value.toDouble(&ok);
     if (!ok)
-        throw EKorvalenError(QStringLiteral("Het vlak %1 heeft geen getal in het veld '%2'.").arg(feature.id()).arg(field));
+        // A shapefile's feature ids count its records from 0; messages count them from 1.
+        throw EKorvalenError(QStringLiteral("Het vlak %1 heeft geen getal in het veld '%2'.").arg(feature.id() + 1).arg(field));
     side.LocType = FieldText(feature, QStringLiteral("loctype"));
     side.LocTypeName = FieldText(feature, QStringLiteral("loctypenam"));
     side.LanType = FieldText(feature, QStringLiteral("lantype"));

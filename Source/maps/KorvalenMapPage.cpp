@@ -497,6 +497,8 @@ void TMapPage::ShowMapLayers(bool keepExtent)
                         .arg(FPolygons.KeylessPolygons));
     if (!FPolygons.RefusedKeys.isEmpty())
         ShowWarning(RefusedKeysWarning(FPolygons.RefusedKeys));
+    if (!FPolygons.Unreadable.isEmpty())
+        ShowWarning(UnreadablePolygonsWarning(state->FShapefile, FPolygons.Unreadable));
 
     const QString caption = state->FEcoParams.Items(factor).Caption;
     QgsVectorLayer *value = inPlace ? ValueLayer() : nullptr;
@@ -635,12 +637,7 @@ void TMapPage::AddLayerFromFile()
     if (file.isEmpty())
         return;
     FLastAddFolder = QFileInfo(file).absolutePath();
-    auto *layer = new QgsVectorLayer(file, QFileInfo(file).completeBaseName(), QStringLiteral("ogr"));
-    if (!layer->isValid()) {
-        delete layer;
-        throw EKorvalenError(QStringLiteral("De kaartlaag '%1' kan niet worden geopend.").arg(file));
-    }
-    FViewer->AddLayer(layer);
+    FViewer->AddLayer(OpenShapefileLayer(file, QFileInfo(file).completeBaseName()));
     FViewer->Redraw();
 }
 

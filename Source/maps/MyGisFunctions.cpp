@@ -7,6 +7,7 @@
 #include "KorvalenSettings.h"
 #include "LegendRenderer.h"
 #include "MapViewer.h"
+#include "OgrVectorFile.h"
 #include "SafeSave.h"
 
 #include <QBuffer>
@@ -177,6 +178,8 @@ QString WebServiceAddress(const QgsMapLayer &layer)
 
 QgsVectorLayer *OpenShapefileLayer(const QString &file, const QString &name)
 {
+    // The provider would draw a damaged file as a smaller map without a word.
+    CheckVectorReadable(file);
     auto *layer = new QgsVectorLayer(file, name, QStringLiteral("ogr"));
     if (!layer->isValid()) {
         delete layer;

@@ -61,8 +61,8 @@ struct TBackgroundServices
 // for other layers.
 QString WebServiceAddress(const QgsMapLayer &layer);
 
-// A shapefile as a map layer named `name`; the caller owns it. Throws EKorvalenError ("De
-// kaartlaag '<file>' kan niet worden geopend.") when the file is no readable layer.
+// A shapefile as a map layer named `name`; the caller owns it. Throws EKorvalenError naming the
+// file when it is no readable layer, and naming the record too when it is damaged.
 QgsVectorLayer *OpenShapefileLayer(const QString &file, const QString &name);
 
 // Deletes the viewer's layers of that name, when there are any.

@@ -4,6 +4,7 @@
 #include "KmlWriter.h"
 #include "KorvalenError.h"
 #include "SafeSave.h"
+#include "ShapefileIndex.h"
 #include "VectorReadBack.h"
 
 #include <QDate>
@@ -188,6 +189,10 @@ public:
     TOgrReader(const QString &path, const TVectorOpenOptions &options)
         : FPath(path)
     {
+        // A shapefile set is checked against what its files state before GDAL reads it: GDAL
+        // takes a set cut short for a shorter layer.
+        if (options.Sql.isEmpty() && QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0)
+            FIndex = std::make_unique<TShapefileIndex>(path);
         TGdalErrors errors;
         FDataset = OpenReadOnly(path, errors);
         if (!options.Sql.isEmpty()) {
@@ -206,6 +211,9 @@ public:
                                            .arg(QDir::toNativeSeparators(path))
                                      : QStringLiteral("Het GIS-bestand '%1' bevat geen kaartlaag '%2'.")
                                            .arg(QDir::toNativeSeparators(path), options.Layer));
+        if (FIndex && (!FIndex->Valid() || QString::fromLatin1(FDataset->GetDriver()->GetDescription())
+                                               != QLatin1String("ESRI Shapefile")))
+            FIndex.reset();
         OGRFeatureDefn *defn = FLayer->GetLayerDefn();
         for (int i = 0; i < defn->GetFieldCount(); ++i) {
             OGRFieldDefn *f = defn->GetFieldDefn(i);
@@ -251,8 +259,14 @@ public:
     {
         TGdalErrors errors;
         OGRFeatureUniquePtr feature(FLayer->GetNextFeature());
-        if (!feature)
+        if (!feature) {
+            CheckEnd(errors);
             return false;
+        }
+        ++FRead;
+        // A shapefile's feature id is its record's place in the file.
+        out.Record = FIndex ? feature->GetFID() + 1 : FRead;
+        FLastRecord = out.Record;
         out.Fid = feature->GetFID();
         out.Attributes.clear();
         out.Attributes.reserve(FFields.size());
@@ -260,12 +274,29 @@ public:
             out.Attributes.append(FieldValue(*feature, i, FOgrTypes[size_t(i)]));
         out.Wkb.clear();
         out.Area = 0;
-        if (OGRGeometry *geometry = feature->GetGeometryRef()) {
+        out.Fault.clear();
+        OGRGeometry *geometry = feature->GetGeometryRef();
+        QString fault = FIndex ? FIndex->RecordFault(int(feature->GetFID())) : QString();
+        if (fault.isEmpty() && errors.Failed()) {
+            // With a geometry read, what failed was the record's attributes.
+            if (geometry)
+                Damaged(out, QStringLiteral("record %1%2 kan niet worden gelezen (%3)"), errors.LastMessage());
+            fault = errors.LastMessage();
+        }
+        if (fault.isEmpty() && !geometry && FIndex && !FIndex->IsNullShape(int(feature->GetFID())))
+            fault = QStringLiteral("er is geen vorm uit te lezen");
+        if (!fault.isEmpty()) {
+            if (!FKeepUnreadable)
+                Damaged(out, QStringLiteral("de geometrie van record %1%2 kan niet worden gelezen (%3)"), fault);
+            out.Fault = fault;
+            return true;
+        }
+        if (geometry) {
             if (FTransform && geometry->transform(FTransform.get()) != OGRERR_NONE)
-                throw EKorvalenError(QStringLiteral("Een vlak van '%1' kan niet naar RD New (EPSG:%2) worden "
+                throw EKorvalenError(QStringLiteral("Record %1%2 van '%3' kan niet naar RD New (EPSG:%4) worden "
                                                     "omgezet.")
-                                         .arg(QDir::toNativeSeparators(FPath))
-                                         .arg(RdNewEpsg));
+                                         .arg(QString::number(out.Record), KeyText(out),
+                                              QDir::toNativeSeparators(FPath), QString::number(RdNewEpsg)));
             out.Wkb.resize(int(geometry->WkbSize()));
             geometry->exportToWkb(wkbNDR, reinterpret_cast<unsigned char *>(out.Wkb.data()), wkbVariantIso);
             out.Area = AreaOf(*geometry);
@@ -273,9 +304,52 @@ public:
         return true;
     }
 
-    void Rewind() override { FLayer->ResetReading(); }
+    void Rewind() override
+    {
+        FLayer->ResetReading();
+        FRead = 0;
+        FLastRecord = 0;
+    }
+
+    void SetKeyField(int field) override { FKeyField = field; }
+    void SetKeepUnreadableGeometry(bool keep) override { FKeepUnreadable = keep; }
 
 private:
+    // " (ELMID 12)" for a record whose key field is set and has a value.
+    QString KeyText(const TVectorFeature &feature) const
+    {
+        if (FKeyField < 0 || FKeyField >= FFields.size())
+            return QString();
+        const QVariant &key = feature.Attributes.value(FKeyField);
+        if (key.isNull())
+            return QString();
+        return QStringLiteral(" (%1 %2)").arg(FFields[FKeyField].Name, key.toString());
+    }
+
+    // what: the damage with %1 the record, %2 its key text and %3 the reason.
+    [[noreturn]] void Damaged(const TVectorFeature &feature, const QString &what, const QString &why) const
+    {
+        throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: %2.")
+                                 .arg(QDir::toNativeSeparators(FPath),
+                                      what.arg(QString::number(feature.Record), KeyText(feature), why)));
+    }
+
+    // The layer ended: at its end, or because what came next could not be read.
+    void CheckEnd(const TGdalErrors &errors)
+    {
+        if (errors.Failed())
+            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: na record %2 kan niet verder worden "
+                                                "gelezen (%3).")
+                                     .arg(QDir::toNativeSeparators(FPath), QString::number(FLastRecord),
+                                          errors.LastMessage()));
+        if (FIndex && FRead < FIndex->RecordCount() && FRead < FIndex->RecordCount() - FIndex->DeletedRecords())
+            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: er zijn %2 van de %3 records "
+                                                "gelezen; na record %4 kan niet verder worden gelezen.")
+                                     .arg(QDir::toNativeSeparators(FPath), QString::number(FRead),
+                                          QString::number(FIndex->RecordCount() - FIndex->DeletedRecords()),
+                                          QString::number(FLastRecord)));
+    }
+
     QString FPath;
     GDALDatasetUniquePtr FDataset;
     OGRLayer *FLayer = nullptr;
@@ -285,6 +359,12 @@ private:
     bool FHasCrs = false;
     int FSourceEpsg = 0;
     std::unique_ptr<OGRCoordinateTransformation> FTransform;
+    // For a shapefile: what its files state, to tell the end of the layer from damage.
+    std::unique_ptr<TShapefileIndex> FIndex;
+    qint64 FRead = 0;       // features handed out since the start
+    qint64 FLastRecord = 0; // the record of the last of them
+    int FKeyField = -1;
+    bool FKeepUnreadable = false;
 };
 
 // A name beside the target that no other file has: "<base>~<random>.<ext>".
@@ -557,6 +637,22 @@ std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
         return CreateKmlWriter(setup);
     EnsureGdal();
     return std::make_unique<TOgrWriter>(setup);
+}
+
+void CheckVectorReadable(const QString &path)
+{
+    TVectorOpenOptions options;
+    options.TargetEpsg = 0;
+    const std::unique_ptr<IVectorReader> reader = OpenOgrVector(path, options);
+    // A damaged record is named by the key the program's maps have, where the file has one.
+    for (const char *key : {"ELMID", "ID", "VLAKNR"})
+        if (reader->FieldIndex(QString::fromLatin1(key)) >= 0) {
+            reader->SetKeyField(reader->FieldIndex(QString::fromLatin1(key)));
+            break;
+        }
+    TVectorFeature feature;
+    while (reader->Next(feature)) {
+    }
 }
 
 QStringList OgrVectorLayerNames(const QString &path)

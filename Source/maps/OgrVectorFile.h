@@ -14,6 +14,10 @@ std::unique_ptr<IVectorReader> OpenOgrVector(const QString &path, const TVectorO
 std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup);
 QStringList OgrVectorLayerNames(const QString &path);
 
+// Reads every record of the file's first layer, as a layer of the map canvas will show it:
+// throws EKorvalenError naming the file and the record when the file is damaged.
+void CheckVectorReadable(const QString &path);
+
 // The companion files of a shapefile that belong to it by name (".shp", ".dbf" ...), in the
 // order they are written; indexes and metadata included.
 QStringList ShapefileExtensions();

@@ -17,6 +17,7 @@
 #include <qgsvectorlayer.h>
 #include <qgsvectorlayerlabeling.h>
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -66,47 +67,6 @@ void MakeLabelLayer(QgsVectorLayer &layer, const QString &field)
     layer.setLabelsEnabled(true);
 }
 
-} // namespace
-
-std::optional<int> PolygonKey(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    const auto inRange = [](auto v) -> std::optional<int> {
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return int(v);
-    };
-    switch (value.type()) {
-    case QVariant::Int:
-        return value.toInt();
-    case QVariant::LongLong:
-    case QVariant::UInt:
-        return inRange(value.toLongLong());
-    case QVariant::ULongLong: {
-        const qulonglong v = value.toULongLong();
-        return v > qulonglong(std::numeric_limits<int>::max()) ? std::nullopt : std::optional<int>(int(v));
-    }
-    case QVariant::Double: {
-        // Compared as a double before any conversion: 1e19 has no integer to be converted to.
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || d != std::trunc(d))
-            return std::nullopt;
-        return inRange(d);
-    }
-    default: {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return 0;
-        bool ok = false;
-        const qlonglong key = text.toLongLong(&ok);
-        return ok ? inRange(key) : std::nullopt;
-    }
-    }
-}
-
-namespace {
-
 // A key as the user can find it in the file.
 QString KeyText(const QVariant &value)
 {
@@ -115,25 +75,39 @@ QString KeyText(const QVariant &value)
     return value.toString();
 }
 
+// One message names them all, however many: a map of thousands of such polygons must not ask
+// for thousands of clicks. The first ten are listed.
+QString ListedPolygons(const QStringList &polygons, const QString &separator)
+{
+    const int shown = 10;
+    QString list = QStringList(polygons.mid(0, shown)).join(separator);
+    if (polygons.size() > shown)
+        list += QStringLiteral(" en nog %1").arg(polygons.size() - shown);
+    return list;
+}
+
 } // namespace
 
 QString RefusedKeysWarning(const QStringList &refusedKeys)
 {
     if (refusedKeys.isEmpty())
         return QString();
-    // One message for them all, however many: a map of thousands of such polygons must not
-    // ask for thousands of clicks.
-    const int shown = 10;
-    QString list = QStringList(refusedKeys.mid(0, shown)).join(QStringLiteral(", "));
-    if (refusedKeys.size() > shown)
-        list += QStringLiteral(" en nog %1").arg(refusedKeys.size() - shown);
-    return QStringLiteral("Van %1 vlakken is de sleutel geen geheel getal van %2 tot en met %3, zodat er geen "
-                          "kaartelement bij kan horen; deze vlakken staan zonder waarde op de kaart. Vlak "
-                          "(volgnummer in het vlakkenbestand) en sleutel: %4.")
+    return QStringLiteral("Van %1 vlakken is de sleutel %2, zodat er geen kaartelement bij kan horen; deze vlakken "
+                          "staan zonder waarde op de kaart. Vlak (volgnummer in het vlakkenbestand) en sleutel: %3.")
         .arg(refusedKeys.size())
-        .arg(std::numeric_limits<int>::min())
-        .arg(std::numeric_limits<int>::max())
-        .arg(list);
+        .arg(NoPolygonKeyText(), ListedPolygons(refusedKeys, QStringLiteral(", ")));
+}
+
+QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable)
+{
+    if (unreadable.isEmpty())
+        return QString();
+    return QStringLiteral("Het vlakkenbestand '%1' is beschadigd: van %2 vlak(ken) kan de geometrie niet worden "
+                          "gelezen; die ontbreken op de kaart, maar hun waarden staan wel in de attribuuttabel. Vlak "
+                          "(volgnummer in het vlakkenbestand), sleutel en reden: %3.")
+        .arg(QDir::toNativeSeparators(shapefile))
+        .arg(unreadable.size())
+        .arg(ListedPolygons(unreadable, QStringLiteral("; ")));
 }
 
 TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygons)
@@ -147,19 +121,23 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
     result.KeyColumn.reserve(int(count));
     int smallestKey = 0, largestKey = 0;
 
+    // A polygon whose geometry cannot be read is named, and the rest of the map is shown; a file
+    // that cannot be read to its end is refused by the reader.
+    polygons.SetKeyField(keyField >= 0 ? keyField : idField);
+    polygons.SetKeepUnreadableGeometry(true);
     polygons.Rewind();
     TVectorFeature shape;
-    qint64 position = 0;
     while (polygons.Next(shape)) {
-        ++position;
         QVariant read = keyField >= 0 ? shape.Attributes[keyField] : QVariant();
         std::optional<int> key = PolygonKey(read);
         if (key && *key == 0 && idField >= 0) {
             read = shape.Attributes[idField];
             key = PolygonKey(read);
         }
+        if (!shape.Fault.isEmpty())
+            result.Unreadable << QStringLiteral("%1 (%2): %3").arg(shape.Record).arg(KeyText(read), shape.Fault);
         if (!key)
-            result.RefusedKeys << QStringLiteral("%1 (%2)").arg(position).arg(KeyText(read));
+            result.RefusedKeys << QStringLiteral("%1 (%2)").arg(shape.Record).arg(KeyText(read));
         else if (*key == 0)
             ++result.KeylessPolygons;
         if (key) {

@@ -15,7 +15,6 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
-#include <optional>
 
 #include <qgsfields.h>
 
@@ -35,16 +34,21 @@ struct TMapPolygons
     // have.
     QVector<QVariant> KeyColumn;
     int KeylessPolygons = 0; // polygons without a key in the key field or in "ID"
-    // The polygons whose key no map element can have, as "<position in the file> (<key>)", in
-    // file order; they are on the map without a key and without a value.
+    // The polygons whose key no map element can have, as "<record> (<key>)", in file order;
+    // they are on the map without a key and without a value.
     QStringList RefusedKeys;
+    // The polygons whose geometry cannot be read, as "<record> (<key>): <reason>", in file
+    // order; they are in the layers without geometry.
+    QStringList Unreadable;
     // The width of ELMID: the map's layout, or wider where a key needs it.
     int ElmIdWidth = 7;
 
     int Count() const { return KeyColumn.size(); }
 };
 
-// Reads every polygon of the file, with its key from the field keyField or "ID".
+// Reads every polygon of the file, with its key from the field keyField or "ID". A polygon whose
+// geometry cannot be read stays, without geometry, and is listed in Unreadable; a file that
+// cannot be read to its end throws EKorvalenError (the reader's).
 TMapPolygons ReadMapPolygons(const QString &keyField, IVectorReader &polygons);
 
 // What the three layers show of the polygons for one site factor and mode: their columns, the
@@ -93,7 +97,5 @@ void RewriteValueMapLayers(QgsVectorLayer &value, QgsVectorLayer &typeLabels, Qg
 // The one warning about the polygons in RefusedKeys; empty when there are none.
 QString RefusedKeysWarning(const QStringList &refusedKeys);
 
-// A polygon's key from its attribute value: 0 for an empty value; a whole number (an integer, a
-// real without fraction, a text of digits) when it lies in the range of the element ids; no key
-// at all (nullopt) for anything else, which no map element can match.
-std::optional<int> PolygonKey(const QVariant &value);
+// The one warning about the polygons in Unreadable; empty when there are none.
+QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable);

@@ -56,6 +56,12 @@ struct TVectorFeature
     // How the feature is drawn, as an OGR style string ("BRUSH(fc:#rrggbbaa);PEN(c:#rrggbbaa)");
     // written by formats that keep one (KML), empty for the format's own look.
     QString Style;
+    // Read: the record's number in the file, counted from 1 (a shapefile's record in .shp and
+    // .dbf; for other formats its place in the reading order).
+    qint64 Record = 0;
+    // Read: why the record's geometry could not be read; empty when it could (see
+    // IVectorReader::SetKeepUnreadableGeometry). Wkb is then empty.
+    QString Fault;
 };
 
 struct TVectorOpenOptions
@@ -85,9 +91,20 @@ public:
     // Field index by name without regard to case; -1 when absent.
     virtual int FieldIndex(const QString &name) const = 0;
     virtual qint64 FeatureCount() = 0;
-    // The next feature in file order; false at the end. Starts again after Rewind.
+    // The next feature in file order; false at the end of the layer, and only there. Starts
+    // again after Rewind. A damaged file is never read as a shorter layer: throws
+    // EKorvalenError naming the file and the record (from 1, with its key where one is set)
+    // when a record cannot be read, or when the layer ends before the records the file states
+    // have all been read. A record whose geometry alone cannot be read throws as well, unless
+    // the reader keeps such records.
     virtual bool Next(TVectorFeature &feature) = 0;
     virtual void Rewind() = 0;
+    // The field whose value names a record in messages, beside its number; -1 for none.
+    virtual void SetKeyField(int field) = 0;
+    // Keep a record whose geometry cannot be read (its attributes can) instead of throwing: it
+    // comes without geometry, with the reason in TVectorFeature::Fault. For readers that can
+    // show what is whole and name what is not.
+    virtual void SetKeepUnreadableGeometry(bool keep) = 0;
 };
 
 struct TVectorWriterSetup

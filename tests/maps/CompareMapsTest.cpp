@@ -328,7 +328,7 @@ TEST_F(TCompareMapsTest, AMapWithAStrayPointIsNamedAndTheWindowGoesOn)
     bool named = false;
     for (const auto &call : Ui.Calls)
         named = named || (call.Kind == QStringLiteral("error")
-                          && call.Text.startsWith(QStringLiteral("De kaart '%1' heeft in vlak 0 een punt buiten het gebied "
+                          && call.Text.startsWith(QStringLiteral("De kaart '%1' heeft in vlak 1 een punt buiten het gebied "
                                                                  "van het Rijksdriehoekstelsel (x = 1e+12")
                                                       .arg(QDir::toNativeSeparators(strayFile))));
     EXPECT_TRUE(named);

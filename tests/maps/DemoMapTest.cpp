@@ -1,11 +1,12 @@
 // The demo data with a map (data/demo/kaart and the project Demokaart): the shapefile and the
 // workbook beside it agree with each other and with the demo table, the project opens from its
 // own folder and computes a value for every mapped type, and the demo package makes a project
-// as a .gpkg and as a .zip without a remark. The build's Korvalen.db3 is only read through
+// as a .gpkg and as a .zip without a remark, and none when it is damaged. The build's Korvalen.db3 is only read through
 // copies (the program's open encrypts a plain file).
 
 #include "MapSourcesFixture.h"
 
+#include "FailureText.h"
 #include "KorvalenDatabase.h"
 #include "KorvalenProjectFile.h"
 #include "KorvalenZorvImport.h"
@@ -180,4 +181,34 @@ TEST(DemoMap, TheDemoPackageMakesAProjectAsGeoPackageAndAsZip)
             for (const TMapElement &element : elements)
                 EXPECT_TRUE(releveTypes.contains(element.LocType)) << Str(element.LocType);
     }
+}
+
+// The demo package with a page of its polygon table lost (zeroed, as a bad sector leaves it):
+// the polygon layer's read stopped there as at its end (22 of 48 polygons), and only a later
+// query happened to fail. The read of the polygons itself refuses it now, naming the file.
+TEST(DemoMap, APackageWithADamagedPageIsRefused)
+{
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
+    TDemoDatabase demo;
+    QFile source(DemoFile(QStringLiteral("kaart/demo_kartering.gpkg")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // SQLite's page size, in the header; 1 stands for 65536.
+    const int stated = quint8(bytes[16]) << 8 | quint8(bytes[17]);
+    const int pageSize = stated == 1 ? 65536 : stated;
+    const int page = int(bytes.indexOf("ElmID-v44")) / pageSize * pageSize;
+    ASSERT_GT(page, 0);
+    bytes.replace(page, pageSize, QByteArray(pageSize, '\0'));
+    const QString gpkg = demo.Dir.filePath(QStringLiteral("kapot.gpkg"));
+    QFile damaged(gpkg);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    damaged.close();
+
+    TZorvImport import(*demo.Db);
+    const QString workbook = demo.Dir.filePath(QStringLiteral("Pakket.xlsx"));
+    const QString refusal = Failure([&] { import.Build(gpkg, QString(), workbook); });
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Het GIS-bestand '%1' is beschadigd: na record ")
+                                       .arg(QDir::toNativeSeparators(gpkg))))
+        << Str(refusal);
+    EXPECT_FALSE(QFileInfo::exists(workbook));
 }

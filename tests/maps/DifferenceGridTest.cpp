@@ -313,7 +313,7 @@ TEST_F(TDifferenceGridTest, MapsWithAPointOutsideTheNationalGridAreRefused)
         const QString path = Dir.filePath(QStringLiteral("verschoven.shp"));
         WriteQvx(path, {Square(X0 + 200, Y0, 50, PhOnly(4)), c.Polygon});
         EXPECT_EQ(Failure([&] { TComparisonMap::Load(path, FactorFields); }).toStdString(),
-                  QStringLiteral("De kaart '%1' heeft in vlak 1 een punt buiten het gebied van het Rijksdriehoekstelsel "
+                  QStringLiteral("De kaart '%1' heeft in vlak 2 een punt buiten het gebied van het Rijksdriehoekstelsel "
                                  "(%2; verwacht x van -100000 tot 400000 en y van 200000 tot 725000 m). Herstel de kaart "
                                  "voordat u haar vergelijkt.")
                       .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.Point))

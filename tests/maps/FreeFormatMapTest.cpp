@@ -96,7 +96,13 @@ TEST(FreeFormatShapefile, KeysCoversDatesAndTheFirstTypeField)
          {Field("elmid", T::String, 10), Field("A1", T::Integer, 4)},
          {{"V12", 50}},
          "A1",
-         {"Veld 'elmid' van de shapefile bevat 'V12'; dat is geen geheel getal."}},
+         {"Veld 'elmid' van de shapefile bevat 'V12'; dat is geen geheel getal van -2147483648 tot en met 2147483647."}},
+        {"a whole number beyond the element ids",
+         {Field("elmid", T::Integer64, 12), Field("A1", T::Integer, 4)},
+         {{qlonglong(4294967297), 50}},
+         "A1",
+         {"Veld 'elmid' van de shapefile bevat '4294967297'; dat is geen geheel getal van -2147483648 tot en met "
+          "2147483647."}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -2,10 +2,12 @@
 // one typology shared, sources without a map or from a mapping package, the refusals that keep
 // data from being lost or mixed, and the dialog around it.
 
+#include "FailureText.h"
 #include "KorvalenMergeProjectsForm.h"
 #include "KorvalenProjectMerge.h"
 #include "MapProjectFixture.h"
 #include "MapsFixture.h"
+#include "ShapefileDamage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -464,13 +466,34 @@ TEST_F(TMerge, ASourceAsTheMergedNameIsAskedAboutAndReplacedWhole)
 
 TEST_F(TMerge, AnUnreadableSourceLeavesNoHalfMergedProject)
 {
-    MapProject(QStringLiteral("Alpha"));
-    MapProject(QStringLiteral("beta"));
-    // beta's map lacks the key field its workbook names.
-    Edit(QStringLiteral("beta"), [](TKorvalenProjectFile &, TWorkbook &w) { w.Sheet(2).SetText(1, 1, QStringLiteral("vlaknr")); });
-    const QStringList before = Files();
-    EXPECT_THROW(Merge(QStringLiteral("Samen"), {QStringLiteral("Alpha"), QStringLiteral("beta")}), EKorvalenError);
-    EXPECT_EQ(Files(), before);
+    const QString betaMap = QDir(Folder).filePath(QStringLiteral("beta"));
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Break;
+        const char *Message;
+    } cases[] = {
+        {"beta's map lacks the key field its workbook names",
+         [&] { Edit(QStringLiteral("beta"), [](TKorvalenProjectFile &, TWorkbook &w) { w.Sheet(2).SetText(1, 1, QStringLiteral("vlaknr")); }); },
+         "geen sleutelveld 'vlaknr'"},
+        // The merged map would lack the polygon without a word.
+        {"beta's map has a polygon without parts",
+         [&] {
+             auto set = ShapefileDamage::TShapefileBytes::Load(betaMap);
+             set.SetParts(1, [](int, int) { return 0; });
+             set.Write(betaMap);
+         },
+         "record 2 (ElmID 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshAlphaAndBeta();
+        c.Break();
+        const QStringList before = Files();
+        const QString refusal = Failure([&] { Merge(QStringLiteral("Samen"), {QStringLiteral("Alpha"), QStringLiteral("beta")}); });
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.Message))) << refusal.toStdString();
+        EXPECT_EQ(Files(), before);
+    }
 }
 
 TEST_F(TMerge, TheDialog)

@@ -11,6 +11,7 @@
 #include "NumberFormat.h"
 #include "QvxTemplateBuilder.h"
 #include "SettingsStore.h"
+#include "ShapefileDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,15 @@ public:
                  int landscape = 1)
     {
         Open(MakeMapProject(ProjectsDir, QStringLiteral("kaart"), rows, squares), landscape);
+    }
+
+    // Record 3 of the project's polygon file gets a point count its record cannot hold.
+    void DamageMap()
+    {
+        const QString map = QDir(ProjectsDir).filePath(QStringLiteral("kaart"));
+        auto set = ShapefileDamage::TShapefileBytes::Load(map);
+        set.SetPoints(2, [](int, int points) { return points + 1; });
+        set.Write(map);
     }
 
     void Values(const QString &type, const std::array<float, 6> &values)
@@ -323,6 +333,19 @@ TEST_F(TRekentool, FaultsInTheDataEndTheExportBeforeAnythingIsAsked)
     }
     EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir(ProjectsDir).filePath(QStringLiteral("x.shp"))));
+
+    // A damaged polygon file would give the tool's input without the polygon.
+    OpenMap(DefaultElements());
+    DamageMap();
+    Ui.Clear();
+    try {
+        ExportShapefile(QDir(ProjectsDir).filePath(QStringLiteral("x.shp")));
+        ADD_FAILURE() << "no error";
+    } catch (const EKorvalenError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("record 3 (ElmID 3)"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(ProjectsDir).filePath(QStringLiteral("x.shp"))));
 }
 
 // --- GeoPackage ----------------------------------------------------------------------------------
@@ -485,26 +508,42 @@ TEST_F(TRekentool, AFailedFillLeavesTheChosenFileAndSaysNoKlaar)
 {
     QvxTemplateBuilder::TTemplateSetup withoutTrofie;
     withoutTrofie.Without = QStringLiteral("trofie");
-    PutTemplate(Template(), withoutTrofie);
-    OpenMap(DefaultElements());
-    const QString out = QDir(ProjectsDir).filePath(QStringLiteral("bestaand.gpkg"));
+    const struct
     {
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("het vorige resultaat");
+        const char *Name;
+        QvxTemplateBuilder::TTemplateSetup Template;
+        bool DamagedMap;
+        const char *Message;
+    } cases[] = {
+        {"a template without a field", withoutTrofie, false, "trofie"},
+        {"a damaged polygon file", QvxTemplateBuilder::TTemplateSetup(), true, "record 3 (ElmID 3)"},
+    };
+    const QString out = QDir(ProjectsDir).filePath(QStringLiteral("bestaand.gpkg"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Clear();
+        PutTemplate(Template(), c.Template);
+        OpenMap(DefaultElements());
+        if (c.DamagedMap)
+            DamageMap();
+        {
+            QFile file(out);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("het vorige resultaat");
+        }
+        try {
+            ExportGeoPackage(out);
+            ADD_FAILURE() << "no error";
+        } catch (const EKorvalenError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(QvxTemplateBuilder::ReadBytes(out), QByteArray("het vorige resultaat"));
+        EXPECT_EQ(Ui.Count(QStringLiteral("info")), 0);
+        EXPECT_EQ(QDir(ProjectsDir).entryList({"bestaand*"}, QDir::Files | QDir::Hidden), QStringList{"bestaand.gpkg"});
+        // The progress display and the cursor are back as they were.
+        EXPECT_EQ(Ui.Calls.back().Kind, QStringLiteral("cursor"));
+        EXPECT_TRUE(Ui.Has(QStringLiteral("progressvisible"), QStringLiteral("0")));
     }
-    try {
-        ExportGeoPackage(out);
-        ADD_FAILURE() << "no error";
-    } catch (const EKorvalenError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("trofie")));
-    }
-    EXPECT_EQ(QvxTemplateBuilder::ReadBytes(out), QByteArray("het vorige resultaat"));
-    EXPECT_EQ(Ui.Count(QStringLiteral("info")), 0);
-    EXPECT_EQ(QDir(ProjectsDir).entryList({"bestaand*"}, QDir::Files | QDir::Hidden), QStringList{"bestaand.gpkg"});
-    // The progress display and the cursor are back as they were.
-    EXPECT_EQ(Ui.Calls.back().Kind, QStringLiteral("cursor"));
-    EXPECT_TRUE(Ui.Has(QStringLiteral("progressvisible"), QStringLiteral("0")));
 
     // Choosing the template itself as the result is refused: it would be filled over.
     PutTemplate(Template());
