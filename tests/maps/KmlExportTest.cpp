@@ -392,8 +392,9 @@ TEST(KmlExport, EveryValueComesBackAsWritten)
 }
 
 
-// A layer added from a damaged shapefile: QGIS hands out a shape it cannot read without geometry,
-// and stops at a record its .dbf lost. Neither format saves such a layer as if it were whole.
+// A layer whose shapefile was damaged after it was added (a damaged file is refused when it is
+// added): QGIS hands out a shape it cannot read without geometry, and stops at a record its .dbf
+// lost. Neither format saves such a layer as if it were whole.
 TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
 {
     TKmlProject p;
@@ -414,11 +415,13 @@ TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
         const QString name = QStringLiteral("beschadigd_%1").arg(QString::fromLatin1(c.cut));
         const QString damaged = p.Dir.filePath(name + QStringLiteral(".shp"));
         WriteSquares(damaged, {{"11", 0, 0, 10}, {"12", 20, 0, 10}, {"13", 40, 0, 10}, {"14", 60, 0, 10}});
-        QFile cut(p.Dir.filePath(name + QLatin1Char('.') + QString::fromLatin1(c.cut)));
-        ASSERT_TRUE(cut.resize(cut.size() - c.bytes));
+        p.Ui.Clear();
         p.Ui.FileAnswers = {damaged};
         p.Page->actGISAddLayer->trigger();
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << c.what;
         p.Page->Viewer().SetActiveLayer(p.Page->Viewer().LayerNamed(name));
+        QFile cut(p.Dir.filePath(name + QLatin1Char('.') + QString::fromLatin1(c.cut)));
+        ASSERT_TRUE(cut.resize(cut.size() - c.bytes));
         for (const char *file : {"kaart.kml", "kaart.shp"}) {
             p.Ui.Clear();
             const QString path = p.Dir.filePath(QString::fromLatin1(file));

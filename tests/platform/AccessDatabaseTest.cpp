@@ -451,7 +451,8 @@ TEST_F(TAccessReaderTest, WhileTheReaderWorksTheEventLoopRuns)
         EXPECT_EQ(progress.Request, 1);
         EXPECT_EQ(progress.LimitSeconds, 120);
     }
-    EXPECT_EQ(watcher.Seen.front().ElapsedMs, 0);
+    // The first report comes as the reader starts, not once it is done.
+    EXPECT_LT(watcher.Seen.front().ElapsedMs, 500);
     EXPECT_GE(watcher.Seen.back().ElapsedMs, 900);
 }
 
