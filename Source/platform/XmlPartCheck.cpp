@@ -144,6 +144,19 @@ bool TXmlPartCheck::CompleteEntity()
     return true;
 }
 
+bool TXmlPartCheck::EndsStartTag(unsigned char ch)
+{
+    if (ch == '>') {
+        OpenElement();
+        FState = TState::Content;
+    } else if (ch == '/') {
+        FState = TState::EmptyEnd;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void TXmlPartCheck::Step(unsigned char ch)
 {
     switch (FState) {
@@ -186,23 +199,13 @@ void TXmlPartCheck::Step(unsigned char ch)
             FPending.Name.push_back(char(ch));
         else if (IsSpace(ch))
             FState = TState::InTag;
-        else if (ch == '>') {
-            OpenElement();
-            FState = TState::Content;
-        } else if (ch == '/')
-            FState = TState::EmptyEnd;
-        else
+        else if (!EndsStartTag(ch))
             Fail("een onvolledig label");
         break;
     case TState::InTag:
-        if (IsSpace(ch))
+        if (IsSpace(ch) || EndsStartTag(ch))
             break;
-        if (ch == '>') {
-            OpenElement();
-            FState = TState::Content;
-        } else if (ch == '/') {
-            FState = TState::EmptyEnd;
-        } else if (IsNameStart(ch)) {
+        if (IsNameStart(ch)) {
             FAttribute.assign(1, char(ch));
             FState = TState::AttributeName;
         } else {
@@ -251,12 +254,7 @@ void TXmlPartCheck::Step(unsigned char ch)
     case TState::AfterValue:
         if (IsSpace(ch))
             FState = TState::InTag;
-        else if (ch == '>') {
-            OpenElement();
-            FState = TState::Content;
-        } else if (ch == '/')
-            FState = TState::EmptyEnd;
-        else
+        else if (!EndsStartTag(ch))
             Fail("attributen zonder spatie ertussen");
         break;
     case TState::EmptyEnd:

@@ -52,6 +52,8 @@ private:
 
     void Fail(const char *what);
     void Step(unsigned char ch);
+    // A '>' or '/' that ends the start tag being read; false for any other character.
+    bool EndsStartTag(unsigned char ch);
     void OpenElement();
     void CloseElement(const std::string &name);
     void EndAttribute();
