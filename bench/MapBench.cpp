@@ -8,7 +8,8 @@
 // values, building the three layers and the legend). ShowMap_Render: the first full drawing of
 // that map at 1200 x 800 pixels. ShowMap_TabSwitch: another site factor's map, as a click on its
 // tab gives it (a rebuild that keeps the view) with its drawing; ShowMap_TabSwitchRebuild is its
-// rebuild alone, so that the drawing is the difference of the two. BatchStartup: the program
+// rebuild alone, so that the drawing is the difference of the two. ShowMap_PanPanPan: three pans
+// in quick succession until the last view is drawn. BatchStartup: the program
 // started for a batch run on the demo table until it exits; it fails when the process maps a
 // QGIS or GDAL library.
 //
@@ -180,6 +181,54 @@ void ShowMap_TabSwitchRebuild(benchmark::State &state)
     BenchSupport::PeakMemory(state);
 }
 BENCHMARK(ShowMap_TabSwitchRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Pan, pan, pan: three views of the shown map asked 120 ms apart on the window's canvas (1200 x
+// 800), each one stopping the drawing of the one before, as a user who drags the map three times
+// asks them; the time from the first pan until the last view is drawn. A drawing that did not
+// stop would go on beside the next on the same processors. Counter last_ms: from the last pan.
+void ShowMap_PanPanPan(benchmark::State &state)
+{
+    TBigMap &map = BigMap();
+    map.Page->RemoveAllLayers();
+    map.Page->ShowMap(true);
+    map.Window.show();
+    QgsMapCanvas *canvas = map.Page->Viewer().Canvas();
+    bool drawn = false;
+    QObject::connect(canvas, &QgsMapCanvas::mapCanvasRefreshed, canvas, [&drawn] { drawn = true; });
+    const auto waitUntilDrawn = [&drawn] {
+        while (!drawn)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    };
+    canvas->refresh();
+    drawn = false;
+    waitUntilDrawn();
+    double lastMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer, last;
+        timer.start();
+        for (int pan = 0; pan < 3; ++pan) {
+            drawn = false;
+            last.start();
+            const QgsRectangle view = canvas->extent();
+            const double step = view.width() / 10 * (pan % 2 == 0 ? 1 : -1);
+            canvas->setExtent(QgsRectangle(view.xMinimum() + step, view.yMinimum() + step / 2,
+                                           view.xMaximum() + step, view.yMaximum() + step / 2));
+            canvas->refresh();
+            if (pan < 2) {
+                QElapsedTimer pause;
+                pause.start();
+                while (pause.elapsed() < 120)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            }
+        }
+        waitUntilDrawn();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        lastMs += double(last.nsecsElapsed()) / 1e6;
+    }
+    state.counters["last_ms"] = lastMs / double(state.iterations());
+    BenchSupport::PeakMemory(state);
+}
+BENCHMARK(ShowMap_PanPanPan)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The program on a copy of the demo table (300 plots).
 void BatchStartup(benchmark::State &state)

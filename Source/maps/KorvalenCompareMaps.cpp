@@ -66,6 +66,25 @@ const size_t MaxLegendLabels = 256;
 // The factors of the result maps by the names the drop-down list shows.
 const char *const FactorItems[] = {"pH", "Trofie", "GVG", "GLG", "Saliniteit", "Kwel"};
 
+// Runs change (which may move or resize the canvas) with the map kept where it is on the screen:
+// the same scale, and every map point under the same screen pixel as before.
+void HoldMapInPlace(QgsMapCanvas &canvas, const std::function<void()> &change)
+{
+    QWidget *view = canvas.viewport();
+    const QPoint before = view->mapToGlobal(QPoint(0, 0));
+    const QSize sizeBefore = view->size();
+    const QgsRectangle extent = canvas.extent();
+    const double perPixel = canvas.mapUnitsPerPixel();
+    change();
+    const QPoint moved = view->mapToGlobal(QPoint(0, 0)) - before;
+    const QSize size = view->size();
+    if ((moved.isNull() && size == sizeBefore) || extent.isEmpty() || perPixel <= 0)
+        return;
+    const double left = extent.xMinimum() + moved.x() * perPixel, top = extent.yMaximum() - moved.y() * perPixel;
+    canvas.setExtent(QgsRectangle(left, top - size.height() * perPixel, left + size.width() * perPixel, top));
+    canvas.refresh();
+}
+
 // A polygon layer of a map file drawn as outlines only.
 void DrawOutlinesOnly(QgsVectorLayer &layer)
 {
@@ -117,6 +136,10 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
         if (id == FAttributesLayerId)
             ClearAttributes();
     });
+
+    // The side-by-side viewers share one legend, that of the left viewer: a rendering edited there
+    // is that of the map (or the marker) on both sides.
+    connect(FGIS1, &TMapViewer::RenderingEdited, this, [this](QgsMapLayer *layer) { ShareRendering(*layer); });
 
     // The side-by-side viewers follow each other's view.
     connect(FGIS1->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS1, *FGIS2); });
@@ -380,9 +403,13 @@ void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
 void TformKorvalenCompareMaps::FitSidePanes()
 {
     // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls.
-    WidenPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
-    WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
-    WidenPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
+    FitPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
+    // The attribute pane empties and fills with each click: it only widens, and the map beside
+    // it stays where it is on the screen meanwhile.
+    HoldMapInPlace(*FGIS->Canvas(), [this] {
+        WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
+    });
+    FitPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
 }
 
 void TformKorvalenCompareMaps::ClearAttributes()
@@ -621,6 +648,20 @@ void TformKorvalenCompareMaps::ApplyComparisonLegend(QgsVectorLayer &layer, int 
         HideDefaultSectionInLegend(project->layerTreeRoot()->findLayer(&layer), legend);
     layer.setRenderer(CreateLegendRenderer(legend));
     layer.triggerRepaint();
+}
+
+void TformKorvalenCompareMaps::ShareRendering(const QgsMapLayer &edited)
+{
+    for (const bool marker : {false, true}) {
+        auto *left = qobject_cast<const QgsVectorLayer *>(&edited);
+        QgsVectorLayer *right = FGIS2->VectorLayer(LayerId(*FGIS2, marker));
+        if (!left || edited.id() != LayerId(*FGIS1, marker) || !right || !left->renderer())
+            continue;
+        right->setRenderer(left->renderer()->clone());
+        right->setOpacity(left->opacity());
+        right->triggerRepaint();
+        FGIS2->Redraw();
+    }
 }
 
 void TformKorvalenCompareMaps::RefreshDifferenceLegend()

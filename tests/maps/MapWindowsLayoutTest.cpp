@@ -24,10 +24,13 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTreeView>
 
 #include <qgsmapcanvas.h>
+#include <qgsmaptopixel.h>
+#include <qgsvectorlayer.h>
 
 #include <gtest/gtest.h>
 
@@ -146,8 +149,10 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
     p.ShowPage();
     Settle();
     ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 1);
-    SCOPED_TRACE("map page");
-    ExpectReadable(p.Window);
+    {
+        SCOPED_TRACE("map page");
+        ExpectReadable(p.Window);
+    }
 
     // The information popup, next to the clicked polygon.
     p.Page->actInfo->trigger();
@@ -161,6 +166,13 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
         ExpectOnScreen(*popup);
         EXPECT_FALSE(popup->frameGeometry().contains(p.Page->Viewer().Canvas()->mapToGlobal(click)));
         EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0) << "the table fits without scrolling sideways";
+        // As wide as its content and no wider: a short page after a long one narrows it.
+        const int wide = popup->width();
+        popup->SetHTML(QStringLiteral("<table border=\"1\"><tr><td>kort</td></tr></table>"));
+        EXPECT_LT(popup->width(), wide / 2);
+        EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0);
+        p.Page->ShowMapElementInfo(click.x(), click.y());
+        EXPECT_EQ(popup->width(), wide) << "the same page, the same width";
     }
 
     // The attribute window, in the middle of the window it belongs to.
@@ -176,6 +188,40 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
     EXPECT_TRUE(owner.contains(data->frameGeometry().center()));
     data->close();
     popup->close();
+}
+
+// The side panes fit what they show both ways: the list of types without a value, long while the
+// types have no values yet, gives its room back to the map once it is short, and keeps its
+// heading whole.
+TEST(MapWindowsLayout, TheTypesPaneNarrowsWhenItsListShortens)
+{
+    TValueMapProject p;
+    for (auto &[key, elements] : p.State.FMapElements)
+        for (TMapElement &element : elements)
+            element.LocTypeName = QStringLiteral("Kweldergrasland met Zeekraal en Gewone zoutmelde");
+    // Before the iterations: no type has a value.
+    const auto values = p.State.FVegtypeIndicators;
+    p.State.FVegtypeIndicators.clear();
+    p.Window.resize(1200, 800);
+    p.ShowPage();
+    Settle();
+    const int wide = p.Page->SplitterMap->sizes().at(2);
+    ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 3);
+
+    // After them only X is without a value, with a short name.
+    p.State.FVegtypeIndicators = values;
+    for (auto &[key, elements] : p.State.FMapElements)
+        for (TMapElement &element : elements)
+            element.LocTypeName = QStringLiteral("kort");
+    p.Page->ShowMap(true);
+    Settle();
+    ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 1);
+    const int narrow = p.Page->SplitterMap->sizes().at(2);
+    EXPECT_LT(narrow, wide - 100) << "the pane gives its room back";
+    ExpectReadable(p.Window);
+    const QLabel *heading = p.Page->SplitterMap->widget(2)->findChild<QLabel *>();
+    ASSERT_TRUE(heading);
+    EXPECT_GE(narrow, heading->sizeHint().width());
 }
 
 class TCompareWindowsLayout : public ::testing::Test
@@ -232,16 +278,32 @@ TEST_F(TCompareWindowsLayout, DifferenceWindowReadsWholeAndOpensOnTheScreen)
     SCOPED_TRACE("difference window");
     TformKorvalenCompareMaps *form = Open(TCompareModes::cmCalculate);
     ExpectReadable(*form);
+    // Copying before there is a map says why nothing was copied.
+    form->RzToolButton4->trigger();
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"), QStringLiteral("Er is geen kaart om te kopiëren. Bereken eerst het "
+                                                                 "verschil met \"Bereken verschil\".")));
 
     // The grid on the groundwater factor, a cell's attributes in the pane.
     form->cmxEIV->setCurrentIndex(2);
     form->actBerekenVerschil->trigger();
     ASSERT_TRUE(form->DifferenceLayer());
+    Settle();
     form->RzToolButton11->trigger();
-    form->GISMouseDown(Pixel(form->Viewer(), X0 + 55, Y0 + 55));
+    QgsMapCanvas *canvas = form->Viewer().Canvas();
+    const QPoint click = Pixel(form->Viewer(), X0 + 55, Y0 + 55);
+    const QPoint onScreen = canvas->mapToGlobal(click);
+    const QgsPointXY clicked = canvas->getCoordinateTransform()->toMapCoordinates(click);
+    form->GISMouseDown(click);
     ASSERT_GT(form->GIS_ControlAttributes->rowCount(), 0);
     Settle();
     ExpectReadable(*form);
+    // The clicked cell is marked, and the pane that widened for it left the map where it was: the
+    // point under the mouse is the point that was clicked.
+    EXPECT_EQ(form->DifferenceLayer()->selectedFeatureCount(), 1);
+    const QgsPointXY under = canvas->getCoordinateTransform()->toMapCoordinates(canvas->mapFromGlobal(onScreen));
+    EXPECT_NEAR(under.x(), clicked.x(), 2 * canvas->mapUnitsPerPixel());
+    EXPECT_NEAR(under.y(), clicked.y(), 2 * canvas->mapUnitsPerPixel());
+
 }
 
 TEST_F(TCompareWindowsLayout, SideBySideWindowAndItsPopupReadWhole)
