@@ -403,13 +403,13 @@ void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
 void TformKorvalenCompareMaps::FitSidePanes()
 {
     // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls.
-    FitPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
-    // The attribute pane empties and fills with each click: it only widens, and the map beside
-    // it stays where it is on the screen meanwhile.
+    WidenPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
+    // The map beside the attribute pane stays where it is on the screen when the pane widens for
+    // the attributes of a click.
     HoldMapInPlace(*FGIS->Canvas(), [this] {
         WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
     });
-    FitPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
+    WidenPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
 }
 
 void TformKorvalenCompareMaps::ClearAttributes()

@@ -173,7 +173,7 @@ void TformKorvalenMapData::ZoomToActiveShape()
     const QRect map(view->mapToGlobal(QPoint(0, 0)), view->size());
     if (map.isEmpty())
         return;
-    const QRect part = UncoveredPart(map, isVisible() ? frameGeometry() : QRect());
+    const QRect part = UncoveredPart(map, isVisible() && view->isVisible() ? frameGeometry() : QRect());
     double perPixel = canvas->mapUnitsPerPixel();
     if (!box.isEmpty())
         perPixel = std::max(2 * box.width() / part.width(), 2 * box.height() / part.height());

@@ -610,10 +610,10 @@ void TMapPage::TrackbarChange()
 void TMapPage::FitSidePanes()
 {
     // The map keeps at least MapRoom; beyond it the legend and the list scroll sideways.
-    FitPane(*SplitterMap, 0, ItemViewWidthHint(*FViewer->Legend()), LegendMaxShare, 1, MapRoom);
+    WidenPane(*SplitterMap, 0, ItemViewWidthHint(*FViewer->Legend()), LegendMaxShare, 1, MapRoom);
     const auto *title = SplitterMap->widget(2)->findChild<QLabel *>();
     const int heading = title ? title->sizeHint().width() : 0;
-    FitPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), SidePaneMaxShare, 1,
+    WidenPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), SidePaneMaxShare, 1,
               MapRoom);
 }
 

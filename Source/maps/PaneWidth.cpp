@@ -60,9 +60,7 @@ int ItemViewWidthHint(const QAbstractItemView &view)
     return content + 2 * view.frameWidth() + scrollBar + 4;
 }
 
-namespace {
-
-void ResizePane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep, bool narrow)
+void WidenPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep)
 {
     QList<int> sizes = splitter.sizes();
     if (index >= sizes.size() || from >= sizes.size())
@@ -70,26 +68,14 @@ void ResizePane(QSplitter &splitter, int index, int width, double maxShare, int 
     const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
     if (total <= 0)
         return;
-    int shift = std::min(width, int(total * maxShare)) - sizes[index];
-    if (shift > 0)
-        shift = std::max(0, std::min(shift, sizes[from] - keep));
-    if (shift == 0 || (shift < 0 && !narrow))
+    const int wanted = std::min(width, int(total * maxShare)) - sizes[index];
+    const int room = sizes[from] - keep;
+    if (wanted <= 0 || room <= 0)
         return;
+    const int shift = std::min(wanted, room);
     sizes[index] += shift;
     sizes[from] -= shift;
     splitter.setSizes(sizes);
-}
-
-} // namespace
-
-void FitPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep)
-{
-    ResizePane(splitter, index, std::max(width, SidePaneMinimum), maxShare, from, keep, true);
-}
-
-void WidenPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep)
-{
-    ResizePane(splitter, index, width, maxShare, from, keep, false);
 }
 
 void FitOnResize(QSplitter &splitter, const std::function<void()> &fit)

@@ -10,9 +10,6 @@ class QSplitter;
 
 // The width a map keeps beside its side panes at least; beyond it a legend or a list scrolls.
 constexpr int MapRoom = 300;
-// The narrowest a side pane is made when it fits its content: an empty legend or list keeps room
-// for what comes into it, and a click on it lands on what it shows.
-constexpr int SidePaneMinimum = 160;
 // The largest share of its splitter's width a legend takes.
 constexpr double LegendMaxShare = 0.35;
 // The largest share of its splitter's width another side pane (a list, an attribute pane) takes.
@@ -22,14 +19,9 @@ constexpr double SidePaneMaxShare = 0.3;
 // its frame, a row header where it has one, and room for a vertical scroll bar.
 int ItemViewWidthHint(const QAbstractItemView &view);
 
-// Makes pane `index` of the splitter `width` wide, never beyond `maxShare` of the splitter's
-// width: wider by taking room from pane `from` as long as that keeps `keep` pixels, narrower by
-// giving the room back to it (a list that empties leaves its room to the map), never below
-// SidePaneMinimum. Nothing happens
-// before the splitter has been laid out.
-void FitPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep);
-// The same, never narrowing the pane: for a pane whose content comes and goes with each click,
-// which would otherwise move the map beside it every time.
+// Widens pane `index` of the splitter to `width`, never beyond `maxShare` of the splitter's width
+// and never narrowing it, taking the room from pane `from` as long as that keeps `keep` pixels.
+// Nothing happens before the splitter has been laid out.
 void WidenPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep);
 
 // Calls fit when the event loop runs after the splitter changed size (its window was made larger

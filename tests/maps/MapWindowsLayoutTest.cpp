@@ -190,40 +190,6 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
     popup->close();
 }
 
-// The side panes fit what they show both ways: the list of types without a value, long while the
-// types have no values yet, gives its room back to the map once it is short, and keeps its
-// heading whole.
-TEST(MapWindowsLayout, TheTypesPaneNarrowsWhenItsListShortens)
-{
-    TValueMapProject p;
-    for (auto &[key, elements] : p.State.FMapElements)
-        for (TMapElement &element : elements)
-            element.LocTypeName = QStringLiteral("Kweldergrasland met Zeekraal en Gewone zoutmelde");
-    // Before the iterations: no type has a value.
-    const auto values = p.State.FVegtypeIndicators;
-    p.State.FVegtypeIndicators.clear();
-    p.Window.resize(1200, 800);
-    p.ShowPage();
-    Settle();
-    const int wide = p.Page->SplitterMap->sizes().at(2);
-    ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 3);
-
-    // After them only X is without a value, with a short name.
-    p.State.FVegtypeIndicators = values;
-    for (auto &[key, elements] : p.State.FMapElements)
-        for (TMapElement &element : elements)
-            element.LocTypeName = QStringLiteral("kort");
-    p.Page->ShowMap(true);
-    Settle();
-    ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 1);
-    const int narrow = p.Page->SplitterMap->sizes().at(2);
-    EXPECT_LT(narrow, wide - 100) << "the pane gives its room back";
-    ExpectReadable(p.Window);
-    const QLabel *heading = p.Page->SplitterMap->widget(2)->findChild<QLabel *>();
-    ASSERT_TRUE(heading);
-    EXPECT_GE(narrow, heading->sizeHint().width());
-}
-
 class TCompareWindowsLayout : public ::testing::Test
 {
 public:
