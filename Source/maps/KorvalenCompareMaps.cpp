@@ -402,14 +402,18 @@ void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
 
 void TformKorvalenCompareMaps::FitSidePanes()
 {
-    // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls.
-    WidenPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
-    // The map beside the attribute pane stays where it is on the screen when the pane widens for
-    // the attributes of a click.
+    // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls. A
+    // legend fits the classes of the factor shown, and the maps beside it keep their view.
+    HoldMapViews({FGIS->Canvas()},
+                 [this] { FitPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom); });
+    // The attribute pane empties and fills with each click: it only widens, and the map beside it
+    // stays where it is on the screen meanwhile.
     HoldMapInPlace(*FGIS->Canvas(), [this] {
         WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
     });
-    WidenPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
+    HoldMapViews({FGIS1->Canvas(), FGIS2->Canvas()}, [this] {
+        FitPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
+    });
 }
 
 void TformKorvalenCompareMaps::ClearAttributes()
@@ -913,8 +917,7 @@ void TformKorvalenCompareMaps::Follow(TMapViewer &from, TMapViewer &to)
         && Same(perPixel, b->mapUnitsPerPixel()))
         return;
     FFollowing = true;
-    const QSize size = b->mapSettings().outputSize();
-    b->setExtent(QgsRectangle::fromCenterAndSize(centre, size.width() * perPixel, size.height() * perPixel));
+    SetMapView(*b, centre, perPixel);
     b->refresh();
     FFollowing = false;
 }

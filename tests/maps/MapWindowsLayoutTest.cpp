@@ -81,8 +81,9 @@ void VisitRows(const QAbstractItemView &view, const QModelIndex &parent, const s
 void ExpectReadable(const QWidget &window)
 {
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
-        if (button->isVisible())
-            EXPECT_GE(button->width(), button->sizeHint().width()) << Describe(button, button->text());
+        if (!button->isVisible())
+            continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << Describe(button, button->text());
     }
     for (const QLabel *label : window.findChildren<QLabel *>()) {
         if (!label->isVisible() || label->text().isEmpty())
@@ -190,6 +191,56 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
     popup->close();
 }
 
+// The side panes fit what they show both ways: the list of types without a value, long while no
+// type has a value yet, gives its room back to the map once it is empty, keeping its heading
+// whole, and takes it again when it fills; the map, wider or narrower, shows the same place at
+// the same scale throughout.
+TEST(MapWindowsLayout, TheTypesPaneFollowsItsListAndTheMapKeepsItsView)
+{
+    TValueMapProject p;
+    for (auto &[key, elements] : p.State.FMapElements)
+        for (TMapElement &element : elements)
+            element.LocTypeName = QStringLiteral("Kweldergrasland met Zeekraal en Gewone zoutmelde");
+    // Before the iterations no type has a value; after them every type has one.
+    auto values = p.State.FVegtypeIndicators;
+    values[QStringLiteral("X")].ValueAvg.assign(6, 5.5f);
+    p.State.FVegtypeIndicators.clear();
+    p.Window.resize(1200, 800);
+    p.ShowPage();
+    Settle();
+    ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 3);
+    const int wide = p.Page->SplitterMap->sizes().at(2);
+    QgsMapCanvas &canvas = *p.Page->Viewer().Canvas();
+    const int mapWidth = canvas.width();
+    const QgsPointXY centre = canvas.center();
+    const double perPixel = canvas.mapUnitsPerPixel();
+    const QLabel *heading = p.Page->SplitterMap->widget(2)->findChild<QLabel *>();
+    ASSERT_TRUE(heading);
+
+    for (const bool iterated : {true, false}) {
+        SCOPED_TRACE(iterated ? "every type with a value" : "no type with a value again");
+        if (iterated)
+            p.State.FVegtypeIndicators = values;
+        else
+            p.State.FVegtypeIndicators.clear();
+        p.Page->ShowMap(true);
+        Settle();
+        const int pane = p.Page->SplitterMap->sizes().at(2);
+        if (iterated) {
+            ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 0);
+            EXPECT_LT(pane, wide - 100) << "the pane gives its room back";
+            EXPECT_GE(pane, heading->sizeHint().width());
+            ExpectReadable(p.Window);
+        } else {
+            EXPECT_EQ(pane, wide);
+        }
+        EXPECT_EQ(canvas.width(), mapWidth + wide - pane);
+        EXPECT_NEAR(canvas.center().x(), centre.x(), 1e-6);
+        EXPECT_NEAR(canvas.center().y(), centre.y(), 1e-6);
+        EXPECT_NEAR(canvas.mapUnitsPerPixel(), perPixel, perPixel * 1e-9);
+    }
+}
+
 class TCompareWindowsLayout : public ::testing::Test
 {
 public:
@@ -276,12 +327,24 @@ TEST_F(TCompareWindowsLayout, SideBySideWindowAndItsPopupReadWhole)
 {
     SCOPED_TRACE("side-by-side window");
     TformKorvalenCompareMaps *form = Open(TCompareModes::cmVisual);
+    QgsMapCanvas &left = *form->Viewer1().Canvas(), &right = *form->Viewer2().Canvas();
+    const QgsPointXY centre = left.center();
+    const double perPixel = left.mapUnitsPerPixel();
+    const int width = left.width();
+    // The groundwater legend has the longest captions: the legend widens, and both maps keep
+    // their view in the room left to them.
     form->cmxEIV->setCurrentIndex(2);
     form->cmxEIVChange();
     Settle();
     {
         SCOPED_TRACE("side-by-side window");
         ExpectReadable(*form);
+        EXPECT_LT(left.width(), width);
+        for (const QgsMapCanvas *canvas : {&left, &right}) {
+            EXPECT_NEAR(canvas->center().x(), centre.x(), 1e-6);
+            EXPECT_NEAR(canvas->center().y(), centre.y(), 1e-6);
+            EXPECT_NEAR(canvas->mapUnitsPerPixel(), perPixel, perPixel * 1e-9);
+        }
     }
 
     const QPoint click = Pixel(form->Viewer1(), X0 + 50, Y0 + 50);
