@@ -13,6 +13,7 @@
 #include "MapToolInfo.h"
 #include "MapViewer.h"
 #include "PaneWidth.h"
+#include "StatusNote.h"
 #include "ScaleBar.h"
 #include "UserInteraction.h"
 #include "WindowPlacement.h"
@@ -382,12 +383,11 @@ void TformKorvalenCompareMaps::BuildControls()
     layout->addLayout(files);
     layout->addWidget(PageControl, 1);
 
-    // Notes on this window's maps, whole: a long one wraps, and its text can be copied.
+    // Notes on this window's maps, whole (ShowNote), and their text can be copied.
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusMessage = new QLabel(StatusBar);
     StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
-    StatusMessage->setWordWrap(true);
     StatusMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     StatusBar->addWidget(StatusMessage, 1);
     layout->addWidget(StatusBar);
@@ -396,8 +396,7 @@ void TformKorvalenCompareMaps::BuildControls()
 
 void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
 {
-    StatusMessage->setText(text);
-    StatusMessage->setToolTip(text);
+    ShowNote(*StatusMessage, text);
 }
 
 void TformKorvalenCompareMaps::FitSidePanes()

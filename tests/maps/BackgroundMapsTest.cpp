@@ -406,7 +406,8 @@ TEST(BackgroundMaps, AFailureIsSaidInTheWindowThatAskedReasonFirst)
     form->Services.TileOrganisation = QStringLiteral("Onbekend"); // the service does not know it
     form->menuTop25->trigger();
 
-    const QString note = form->StatusMessage->text();
+    // The whole note; the pane shows it in the lines that its width allows.
+    const QString note = form->StatusMessage->toolTip();
     const QString address = server.Server.Url(QStringLiteral("tiles/Onbekend/arcgis/rest/services/Historische_tijdreis_2022/"
                                                              "MapServer/WMTS/1.0.0/WMTSCapabilities.xml"));
     EXPECT_TRUE(note.startsWith(QStringLiteral("Kaartlaag 'Topografie' kan niet worden getoond: HTTP-status 404")))
