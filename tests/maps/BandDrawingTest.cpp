@@ -7,6 +7,7 @@
 #include "LegendRenderer.h"
 #include "MapsFixture.h"
 #include "PixelCompare.h"
+#include "WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -138,6 +139,8 @@ std::vector<TBandDrawing::TItem> Polygons(int count)
 
 TEST(BandDrawing, GivesThePictureOfDrawingOneAfterTheOther)
 {
+    if (TWorkerPool::Processors() < 2)
+        GTEST_SKIP() << "one processor: a layer is drawn one polygon after the other here, never in bands";
     TMapsFixture maps;
     TDrawing drawing;
     const std::vector<TBandDrawing::TItem> items = Polygons(6000);
