@@ -114,6 +114,9 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     // A map asked for here is reported here, not behind this window in the main window.
     for (TMapViewer *viewer : {FGIS, FGIS1, FGIS2})
         viewer->ShowMessage = [this](const QString &text) { ShowMapMessage(text); };
+    // The cell whose attributes the pane shows is marked in a colour that no class of a
+    // difference legend has (the library's yellow is that of "no difference").
+    FGIS->Canvas()->setSelectionColor(QColor(255, 0, 255));
     FGIS1->Canvas()->setObjectName(QStringLiteral("GIS1"));
     FGIS2->Canvas()->setObjectName(QStringLiteral("GIS2"));
     AskLegendPosition = [this] {

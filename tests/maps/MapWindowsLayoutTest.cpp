@@ -28,7 +28,10 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+#include <qgslegendsymbolitem.h>
 #include <qgsmapcanvas.h>
+#include <qgsrenderer.h>
+#include <qgssymbol.h>
 #include <qgsmaptopixel.h>
 #include <qgsvectorlayer.h>
 
@@ -314,9 +317,16 @@ TEST_F(TCompareWindowsLayout, DifferenceWindowReadsWholeAndOpensOnTheScreen)
     ASSERT_GT(form->GIS_ControlAttributes->rowCount(), 0);
     Settle();
     ExpectReadable(*form);
-    // The clicked cell is marked, and the pane that widened for it left the map where it was: the
-    // point under the mouse is the point that was clicked.
+    // The clicked cell is marked in a colour of its own, and the pane that widened for it left the
+    // map where it was: the point under the mouse is the point that was clicked.
     EXPECT_EQ(form->DifferenceLayer()->selectedFeatureCount(), 1);
+    const TRendered drawn = Render(form->Viewer(), canvas->size());
+    const QColor mark = drawn.Image.pixelColor(drawn.Settings.mapToPixel().transform(clicked).toQPointF().toPoint());
+    for (const QgsLegendSymbolItem &item : form->DifferenceLayer()->renderer()->legendSymbolItems()) {
+        if (!item.symbol())
+            continue;
+        EXPECT_FALSE(Near(mark, item.symbol()->color(), 60)) << "the mark looks like class " << item.label().toStdString();
+    }
     const QgsPointXY under = canvas->getCoordinateTransform()->toMapCoordinates(canvas->mapFromGlobal(onScreen));
     EXPECT_NEAR(under.x(), clicked.x(), 2 * canvas->mapUnitsPerPixel());
     EXPECT_NEAR(under.y(), clicked.y(), 2 * canvas->mapUnitsPerPixel());
