@@ -5,7 +5,9 @@
 #include "WindowPlacement.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
@@ -27,6 +29,44 @@
 const char *const LayerRenderingDialogName = "formLayerRendering";
 
 namespace {
+
+// Titles of the dialogs that the editor opens (the dialog of one rule) in the library's Dutch:
+// the library sets some of them untranslated, though its translation holds them.
+class TDutchTitles : public QObject
+{
+public:
+    explicit TDutchTitles(QDialog &editor) : QObject(&editor), FEditor(editor)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && Within(*window)) {
+                const QByteArray title = window->windowTitle().toUtf8();
+                const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
+                if (dutch != window->windowTitle())
+                    window->setWindowTitle(dutch);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // A window opened from within the editor (QWidget::isAncestorOf stops at windows).
+    bool Within(const QWidget &window) const
+    {
+        for (const QObject *parent = window.parent(); parent; parent = parent->parent())
+            if (parent == &FEditor)
+                return true;
+        return false;
+    }
+
+    QDialog &FEditor;
+};
 
 // The editor for the layer, not yet shown; nullptr for a layer that cannot be drawn (a web map
 // whose service did not answer). It closes unaccepted when the layer goes meanwhile.
@@ -54,6 +94,7 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
     // theirs, and must not cover the editor's buttons while it holds the program.
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog->setWindowTitle(QStringLiteral("Opmaak van kaartlaag '%1'").arg(layer.name()));
+    new TDutchTitles(*dialog);
     // The library's own size and column widths leave the class texts and rules of a legend cut
     // off.
     dialog->resize(dialog->size().expandedTo(QSize(760, 560)));

@@ -278,6 +278,18 @@ TEST(LayerRendering, TheEditorIsDutchAndOpensAboveEveryWindowCentredOnItsOwn)
             for (QComboBox *box : dialog.findChildren<QComboBox *>())
                 dutch = dutch || box->findText(QStringLiteral("Regel-gebaseerd")) >= 0;
             EXPECT_TRUE(dutch) << "the renderer choice in Dutch";
+            // The dialog of one rule, its title included.
+            auto *rules = dialog.findChild<QTreeView *>(QStringLiteral("viewRules"));
+            ASSERT_TRUE(rules);
+            QString ruleTitle;
+            QTimer::singleShot(10, [&] {
+                if (auto *rule = qobject_cast<QDialog *>(QApplication::activeModalWidget()); rule && rule != &dialog) {
+                    ruleTitle = rule->windowTitle();
+                    rule->reject();
+                }
+            });
+            emit rules->doubleClicked(rules->model()->index(0, 0));
+            EXPECT_EQ(ruleTitle, QStringLiteral("Regel bewerken"));
             dialog.move(0, 0);
             dialog.reject();
         });
