@@ -13,8 +13,8 @@
 #include "MapToolInfo.h"
 #include "MapViewer.h"
 #include "PaneWidth.h"
-#include "StatusNote.h"
 #include "ScaleBar.h"
+#include "StatusNote.h"
 #include "UserInteraction.h"
 #include "WindowPlacement.h"
 

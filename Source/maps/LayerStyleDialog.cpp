@@ -4,8 +4,8 @@
 #include "KorvalenError.h"
 #include "WindowPlacement.h"
 
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QPointer>

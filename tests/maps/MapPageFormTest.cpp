@@ -17,8 +17,8 @@
 #include "SettingsStore.h"
 
 #include <QAction>
-#include <QFont>
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>

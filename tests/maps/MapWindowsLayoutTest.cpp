@@ -30,9 +30,9 @@
 
 #include <qgslegendsymbolitem.h>
 #include <qgsmapcanvas.h>
+#include <qgsmaptopixel.h>
 #include <qgsrenderer.h>
 #include <qgssymbol.h>
-#include <qgsmaptopixel.h>
 #include <qgsvectorlayer.h>
 
 #include <gtest/gtest.h>
