@@ -8,7 +8,8 @@
 // values, building the three layers and the legend). ShowMap_Render: the first full drawing of
 // that map at 1200 x 800 pixels. ShowMap_TabSwitch: another site factor's map, as a click on its
 // tab gives it (a rebuild that keeps the view) with its drawing; ShowMap_TabSwitchRebuild is its
-// rebuild alone, so that the drawing is the difference of the two. BatchStartup: the program
+// rebuild alone, so that the drawing is the difference of the two. ShowMap_PanPanPan: three pans
+// in quick succession until the last view is drawn (see there). BatchStartup: the program
 // started for a batch run on the demo table until it exits; it fails when the process maps a
 // QGIS or GDAL library.
 //
@@ -17,7 +18,6 @@
 
 #include "BenchSupport.h"
 #include "KorvalenMapPage.h"
-#include "KorvalenMapsImpl.h"
 #include "KorvalenProjectState.h"
 #include "MapViewer.h"
 #include "MapsFixture.h"
@@ -52,7 +52,6 @@ struct TBigMap
 {
     TBigMap()
     {
-        SetKorvalenMaps(&KorvalenMapsImplementation());
         TProjectState &s = State;
         s.FEcoParams.Load(TEcoSystem::esTerrestrisch);
         s.FParamCount = uint8_t(s.FEcoParams.Count());
@@ -113,6 +112,8 @@ struct TBigMap
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
+    // QGIS brought up as the program brings it up, before anything of it is made.
+    TMapsFixture Maps;
     TRecordingInteraction Ui;
     TScopedInteraction Scope{Ui};
     QTemporaryDir Dir;
@@ -180,6 +181,78 @@ void ShowMap_TabSwitchRebuild(benchmark::State &state)
     BenchSupport::PeakMemory(state);
 }
 BENCHMARK(ShowMap_TabSwitchRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Pan, pan, pan: three views of the shown map asked `pause_ms` apart on the page's map (the page
+// `width` x `height` pixels, the map the part of it beside the legend and the list), each one
+// stopping the drawing of the one before, as a user who drags the map three times asks them;
+// the time from the first pan until the last view is drawn. A drawing that does not stop holds
+// up the next: the canvas waits for the drawing it stops before it starts the new one. Pans 150
+// ms apart come late in a drawing here, while its polygons are drawn in bands (the part that
+// ignored a stop before). Counter last_ms: from the last pan; map_width, map_height: the map's
+// size in pixels.
+void ShowMap_PanPanPan(benchmark::State &state)
+{
+    TBigMap &map = BigMap();
+    map.Window.resize(int(state.range(1)), int(state.range(2)));
+    map.Page->Widget()->resize(map.Window.size());
+    map.Window.show();
+    QCoreApplication::processEvents();
+    map.Page->RemoveAllLayers();
+    map.Page->ShowMap(true);
+    QgsMapCanvas *canvas = map.Page->Viewer().Canvas();
+    // Drawings started, and the latest one that was started when a drawing ended: the view asked
+    // last is drawn once a drawing started after it has ended and no other started since.
+    int started = 0, ended = -1;
+    const QMetaObject::Connection starts =
+        QObject::connect(canvas, &QgsMapCanvas::renderStarting, canvas, [&started] { ++started; });
+    const QMetaObject::Connection ends =
+        QObject::connect(canvas, &QgsMapCanvas::mapCanvasRefreshed, canvas, [&started, &ended] { ended = started; });
+    const auto waitUntilDrawn = [&started, &ended](int asked) {
+        while (started <= asked || ended != started)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    };
+    canvas->refresh();
+    waitUntilDrawn(started);
+    double lastMs = 0;
+    // Right, left, and back to where it started, so that every round draws the same views.
+    const QgsRectangle home = canvas->extent();
+    const double step = home.width() / 10;
+    for (auto _ : state) {
+        QElapsedTimer timer, last;
+        timer.start();
+        int asked = 0;
+        for (const double shift : {step, -step, 0.0}) {
+            asked = started;
+            last.start();
+            canvas->setExtent(QgsRectangle(home.xMinimum() + shift, home.yMinimum() + shift / 2,
+                                           home.xMaximum() + shift, home.yMaximum() + shift / 2));
+            canvas->refresh();
+            if (shift != 0) {
+                QElapsedTimer pause;
+                pause.start();
+                while (pause.elapsed() < state.range(0))
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            }
+        }
+        waitUntilDrawn(asked);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        lastMs += double(last.nsecsElapsed()) / 1e6;
+    }
+    state.counters["last_ms"] = lastMs / double(state.iterations());
+    state.counters["map_width"] = canvas->width();
+    state.counters["map_height"] = canvas->height();
+    QObject::disconnect(starts);
+    QObject::disconnect(ends);
+    BenchSupport::PeakMemory(state);
+}
+BENCHMARK(ShowMap_PanPanPan)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->ArgNames({"pause_ms", "width", "height"})
+    ->Args({120, 1200, 800})
+    ->Args({150, 1200, 800})
+    ->Args({150, 2000, 2000});
 
 // The program on a copy of the demo table (300 plots).
 void BatchStartup(benchmark::State &state)

@@ -15,6 +15,8 @@ PACKAGES=(
   qttranslations5-l10n
   # GIS (gdal-bin: ogrinfo, for looking at written GIS files by hand)
   libqgis-dev qgis-providers libgdal-dev gdal-bin
+  # the GIS library's own dialogs (the rendering editor) in Dutch: qgis_nl.qm
+  qgis-common
   # Arial's metrics for the map labels and legend images
   fonts-liberation2
   # databases

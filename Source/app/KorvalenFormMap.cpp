@@ -6,6 +6,7 @@
 
 #include "KorvalenMaps.h"
 #include "KorvalenPageControl.h"
+#include "StatusNote.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -69,12 +70,10 @@ void TformKorvalen::actExportShapefileExecute()
 void TformKorvalen::ShowMapMessage(const QString &aText)
 {
     // A note only: unlike the status of long work it does not hold up the execute button, and it
-    // does not replace the text of work in progress. A pane too narrow for it shows it whole
-    // when the mouse rests on it.
-    if (FStatusText.isEmpty()) {
-        StatusMessage->setText(aText);
-        StatusMessage->setToolTip(aText);
-    }
+    // does not replace the text of work in progress. It takes a second line where the pane is
+    // too narrow for one.
+    if (FStatusText.isEmpty())
+        ShowNote(*StatusMessage, aText);
 }
 
 // --- the comparison windows ---------------------------------------------------------------------

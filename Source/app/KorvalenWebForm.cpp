@@ -90,10 +90,12 @@ void TformKorvalenWeb::FitToContent()
     const int natural = int(std::ceil(probe->size().width())) + chrome + scrollBar;
     probe->setTextWidth(1);
     const int narrowest = int(std::ceil(probe->size().width())) + chrome + scrollBar;
-    const int width = std::max({this->width(), std::min(natural, maxWidth), std::min(narrowest, area.width())});
+    // As wide and as high as the content of each click, no more: a popup left wide by a long name
+    // before would stand mostly empty beside the map.
+    const int width = std::max(std::min(natural, maxWidth), std::min(narrowest, area.width()));
     probe->setTextWidth(width - chrome - scrollBar);
     const int tall = int(std::ceil(probe->size().height())) + chrome;
-    const int height = std::max(this->height(), std::min(tall, maxHeight));
+    const int height = std::min(tall, maxHeight);
     if (width != this->width() || height != this->height()) {
         resize(width, height);
         if (isVisible())

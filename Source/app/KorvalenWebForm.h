@@ -4,9 +4,9 @@
 // children, created on first use and refilled on every click; it stays on top of its owner,
 // keeps its size in the settings and frees itself when closed. The caption is the caller's.
 //
-// The popup opens beside the point the user clicked, never over it, and grows with its content
-// (within the screen) so that a table reads without scrolling sideways; text wraps only between
-// words.
+// The popup opens beside the point the user clicked, never over it, and takes the size of its
+// content (within the screen) so that a table reads without scrolling sideways and no empty room
+// is left beside it; text wraps only between words.
 //
 // The content is the caller's HTML shown read-only: no script ever runs and nothing is fetched
 // from the network or the disk for it (images may come only as data: addresses). A click on a
@@ -31,7 +31,7 @@ public:
     // owner: the window the popup belongs to; it stays above it and is found among its children.
     explicit TformKorvalenWeb(QWidget *owner);
 
-    // Replaces the whole content by html, and widens the popup to it where the screen allows.
+    // Replaces the whole content by html, and fits the popup to it where the screen allows.
     void SetHTML(const QString &html);
     // Shows the popup beside a point of the screen (in global coordinates). An open popup stays
     // where the user has it, unless it covers the point.
@@ -48,7 +48,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The size the content needs, within the limits of the screen; never smaller than now.
+    // The size the content needs, within the limits of the screen.
     void FitToContent();
 
     bool FClosing = false;

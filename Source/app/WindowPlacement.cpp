@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +17,8 @@ namespace {
 const int PopupGap = 16;
 // The narrowest a popup is made to keep clear of its point.
 const int MinimumPopupWidth = 200;
+// How far a window keeps from another that it would otherwise hide: a title bar and a bit.
+const int CascadeOffset = 40;
 
 QScreen *ScreenOf(const QWidget *window)
 {
@@ -138,6 +141,26 @@ void TWindowPlacement::CentreOn(QWidget *window, const QWidget *over)
         centre = area.center();
     }
     window->move(centre - QPoint(outer.width() / 2, outer.height() / 2));
+    KeepOnScreen(window);
+}
+
+void TWindowPlacement::OffsetFrom(QWidget *window, const QWidget *other)
+{
+    if (!other || !other->isVisible() || window->isMaximized() || window->isFullScreen())
+        return;
+    const QPoint distance = window->pos() - other->pos();
+    if (std::abs(distance.x()) >= CascadeOffset || std::abs(distance.y()) >= CascadeOffset)
+        return;
+    const QRect area = AvailableArea(window);
+    const QMargins frame = FrameMargins(window);
+    const QPoint at = other->pos() + QPoint(CascadeOffset, CascadeOffset);
+    // Within the screen from there on, not moved back over the other.
+    const QSize room(area.right() + 1 - at.x() - frame.left() - frame.right(),
+                     area.bottom() + 1 - at.y() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    window->move(at);
     KeepOnScreen(window);
 }
 

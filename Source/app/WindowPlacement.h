@@ -37,6 +37,10 @@ public:
     static void KeepOnScreen(QWidget *window);
     // Centres the window on another (on the screen when over is null), within the screen.
     static void CentreOn(QWidget *window, const QWidget *over);
+    // A window that would open exactly over another (two windows of the same kind, each centred
+    // on the main window) opens offset from it, down and to the right, within the screen: made
+    // smaller where the screen has no room for it beside the other. Elsewhere it stays.
+    static void OffsetFrom(QWidget *window, const QWidget *other);
     // Places the window beside a point of the screen without covering it: right of the point
     // where it fits, else left of it, else below or above it; always within the screen.
     static void PlaceBeside(QWidget *window, const QPoint &globalPoint);

@@ -1,11 +1,13 @@
 #include "BandDrawing.h"
 
+#include "WorkerPool.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 
 #include <qgscoordinatetransform.h>
 #include <qgsfillsymbol.h>
+#include <qgsfeedback.h>
 #include <qgsfillsymbollayer.h>
 #include <qgsgeometry.h>
 #include <qgsmaptopixel.h>
@@ -81,6 +83,11 @@ bool TBandDrawing::Possible(QgsRenderContext &context, const std::vector<QgsSymb
     return true;
 }
 
+bool TBandDrawing::Stopped(const QgsRenderContext &context)
+{
+    return context.renderingStopped() || (context.feedback() && context.feedback()->isCanceled());
+}
+
 void TBandDrawing::DrawOne(const TItem &item, QgsSymbol &symbol, QgsRenderContext &context)
 {
     QgsFeature feature(item.Id);
@@ -99,7 +106,10 @@ bool TBandDrawing::Draw(QgsRenderContext &context, const QgsFields &fields, cons
         return false;
     QImage *picture = Picture(context);
     const int height = picture->height();
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    // The threads besides this one that the process's processors allow now: inside the GIS
+    // library's own drawing threads (two maps drawn at once) they are shared, not multiplied.
+    const TExtraThreads extra(MostThreads - 1);
+    const int threads = 1 + extra.Count();
     if (threads < 2)
         return false;
 
@@ -158,8 +168,11 @@ bool TBandDrawing::Draw(QgsRenderContext &context, const QgsFields &fields, cons
     }
 
     // A band's rows in the picture are read and written only by the thread that draws the band.
+    // Every thread watches the stop of the drawing itself, not that of its copy of the context:
+    // a pan or zoom cancels the drawing, which then ends within the band each thread is at.
     std::atomic<int> nextBand{0};
     std::atomic<bool> failed{false};
+    const auto stopped = [&context] { return Stopped(context); };
     std::exception_ptr failure;
     std::mutex failureMutex;
     const auto work = [&](TOwn &o) {
@@ -174,12 +187,12 @@ bool TBandDrawing::Draw(QgsRenderContext &context, const QgsFields &fields, cons
             for (const auto &symbol : o.Symbols)
                 if (symbol)
                     symbol->startRender(o.Context, fields);
-            for (int b = nextBand++; b < bandCount && !failed; b = nextBand++) {
+            for (int b = nextBand++; b < bandCount && !failed && !stopped(); b = nextBand++) {
                 const size_t from = size_t(b) * size_t(bandHeight) * size_t(stride);
                 const size_t size = size_t(std::min(height - b * bandHeight, bandHeight)) * size_t(stride);
                 std::memcpy(ownRows + from, rows + from, size);
                 for (const int i : bands[size_t(b)]) {
-                    if (o.Context.renderingStopped())
+                    if (stopped())
                         break;
                     const TItem &item = items[size_t(i)];
                     DrawOne(item, *o.Symbols[size_t(item.Symbol)], o.Context);

@@ -37,6 +37,9 @@ public:
 
     // Fewer items are drawn one after the other: the threads would cost more than they save.
     static constexpr size_t MinimumItems = 2000;
+    // The most threads one drawing takes, its caller's included; fewer when the process's
+    // budget of processors (TExtraThreads) holds fewer.
+    static constexpr int MostThreads = 8;
 
     // Whether the symbols (nullptr entries are never used) on this context can be drawn in bands:
     // plain fills and outlines that draw nothing beyond their outline's width, on a picture in
@@ -46,9 +49,15 @@ public:
     // Draws the items in their order with symbols[item.Symbol], which were started on the context
     // with these fields, and returns true; returns false, having drawn nothing, when they cannot be
     // drawn in bands (too few, Possible is false, a feature in another coordinate system). What a
-    // symbol throws while drawing is thrown again once every thread has stopped.
+    // symbol throws while drawing is thrown again once every thread has stopped. When the drawing
+    // is stopped meanwhile (Stopped), each thread ends at its next polygon and the picture is left
+    // part drawn, as QGIS leaves a cancelled layer.
     static bool Draw(QgsRenderContext &context, const QgsFields &fields, const std::vector<QgsSymbol *> &symbols,
                      const std::vector<TItem> &items);
+
+    // Whether the drawing on the context has been asked to stop: its flag, or its feedback
+    // cancelled. The drawing threads ask it as QGIS's own drawing threads do.
+    static bool Stopped(const QgsRenderContext &context);
 
     // Draws one item on the context, as the threads draw it.
     static void DrawOne(const TItem &item, QgsSymbol &symbol, QgsRenderContext &context);

@@ -14,6 +14,7 @@
 #include "MapViewer.h"
 #include "PaneWidth.h"
 #include "ScaleBar.h"
+#include "StatusNote.h"
 #include "UserInteraction.h"
 #include "WindowPlacement.h"
 
@@ -66,6 +67,25 @@ const size_t MaxLegendLabels = 256;
 // The factors of the result maps by the names the drop-down list shows.
 const char *const FactorItems[] = {"pH", "Trofie", "GVG", "GLG", "Saliniteit", "Kwel"};
 
+// Runs change (which may move or resize the canvas) with the map kept where it is on the screen:
+// the same scale, and every map point under the same screen pixel as before.
+void HoldMapInPlace(QgsMapCanvas &canvas, const std::function<void()> &change)
+{
+    QWidget *view = canvas.viewport();
+    const QPoint before = view->mapToGlobal(QPoint(0, 0));
+    const QSize sizeBefore = view->size();
+    const QgsRectangle extent = canvas.extent();
+    const double perPixel = canvas.mapUnitsPerPixel();
+    change();
+    const QPoint moved = view->mapToGlobal(QPoint(0, 0)) - before;
+    const QSize size = view->size();
+    if ((moved.isNull() && size == sizeBefore) || extent.isEmpty() || perPixel <= 0)
+        return;
+    const double left = extent.xMinimum() + moved.x() * perPixel, top = extent.yMaximum() - moved.y() * perPixel;
+    canvas.setExtent(QgsRectangle(left, top - size.height() * perPixel, left + size.width() * perPixel, top));
+    canvas.refresh();
+}
+
 // A polygon layer of a map file drawn as outlines only.
 void DrawOutlinesOnly(QgsVectorLayer &layer)
 {
@@ -94,6 +114,9 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     // A map asked for here is reported here, not behind this window in the main window.
     for (TMapViewer *viewer : {FGIS, FGIS1, FGIS2})
         viewer->ShowMessage = [this](const QString &text) { ShowMapMessage(text); };
+    // The cell whose attributes the pane shows is marked in a colour that no class of a
+    // difference legend has (the library's yellow is that of "no difference").
+    FGIS->Canvas()->setSelectionColor(QColor(255, 0, 255));
     FGIS1->Canvas()->setObjectName(QStringLiteral("GIS1"));
     FGIS2->Canvas()->setObjectName(QStringLiteral("GIS2"));
     AskLegendPosition = [this] {
@@ -117,6 +140,10 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
         if (id == FAttributesLayerId)
             ClearAttributes();
     });
+
+    // The side-by-side viewers share one legend, that of the left viewer: a rendering edited there
+    // is that of the map (or the marker) on both sides.
+    connect(FGIS1, &TMapViewer::RenderingEdited, this, [this](QgsMapLayer *layer) { ShareRendering(*layer); });
 
     // The side-by-side viewers follow each other's view.
     connect(FGIS1->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS1, *FGIS2); });
@@ -359,12 +386,11 @@ void TformKorvalenCompareMaps::BuildControls()
     layout->addLayout(files);
     layout->addWidget(PageControl, 1);
 
-    // Notes on this window's maps, whole: a long one wraps, and its text can be copied.
+    // Notes on this window's maps, whole (ShowNote), and their text can be copied.
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusMessage = new QLabel(StatusBar);
     StatusMessage->setObjectName(QStringLiteral("StatusMessage"));
-    StatusMessage->setWordWrap(true);
     StatusMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     StatusBar->addWidget(StatusMessage, 1);
     layout->addWidget(StatusBar);
@@ -373,16 +399,23 @@ void TformKorvalenCompareMaps::BuildControls()
 
 void TformKorvalenCompareMaps::ShowMapMessage(const QString &text)
 {
-    StatusMessage->setText(text);
-    StatusMessage->setToolTip(text);
+    ShowNote(*StatusMessage, text);
 }
 
 void TformKorvalenCompareMaps::FitSidePanes()
 {
-    // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls.
-    WidenPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom);
-    WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
-    WidenPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
+    // The maps keep at least MapRoom each; beyond it a legend or the attribute pane scrolls. A
+    // legend fits the classes of the factor shown, and the maps beside it keep their view.
+    HoldMapViews({FGIS->Canvas()},
+                 [this] { FitPane(*FCalcSplitter, 0, ItemViewWidthHint(*FGIS->Legend()), LegendMaxShare, 1, MapRoom); });
+    // The attribute pane empties and fills with each click: it only widens, and the map beside it
+    // stays where it is on the screen meanwhile.
+    HoldMapInPlace(*FGIS->Canvas(), [this] {
+        WidenPane(*FCalcSplitter, 2, ItemViewWidthHint(*GIS_ControlAttributes), SidePaneMaxShare, 1, MapRoom);
+    });
+    HoldMapViews({FGIS1->Canvas(), FGIS2->Canvas()}, [this] {
+        FitPane(*FVisualSplitter, 0, ItemViewWidthHint(*FGIS1->Legend()), LegendMaxShare, 1, 2 * MapRoom);
+    });
 }
 
 void TformKorvalenCompareMaps::ClearAttributes()
@@ -621,6 +654,20 @@ void TformKorvalenCompareMaps::ApplyComparisonLegend(QgsVectorLayer &layer, int 
         HideDefaultSectionInLegend(project->layerTreeRoot()->findLayer(&layer), legend);
     layer.setRenderer(CreateLegendRenderer(legend));
     layer.triggerRepaint();
+}
+
+void TformKorvalenCompareMaps::ShareRendering(const QgsMapLayer &edited)
+{
+    for (const bool marker : {false, true}) {
+        auto *left = qobject_cast<const QgsVectorLayer *>(&edited);
+        QgsVectorLayer *right = FGIS2->VectorLayer(LayerId(*FGIS2, marker));
+        if (!left || edited.id() != LayerId(*FGIS1, marker) || !right || !left->renderer())
+            continue;
+        right->setRenderer(left->renderer()->clone());
+        right->setOpacity(left->opacity());
+        right->triggerRepaint();
+        FGIS2->Redraw();
+    }
 }
 
 void TformKorvalenCompareMaps::RefreshDifferenceLegend()
@@ -872,8 +919,7 @@ void TformKorvalenCompareMaps::Follow(TMapViewer &from, TMapViewer &to)
         && Same(perPixel, b->mapUnitsPerPixel()))
         return;
     FFollowing = true;
-    const QSize size = b->mapSettings().outputSize();
-    b->setExtent(QgsRectangle::fromCenterAndSize(centre, size.width() * perPixel, size.height() * perPixel));
+    SetMapView(*b, centre, perPixel);
     b->refresh();
     FFollowing = false;
 }

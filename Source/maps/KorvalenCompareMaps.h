@@ -41,6 +41,7 @@ class QStackedWidget;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class QgsMapLayer;
 class QgsMapTool;
 class QgsPointXY;
 class QgsRectangle;
@@ -77,6 +78,9 @@ public:
     // The legend classes of the site factor on a comparison layer, by the window's mode.
     void ApplyComparisonLegend(QgsVectorLayer &layer, int factor);
     void RefreshDifferenceLegend();
+    // A rendering edited through the side-by-side window's legend (that of the left viewer) goes
+    // to the right viewer's layer of the same role ("Kaart" or "Punt") as well.
+    void ShareRendering(const QgsMapLayer &edited);
     void RefreshComparisonLegends();
     void cmxEIVChange();
     void chkContoursClick();

@@ -29,6 +29,7 @@
 #include <qgsfeature.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptopixel.h>
+#include <qgsproject.h>
 #include <qgsmarkersymbol.h>
 #include <qgsmarkersymbollayer.h>
 #include <qgssinglesymbolrenderer.h>
@@ -82,8 +83,13 @@ void TformKorvalenCompareMaps::GISMouseDown(const QPoint &pixel)
         return;
     const QgsFeature feature = LocateFeatureAt(*layer, *Viewer().Canvas(), MapPoint(Viewer(), pixel));
     ClearAttributes();
+    // The cell (or polygon) whose attributes the pane shows is marked on the map.
+    for (QgsMapLayer *other : Viewer().Project()->mapLayers())
+        if (auto *vector = qobject_cast<QgsVectorLayer *>(other))
+            vector->removeSelection();
     if (!feature.isValid())
         return;
+    layer->selectByIds(QgsFeatureIds() << feature.id());
     FAttributesLayerId = layer->id();
     const QgsFields fields = feature.fields();
     GIS_ControlAttributes->setRowCount(fields.count());
@@ -156,8 +162,12 @@ void TformKorvalenCompareMaps::ShowPointComparison(const QPoint &pixel, TMapView
 
 void TformKorvalenCompareMaps::CopyComparisonMapToClipboard()
 {
-    if (Viewer().IsEmpty())
+    if (Viewer().IsEmpty()) {
+        // Copying nothing without a word would leave the user pasting whatever was there before.
+        ShowWarning(QStringLiteral("Er is geen kaart om te kopiëren. Bereken eerst het verschil met "
+                                   "\"Bereken verschil\"."));
         return;
+    }
     const int position = AskLegendPosition ? AskLegendPosition() : int(lpNone);
     // The dialog leaves the screen before the map is taken.
     UI().processEvents();

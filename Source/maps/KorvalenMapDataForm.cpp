@@ -5,6 +5,8 @@
 #include "MapViewer.h"
 #include "WindowPlacement.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +23,24 @@
 namespace {
 const char FormName[] = "formKorvalenMapData";
 const int FidRole = Qt::UserRole + 1;
+
+// The largest part of the map (in global coordinates) that the window does not cover: the whole
+// map when it covers none of it, the whole map too when it covers all of it.
+QRect UncoveredPart(const QRect &map, const QRect &window)
+{
+    const QRect covered = map.intersected(window);
+    if (covered.isEmpty())
+        return map;
+    QRect best;
+    for (const QRect &part : {QRect(map.topLeft(), QPoint(covered.left() - 1, map.bottom())),
+                              QRect(QPoint(covered.right() + 1, map.top()), map.bottomRight()),
+                              QRect(map.topLeft(), QPoint(map.right(), covered.top() - 1)),
+                              QRect(QPoint(map.left(), covered.bottom() + 1), map.bottomRight())})
+        if (part.isValid() && qint64(part.width()) * part.height() > qint64(best.width()) * best.height())
+            best = part;
+    return best.isValid() ? best : map;
+}
+
 } // namespace
 
 TformKorvalenMapData::TformKorvalenMapData(QWidget *owner)
@@ -146,14 +166,20 @@ void TformKorvalenMapData::ZoomToActiveShape()
         return;
     }
     QgsMapCanvas *canvas = MapForm->Canvas();
-    canvas->freeze(true);
     Flayer->selectByIds(QgsFeatureIds() << fid);
-    if (box.isEmpty())
-        canvas->setCenter(box.center());
-    else
-        canvas->setExtent(box);
-    // Half the zoom factor: the feature in the middle of a view twice as wide and high.
-    canvas->zoomByFactor(2.0);
-    canvas->freeze(false);
+    // Half the zoom factor: the feature in the middle of a view twice as wide and high. The view
+    // is the part of the map that this window, which stays on top, leaves in sight.
+    QWidget *view = canvas->viewport();
+    const QRect map(view->mapToGlobal(QPoint(0, 0)), view->size());
+    if (map.isEmpty())
+        return;
+    const QRect part = UncoveredPart(map, isVisible() && view->isVisible() ? frameGeometry() : QRect());
+    double perPixel = canvas->mapUnitsPerPixel();
+    if (!box.isEmpty())
+        perPixel = std::max(2 * box.width() / part.width(), 2 * box.height() / part.height());
+    // The map point at the part's centre is the feature's centre.
+    const QPointF centre = QRectF(part).center() - QPointF(map.topLeft());
+    const double left = box.center().x() - centre.x() * perPixel, top = box.center().y() + centre.y() * perPixel;
+    canvas->setExtent(QgsRectangle(left, top - map.height() * perPixel, left + map.width() * perPixel, top));
     canvas->refresh();
 }

@@ -447,7 +447,10 @@ void TMapPage::ShowMap(bool keepExtent)
 void TMapPage::ShowMapLayers(bool keepExtent)
 {
     const bool restore = keepExtent && FMapShown;
-    const QgsRectangle keptExtent = FViewer->Extent();
+    // The view the user sees: its centre and scale, whatever width the map gets beside the panes
+    // of the new legend and list.
+    const QgsPointXY keptCentre = FViewer->Canvas()->center();
+    const double keptPerPixel = FViewer->Canvas()->mapUnitsPerPixel();
     const int factor = FactorOnMap();
     const TProjectState *state = FHost.State;
     const auto shown = [state, factor] {
@@ -550,12 +553,18 @@ void TMapPage::ShowMapLayers(bool keepExtent)
     if (node)
         FViewer->Legend()->layerTreeModel()->refreshLayerLegend(node);
 
-    FViewer->SetExtent(restore ? keptExtent : value->extent());
+    lstTypesWithoutEIV->clear();
+    lstTypesWithoutEIV->addItems(content.TypesWithoutValue.Sorted());
+    // The panes take the widths of the new legend and list before the view is set, so that a
+    // map shown whole is whole beside them.
+    FitSidePanes();
+    if (restore)
+        SetMapView(*FViewer->Canvas(), keptCentre, keptPerPixel);
+    else
+        FViewer->SetExtent(value->extent());
     FMapShown = true;
     FViewer->Redraw();
     FViewer->SetActiveLayer(value);
-    lstTypesWithoutEIV->clear();
-    lstTypesWithoutEIV->addItems(content.TypesWithoutValue.Sorted());
 }
 
 void TMapPage::ApplyValueLegend(QgsVectorLayer &layer, int factor)
@@ -611,12 +620,15 @@ void TMapPage::TrackbarChange()
 
 void TMapPage::FitSidePanes()
 {
-    // The map keeps at least MapRoom; beyond it the legend and the list scroll sideways.
-    WidenPane(*SplitterMap, 0, ItemViewWidthHint(*FViewer->Legend()), LegendMaxShare, 1, MapRoom);
-    const auto *title = SplitterMap->widget(2)->findChild<QLabel *>();
-    const int heading = title ? title->sizeHint().width() : 0;
-    WidenPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), SidePaneMaxShare, 1,
-              MapRoom);
+    // The map keeps at least MapRoom; beyond it the legend and the list scroll sideways. Room a
+    // pane gives back goes to the map, which shows more at the same scale.
+    HoldMapViews({FViewer->Canvas()}, [this] {
+        FitPane(*SplitterMap, 0, ItemViewWidthHint(*FViewer->Legend()), LegendMaxShare, 1, MapRoom);
+        const auto *title = SplitterMap->widget(2)->findChild<QLabel *>();
+        const int heading = title ? title->sizeHint().width() : 0;
+        FitPane(*SplitterMap, 2, std::max(ItemViewWidthHint(*lstTypesWithoutEIV), heading), SidePaneMaxShare, 1,
+                MapRoom);
+    });
 }
 
 void TMapPage::UpdateActions()

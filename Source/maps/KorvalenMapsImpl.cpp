@@ -7,6 +7,7 @@
 #include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
 #include "QgisRuntime.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 
@@ -35,6 +36,13 @@ public:
         TformKorvalenCompareMaps *form = calc ? static_cast<TformKorvalenCompareMaps *>(new TformKorvalenCompareMapsCalc(host))
                                               : new TformKorvalenCompareMapsVisual(host);
         form->SetMode(mode);
+        // The other comparison window, open, is not hidden behind this one.
+        const QString other = calc ? QStringLiteral("formKorvalenCompareMapsVisual")
+                                   : QStringLiteral("formKorvalenCompareMapsCalc");
+        if (host.Window)
+            for (auto *open : host.Window->findChildren<TformKorvalenCompareMaps *>(other, Qt::FindDirectChildrenOnly))
+                if (open->isVisible())
+                    TWindowPlacement::OffsetFrom(form, open);
         form->show();
         return form;
     }

@@ -4,23 +4,69 @@
 #include "KorvalenError.h"
 #include "WindowPlacement.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
+#include <map>
 #include <memory>
 
+#include <qgsfillsymbollayer.h>
+#include <qgslegendsymbolitem.h>
 #include <qgsmapcanvas.h>
 #include <qgsrasterlayer.h>
+#include <qgsrenderer.h>
 #include <qgsrendererpropertiesdialog.h>
 #include <qgsrasterlayerproperties.h>
 #include <qgsstyle.h>
+#include <qgssymbol.h>
 #include <qgsvectorlayer.h>
 
 const char *const LayerRenderingDialogName = "formLayerRendering";
 
 namespace {
+
+// Titles of the dialogs that the editor opens (the dialog of one rule) in the library's Dutch:
+// the library sets some of them untranslated, though its translation holds them.
+class TDutchTitles : public QObject
+{
+public:
+    explicit TDutchTitles(QDialog &editor) : QObject(&editor), FEditor(editor)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && Within(*window)) {
+                const QByteArray title = window->windowTitle().toUtf8();
+                const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
+                if (dutch != window->windowTitle())
+                    window->setWindowTitle(dutch);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // A window opened from within the editor (QWidget::isAncestorOf stops at windows).
+    bool Within(const QWidget &window) const
+    {
+        for (const QObject *parent = window.parent(); parent; parent = parent->parent())
+            if (parent == &FEditor)
+                return true;
+        return false;
+    }
+
+    QDialog &FEditor;
+};
 
 // The editor for the layer, not yet shown; nullptr for a layer that cannot be drawn (a web map
 // whose service did not answer). It closes unaccepted when the layer goes meanwhile.
@@ -44,7 +90,11 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
         return nullptr;
     }
     dialog->setObjectName(QString::fromLatin1(LayerRenderingDialogName));
+    // Above every window of the program: the popups and the attribute window stay on top of
+    // theirs, and must not cover the editor's buttons while it holds the program.
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog->setWindowTitle(QStringLiteral("Opmaak van kaartlaag '%1'").arg(layer.name()));
+    new TDutchTitles(*dialog);
     // The library's own size and column widths leave the class texts and rules of a legend cut
     // off.
     dialog->resize(dialog->size().expandedTo(QSize(760, 560)));
@@ -52,10 +102,61 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
         if (classes->model())
             for (int column = 0; column < classes->model()->columnCount(); ++column)
                 classes->resizeColumnToContents(column);
-    TWindowPlacement::CentreOn(dialog.get(), parent ? parent->window() : nullptr);
+    // On the window it was opened from, wherever it was the time before. The library gives its
+    // editors their last size and place when they show, so they are centred once more then.
+    QWidget *over = parent ? parent->window() : nullptr;
+    TWindowPlacement::CentreOn(dialog.get(), over);
+    QTimer::singleShot(0, dialog.get(), [editor = dialog.get(), owner = QPointer<QWidget>(over)] {
+        TWindowPlacement::CentreOn(editor, owner);
+    });
     // The editors hold the layer itself: they must not outlive it.
     QObject::connect(&layer, &QgsMapLayer::willBeDeleted, dialog.get(), &QDialog::reject);
     return dialog;
+}
+
+// Per legend entry of a vector layer's rendering (by its rule key) and per fill of its symbol
+// (by index): the fill colour of the fills whose outline is drawn in that colour.
+using TOutlinesInFill = std::map<QString, std::map<int, QColor>>;
+
+TOutlinesInFill OutlinesInFillColour(const QgsFeatureRenderer *renderer)
+{
+    TOutlinesInFill outlines;
+    if (!renderer)
+        return outlines;
+    for (const QgsLegendSymbolItem &item : renderer->legendSymbolItems()) {
+        const QgsSymbol *symbol = item.symbol();
+        for (int i = 0; symbol && i < symbol->symbolLayerCount(); ++i)
+            if (const auto *fill = dynamic_cast<const QgsSimpleFillSymbolLayer *>(symbol->symbolLayer(i)))
+                if (fill->strokeColor() == fill->color())
+                    outlines[item.ruleKey()][i] = fill->color();
+    }
+    return outlines;
+}
+
+// Outlines drawn in their fill's colour follow a new fill colour chosen in the editor: the
+// library's colour button changes the fill alone, which would leave the old colour round it.
+void OutlinesFollowFills(QgsFeatureRenderer *renderer, const TOutlinesInFill &before)
+{
+    if (!renderer)
+        return;
+    for (const QgsLegendSymbolItem &item : renderer->legendSymbolItems()) {
+        const auto entry = before.find(item.ruleKey());
+        if (entry == before.end() || !item.symbol())
+            continue;
+        std::unique_ptr<QgsSymbol> symbol(item.symbol()->clone());
+        bool changed = false;
+        for (const auto &[index, oldFill] : entry->second) {
+            auto *fill = index < symbol->symbolLayerCount()
+                             ? dynamic_cast<QgsSimpleFillSymbolLayer *>(symbol->symbolLayer(index))
+                             : nullptr;
+            if (fill && fill->color() != oldFill && fill->strokeColor() == oldFill) {
+                fill->setStrokeColor(fill->color());
+                changed = true;
+            }
+        }
+        if (changed)
+            renderer->setLegendSymbolItem(item.ruleKey(), symbol.release());
+    }
 }
 
 } // namespace
@@ -69,9 +170,13 @@ bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *paren
                                                         ? QStringLiteral("voor dit soort kaartlaag is er geen")
                                                         : QStringLiteral("de kaartlaag kan niet worden gelezen")));
     QPointer<QgsMapLayer> alive(&layer);
+    auto *vector = qobject_cast<QgsVectorLayer *>(&layer);
+    const TOutlinesInFill outlines = OutlinesInFillColour(vector ? vector->renderer() : nullptr);
     return ExecAndDispose(std::move(dialog), [&](QDialog *, int code) {
         if (code != QDialog::Accepted || !alive)
             return false;
+        if (vector)
+            OutlinesFollowFills(vector->renderer(), outlines);
         layer.triggerRepaint();
         if (canvas)
             canvas->refresh();

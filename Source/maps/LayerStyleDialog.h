@@ -15,7 +15,9 @@ class QgsMapLayer;
 // The object name of the editor window, by which tests find it.
 extern const char *const LayerRenderingDialogName; // "formLayerRendering"
 
-// Runs the editor modally and redraws the map when the user accepted; true then. Throws
+// Runs the editor modally, above every window of the program and centred on the parent's
+// window, and redraws the map when the user accepted; true then. Outlines that were drawn in
+// their fill's colour take a fill colour the user chose. Throws
 // EKorvalenError naming the layer when it has no editor (a layer that cannot be read).
 bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *parent);
 

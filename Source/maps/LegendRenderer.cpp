@@ -15,6 +15,7 @@
 #include <qgslayertreelayer.h>
 #include <qgsmaplayerlegend.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ QString Quoted(const QString &field)
 }
 
 } // namespace
+
+const char *const DefaultSectionLabel = "Overige vlakken (niet in de legenda)";
 
 QColor DefaultOutlineColor()
 {
@@ -159,7 +162,7 @@ public:
     };
 
     TSectionRenderer(Rule *root, const QString &field, const std::vector<TRange> &ranges)
-        : QgsRuleBasedRenderer(root), FField(field), FRanges(ranges)
+        : QgsRuleBasedRenderer(root), FField(field), FRanges(ranges), FRules(RuleTexts(root))
     {
     }
 
@@ -178,6 +181,9 @@ public:
             copied[i]->setRuleKey(original[i]->ruleKey());
         auto *copy = new TSectionRenderer(root, FField, FRanges);
         copy->FHatching = FHatching;
+        // The ranges belong to the rules they were made for, not to what the copy's rules become
+        // (the rendering editor works on a copy).
+        copy->FRules = FRules;
         copyRendererData(copy);
         return copy;
     }
@@ -190,7 +196,12 @@ public:
         FHatched.clear();
         FSymbols.clear();
         FQueue.clear();
-        for (Rule *rule : rootRule()->children()) {
+        // Rules edited since the ranges were made (a class bound, a rule added or removed) are
+        // taken by their expressions; rules within rules by the rule-based renderer's own way.
+        const RuleList children = rootRule()->children();
+        FByNumbers = RuleTexts(rootRule()) == FRules;
+        FNested = std::any_of(children.begin(), children.end(), [](Rule *rule) { return !rule->children().isEmpty(); });
+        for (Rule *rule : children) {
             std::unique_ptr<QgsSymbol> hatched(FHatchIndex >= 0 && rule->symbol() ? rule->symbol()->clone() : nullptr);
             if (hatched) {
                 for (int i = 0; i < hatched->symbolLayerCount(); ++i)
@@ -204,15 +215,19 @@ public:
         }
         // Large maps are drawn at the end, on several threads, when their symbols allow it.
         FFields = fields;
-        FDeferred = TBandDrawing::Possible(context, FSymbols);
+        FDeferred = !FNested && TBandDrawing::Possible(context, FSymbols);
     }
 
     void stopRender(QgsRenderContext &context) override
     {
         if (FDeferred && !context.renderingStopped()) {
             if (!TBandDrawing::Draw(context, FFields, FSymbols, FQueue))
-                for (const TBandDrawing::TItem &item : FQueue)
+                for (const TBandDrawing::TItem &item : FQueue) {
+                    // A pan or zoom meanwhile: the next drawing is wanted, not the rest of this.
+                    if (TBandDrawing::Stopped(context))
+                        break;
                     TBandDrawing::DrawOne(item, *FSymbols[size_t(item.Symbol)], context);
+                }
         }
         std::vector<TBandDrawing::TItem>().swap(FQueue);
         FSymbols.clear();
@@ -235,6 +250,8 @@ public:
     bool renderFeature(const QgsFeature &feature, QgsRenderContext &context, int layer, bool selected,
                        bool drawVertexMarker) override
     {
+        if (FNested)
+            return QgsRuleBasedRenderer::renderFeature(feature, context, layer, selected, drawVertexMarker);
         const RuleList rules = rootRule()->children();
         const bool hatched = !FHatched.empty() && Hatched(feature, FHatchIndex);
         double value = 0;
@@ -258,27 +275,46 @@ public:
         // A class switched off in the legend still takes its polygons: they are not drawn, and
         // not by the else rule either.
         bool taken = false;
-        const int sections = std::min(int(FRanges.size()), rules.count());
-        for (int i = 0; i < sections && numeric; ++i) {
-            const TRange &range = FRanges[size_t(i)];
-            const bool inside = range.Lower == range.Upper ? qgsDoubleNear(value - range.Lower, 0.0)
-                                                           : value - range.Lower >= 0 && value - range.Upper < 0;
+        for (int i = 0; i < rules.count(); ++i) {
+            Rule *rule = rules[i];
+            if (rule->isElse())
+                continue;
+            bool inside = false;
+            if (FByNumbers && size_t(i) < FRanges.size()) {
+                const TRange &range = FRanges[size_t(i)];
+                inside = numeric && (range.Lower == range.Upper ? qgsDoubleNear(value - range.Lower, 0.0)
+                                                                : value - range.Lower >= 0 && value - range.Upper < 0);
+            } else {
+                inside = rule->isScaleOK(context.rendererScale()) && rule->isFilterOK(feature, &context);
+            }
             taken = taken || inside;
-            if (inside && rules[i]->active())
+            if (inside && rule->active())
                 draw(i);
         }
-        for (int i = sections; i < rules.count() && !taken; ++i)
+        for (int i = 0; i < rules.count() && !taken; ++i)
             if (rules[i]->active() && rules[i]->isElse())
                 draw(i);
         return drawn;
     }
 
 private:
+    // What the ranges stand for: each rule's filter, and which is the else rule.
+    static QStringList RuleTexts(Rule *root)
+    {
+        QStringList texts;
+        for (Rule *rule : root->children())
+            texts << (rule->isElse() ? QStringLiteral("ELSE") : QStringLiteral("IF ") + rule->filterExpression());
+        return texts;
+    }
+
     // Symbol i of FSymbols; nullptr beyond them.
     QgsSymbol *SymbolAt(int i) const { return i >= 0 && size_t(i) < FSymbols.size() ? FSymbols[size_t(i)] : nullptr; }
 
     QString FField;
     std::vector<TRange> FRanges;
+    QStringList FRules;
+    bool FByNumbers = true; // while drawing: the rules are still those of the ranges
+    bool FNested = false;   // while drawing: a rule holds rules of its own
     bool FHatching = false;
     int FValueIndex = -1;
     int FHatchIndex = -1;
@@ -299,8 +335,11 @@ QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend)
     for (const TLegendSection &section : legend.Sections)
         root->appendChild(new QgsRuleBasedRenderer::Rule(SectionSymbol(section), 0, 0, section.Filter,
                                                          section.Text));
-    auto *otherwise = new QgsRuleBasedRenderer::Rule(SectionSymbol(legend.Default), 0, 0, QString(),
-                                                     legend.Default.Text);
+    // The rendering editor lists this rule too: by the program's name for it, not as an unnamed
+    // "ELSE".
+    auto *otherwise = new QgsRuleBasedRenderer::Rule(
+        SectionSymbol(legend.Default), 0, 0, QString(),
+        legend.Default.Text.isEmpty() ? QString::fromUtf8(DefaultSectionLabel) : legend.Default.Text);
     otherwise->setIsElse(true);
     root->appendChild(otherwise);
 

@@ -36,6 +36,10 @@ struct TLegend
     QList<TLegendSection> Sections;
 };
 
+// The name of the rule for polygons that no class takes, as the rendering editor shows it; the
+// program's own legend leaves that rule out.
+extern const char *const DefaultSectionLabel;
+
 // The outline that the map draws when outlines are switched on.
 QColor DefaultOutlineColor();
 
@@ -59,7 +63,8 @@ TLegend UnclassedComparisonLegend(bool contours);
 // A rule-based renderer of the legend. The caller owns it. When every section gives its query in
 // numbers too, the map is drawn by those numbers (the same classes, without evaluating an
 // expression per polygon, which on a large map costs more than the drawing itself); the rules
-// stay as they are for the legend, identification and saved styles.
+// stay as they are for the legend, identification and saved styles. Rules edited later (in the
+// rendering editor) are drawn by their own expressions.
 QgsFeatureRenderer *CreateLegendRenderer(const TLegend &legend);
 
 // Polygons whose valued types cover less than a fifth of them (0 < PERC_TOT < 20) are hatched

@@ -7,6 +7,7 @@
 #include "UserInteraction.h"
 #include "VectorFile.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWheelEvent>
@@ -223,7 +224,12 @@ bool TMapViewer::EditLayerRendering(QgsMapLayer *layer)
     if (!layer)
         return false;
     try {
-        return ::EditLayerRendering(*layer, FCanvas, FCanvas->window());
+        QPointer<QgsMapLayer> alive(layer);
+        if (!::EditLayerRendering(*layer, FCanvas, FCanvas->window()))
+            return false;
+        if (alive)
+            emit RenderingEdited(layer);
+        return true;
     } catch (const std::exception &e) {
         ShowError(ErrorText(e));
         return false;
@@ -282,8 +288,10 @@ QString TMapViewer::ServiceFailureText(const QString &layerName, const QString &
     if (reason.isEmpty())
         reason = QStringLiteral("de kaartdienst antwoordt niet");
     QString text = QStringLiteral("Kaartlaag '%1' kan niet worden getoond: %2").arg(layerName, reason);
+    // The address, often longer than the rest, on a line of its own: the reason stays readable
+    // in a status bar that is too narrow for both.
     if (!address.isEmpty())
-        text += QStringLiteral(" (%1)").arg(address);
+        text += QStringLiteral("\n(%1)").arg(address);
     return text;
 }
 

@@ -79,10 +79,10 @@ public:
     std::function<bool()> WheelZoomEnabled;
     // Where notes on failing map services go; empty: the interaction's status text.
     std::function<void(const QString &)> ShowMessage;
-    // "Kaartlaag '<name>' kan niet worden getoond: <reason> (<address>)" as a note: the reason
-    // first, so that a narrow status bar cuts off the address rather than the reason.
+    // "Kaartlaag '<name>' kan niet worden getoond: <reason>" as a note, and the service's address
+    // in brackets on a second line, so that a narrow status bar never cuts off the reason.
     void ReportServiceFailure(const QString &layerName, const QString &detail);
-    // The note of ReportServiceFailure; a web address in detail goes to the end, in brackets.
+    // The note of ReportServiceFailure; a web address in detail goes to its second line.
     static QString ServiceFailureText(const QString &layerName, const QString &detail);
 
 signals:
@@ -91,6 +91,8 @@ signals:
     // The legend's entries changed (layers, classes, an entry opened or closed); once for a burst
     // of changes, when the event loop next runs.
     void LegendChanged();
+    // The user accepted a change of how the layer is drawn in the editor.
+    void RenderingEdited(QgsMapLayer *layer);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

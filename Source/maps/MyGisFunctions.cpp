@@ -307,6 +307,9 @@ bool LayerLegend(QgsVectorLayer &layer, TLegend &legend)
         for (QgsRuleBasedRenderer::Rule *rule : rules->rootRule()->children()) {
             TLegendSection section = Section(rule->label(), rule->symbol());
             section.Filter = rule->filterExpression();
+            // The default section has no legend text of its own; the editor's name for it is not one.
+            if (rule->isElse() && section.Text == QString::fromUtf8(DefaultSectionLabel))
+                section.Text.clear();
             if (rule->isElse())
                 legend.Default = section;
             else

@@ -10,8 +10,11 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <qgsmapcanvas.h>
+
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -60,7 +63,9 @@ int ItemViewWidthHint(const QAbstractItemView &view)
     return content + 2 * view.frameWidth() + scrollBar + 4;
 }
 
-void WidenPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep)
+namespace {
+
+void ResizePane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep, bool narrow)
 {
     QList<int> sizes = splitter.sizes();
     if (index >= sizes.size() || from >= sizes.size())
@@ -68,14 +73,55 @@ void WidenPane(QSplitter &splitter, int index, int width, double maxShare, int f
     const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
     if (total <= 0)
         return;
-    const int wanted = std::min(width, int(total * maxShare)) - sizes[index];
-    const int room = sizes[from] - keep;
-    if (wanted <= 0 || room <= 0)
+    int shift = std::min(width, int(total * maxShare)) - sizes[index];
+    if (shift > 0)
+        shift = std::max(0, std::min(shift, sizes[from] - keep));
+    if (shift == 0 || (shift < 0 && !narrow))
         return;
-    const int shift = std::min(wanted, room);
     sizes[index] += shift;
     sizes[from] -= shift;
     splitter.setSizes(sizes);
+}
+
+} // namespace
+
+void FitPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep)
+{
+    ResizePane(splitter, index, std::max(width, SidePaneMinimum), maxShare, from, keep, true);
+}
+
+void WidenPane(QSplitter &splitter, int index, int width, double maxShare, int from, int keep)
+{
+    ResizePane(splitter, index, width, maxShare, from, keep, false);
+}
+
+void HoldMapViews(std::initializer_list<QgsMapCanvas *> canvases, const std::function<void()> &change)
+{
+    struct TView
+    {
+        QgsMapCanvas *Canvas;
+        QSize Size;
+        QgsPointXY Centre;
+        double PerPixel;
+    };
+    std::vector<TView> views;
+    for (QgsMapCanvas *canvas : canvases)
+        views.push_back({canvas, canvas->size(), canvas->center(), canvas->mapUnitsPerPixel()});
+    change();
+    for (const TView &view : views) {
+        QgsMapCanvas &canvas = *view.Canvas;
+        // A canvas that is not on the screen gets its new size only when it is shown.
+        if (canvas.size() == view.Size || !canvas.isVisible() || view.PerPixel <= 0)
+            continue;
+        SetMapView(canvas, view.Centre, view.PerPixel);
+        canvas.refresh();
+    }
+}
+
+void SetMapView(QgsMapCanvas &canvas, const QgsPointXY &centre, double perPixel)
+{
+    const QSize size = canvas.mapSettings().outputSize();
+    canvas.setExtent(QgsRectangle::fromCenterAndSize(centre, size.width() * perPixel, size.height() * perPixel));
 }
 
 void FitOnResize(QSplitter &splitter, const std::function<void()> &fit)

@@ -319,10 +319,10 @@ TEST_F(ViewersWebTest, WrapsBetweenWordsAndGrowsWithItsTable)
     EXPECT_EQ(BrokenWords(*popup->WB->document()), QStringList());
     EXPECT_TRUE(area.contains(popup->frameGeometry()));
 
-    // A short text leaves it as it is.
+    // A short text after it: as narrow as that text, not left wide and mostly empty.
     const QSize grown = popup->size();
     popup->SetHTML(QStringLiteral("<p>Kwel</p>"));
-    EXPECT_EQ(popup->size(), grown);
+    EXPECT_LT(popup->width(), grown.width() / 2);
 }
 
 // Opened beside the clicked point, within the screen, wherever on the screen the click was; an

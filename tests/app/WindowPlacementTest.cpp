@@ -95,3 +95,32 @@ TEST_F(WindowPlacementTest, AStoredPlaceIsBroughtBackOnTheScreen)
     const auto window = Open(QSize(300, 200));
     EXPECT_EQ(window->geometry(), QRect(Area.x() + 60, Area.y() + 70, 250, 180));
 }
+
+// Two windows of one kind, each centred on the owner, would open one exactly over the other: the
+// second opens offset from the first, whole on the screen, also when the first fills it.
+TEST_F(WindowPlacementTest, ASecondWindowOpensOffsetFromTheFirst)
+{
+    for (const QSize size : {QSize(300, 200), Area.size()}) {
+        const auto first = Open(size);
+        auto second = std::make_unique<QWidget>(&Owner, Qt::Window);
+        second->setObjectName(Name + QStringLiteral("2"));
+        second->resize(size);
+        TWindowPlacement::Attach(second.get());
+        TWindowPlacement::OffsetFrom(second.get(), first.get());
+        second->show();
+        QCoreApplication::processEvents();
+        const QPoint offset = second->frameGeometry().topLeft() - first->frameGeometry().topLeft();
+        EXPECT_GE(offset.x(), 30) << Text(first->frameGeometry()) << " / " << Text(second->frameGeometry());
+        EXPECT_GE(offset.y(), 30) << Text(first->frameGeometry()) << " / " << Text(second->frameGeometry());
+        EXPECT_TRUE(Area.contains(second->frameGeometry())) << Text(second->frameGeometry());
+        OpenSettings()->remove(Name + QStringLiteral("2"));
+    }
+    // A window elsewhere stays where it is.
+    const auto first = Open(QSize(200, 150));
+    QWidget third(&Owner, Qt::Window);
+    third.resize(200, 150);
+    third.move(Area.topLeft());
+    const QPoint at = third.pos();
+    TWindowPlacement::OffsetFrom(&third, first.get());
+    EXPECT_EQ(third.pos(), at);
+}

@@ -406,12 +406,13 @@ TEST(BackgroundMaps, AFailureIsSaidInTheWindowThatAskedReasonFirst)
     form->Services.TileOrganisation = QStringLiteral("Onbekend"); // the service does not know it
     form->menuTop25->trigger();
 
-    const QString note = form->StatusMessage->text();
+    // The whole note; the pane shows it in the lines that its width allows.
+    const QString note = form->StatusMessage->toolTip();
     const QString address = server.Server.Url(QStringLiteral("tiles/Onbekend/arcgis/rest/services/Historische_tijdreis_2022/"
                                                              "MapServer/WMTS/1.0.0/WMTSCapabilities.xml"));
     EXPECT_TRUE(note.startsWith(QStringLiteral("Kaartlaag 'Topografie' kan niet worden getoond: HTTP-status 404")))
         << note.toStdString();
-    EXPECT_TRUE(note.endsWith(QStringLiteral(" (") + address + QLatin1Char(')'))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QStringLiteral("\n(") + address + QLatin1Char(')'))) << note.toStdString();
     EXPECT_TRUE(form->StatusMessage->isVisible());
     EXPECT_EQ(ui.Count(QStringLiteral("status")), 0) << "nothing for the main window's status bar";
     delete form;
@@ -424,12 +425,12 @@ TEST(BackgroundMaps, AFailureIsSaidInTheWindowThatAskedReasonFirst)
     };
     const TCase cases[] = {
         {"Ophalen van 'https://tiles.example.org/a/b/WMTSCapabilities.xml' is mislukt: geen antwoord binnen 20 seconden",
-         "Kaartlaag 'L' kan niet worden getoond: geen antwoord binnen 20 seconden "
+         "Kaartlaag 'L' kan niet worden getoond: geen antwoord binnen 20 seconden\n"
          "(https://tiles.example.org/a/b/WMTSCapabilities.xml)"},
         {"Map request failed [error: Error transferring - server replied: Not Found] [url: "
          "http://127.0.0.1:9/wms?REQUEST=GetMap&WIDTH=410]",
          "Kaartlaag 'L' kan niet worden getoond: Map request failed [error: Error transferring - server replied: Not "
-         "Found] (http://127.0.0.1:9/wms?REQUEST=GetMap&WIDTH=410)"},
+         "Found]\n(http://127.0.0.1:9/wms?REQUEST=GetMap&WIDTH=410)"},
         {"de kaartdienst is niet bereikbaar", "Kaartlaag 'L' kan niet worden getoond: de kaartdienst is niet bereikbaar"},
     };
     for (const TCase &c : cases)

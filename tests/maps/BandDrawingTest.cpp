@@ -4,20 +4,30 @@
 // polygons without geometry.
 
 #include "BandDrawing.h"
+#include "LegendRenderer.h"
 #include "MapsFixture.h"
 #include "PixelCompare.h"
+#include "WorkerPool.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <qgsfillsymbol.h>
 #include <qgsfillsymbollayer.h>
+#include <qgsfeedback.h>
 #include <qgsmapsettings.h>
 #include <qgsrendercontext.h>
+#include <qgsrenderer.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
 #include <memory>
+#include <atomic>
+#include <thread>
 #include <random>
 
 namespace {
@@ -129,6 +139,8 @@ std::vector<TBandDrawing::TItem> Polygons(int count)
 
 TEST(BandDrawing, GivesThePictureOfDrawingOneAfterTheOther)
 {
+    if (TWorkerPool::Processors() < 2)
+        GTEST_SKIP() << "one processor: a layer is drawn one polygon after the other here, never in bands";
     TMapsFixture maps;
     TDrawing drawing;
     const std::vector<TBandDrawing::TItem> items = Polygons(6000);
@@ -164,4 +176,89 @@ TEST(BandDrawing, LeavesWhatItCannotDrawInBandsUntouched)
     // Nor can a picture that the painter draws on through a clip.
     painter.setClipRect(0, 0, 50, 50);
     EXPECT_FALSE(TBandDrawing::Possible(context, {drawing.Plain[0]}));
+}
+
+// A drawing asked to stop ends within a band's time: a pan or zoom on a large map cancels its
+// drawing, and the next view must not wait for the rest of it. The layer's polygons are drawn at
+// the end of its drawing (stopRender), on as many threads as the process may use; asked to stop
+// halfway there, they end within a band (a quarter of the picture or less), whether the drawing
+// was stopped by its flag or by its feedback, as QGIS does both. This holds on one processor too
+// (run under "taskset -c 0": the polygons are drawn one after the other, and stop as well).
+TEST(BandDrawing, AStopEndsTheDrawingWithinABand)
+{
+    TMapsFixture maps;
+    // Polygons of many vertices with outlines: drawing them takes the time.
+    QgsFields fields;
+    fields.append(QgsField(QStringLiteral("EIV"), QVariant::Double));
+    QgsFeatureList features;
+    const int side = 160;
+    for (int k = 0; k < side * side; ++k) {
+        QgsPolylineXY ring;
+        const double cx = (k % side) * 10 + 5, cy = (k / side) * 10 + 5;
+        for (int v = 0; v <= 48; ++v)
+            ring << QgsPointXY(cx + 4.5 * std::cos(v * M_PI / 24), cy + 4.5 * std::sin(v * M_PI / 24));
+        QgsFeature feature(fields, k + 1);
+        feature.setGeometry(QgsGeometry::fromPolygonXY({ring}));
+        feature.setAttributes(QgsAttributes() << QVariant(double(k % 9)));
+        features << feature;
+    }
+    TLegend legend;
+    for (int c = 0; c < 9; ++c) {
+        TLegendSection section;
+        section.Filter = QStringLiteral("\"EIV\" >= %1 AND \"EIV\" < %2").arg(c).arg(c + 1);
+        section.Field = QStringLiteral("EIV");
+        section.Lower = c;
+        section.Upper = c + 1;
+        section.Fill = QColor::fromHsv(c * 40, 200, 220);
+        section.Outline = Qt::black;
+        legend.Sections << section;
+    }
+    QgsMapSettings settings;
+    settings.setDestinationCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:28992")));
+    settings.setExtent(QgsRectangle(0, 0, side * 10, side * 10));
+    settings.setOutputSize(QSize(2000, 2000));
+
+    enum TStop { None, Flag, Feedback };
+    // The drawing of the polygons (the renderer's end), whole or stopped after `after` ms: the
+    // time it takes, or the time from the stop until it ends.
+    const auto draw = [&](TStop how, qint64 after) {
+        QImage image(settings.outputSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QgsRenderContext context = QgsRenderContext::fromMapSettings(settings);
+        context.setPainter(&painter);
+        QgsFeedback feedback;
+        context.setFeedback(&feedback);
+        std::unique_ptr<QgsFeatureRenderer> renderer(CreateLegendRenderer(legend));
+        renderer->startRender(context, fields);
+        for (const QgsFeature &feature : features)
+            renderer->renderFeature(feature, context);
+        QElapsedTimer timer;
+        timer.start();
+        std::atomic<bool> done{false};
+        std::thread drawing([&] {
+            renderer->stopRender(context);
+            done = true;
+        });
+        if (how != None) {
+            while (timer.elapsed() < after && !done)
+                QThread::msleep(2);
+            EXPECT_FALSE(done) << "the stop came too late to show anything";
+            timer.restart();
+            if (how == Flag)
+                context.setRenderingStopped(true);
+            else
+                feedback.cancel();
+        }
+        drawing.join();
+        return timer.elapsed();
+    };
+    const qint64 whole = draw(None, 0);
+    for (const TStop how : {Flag, Feedback}) {
+        const qint64 stop = draw(how, whole / 2);
+        std::cout << "whole drawing " << whole << " ms, " << (how == Flag ? "flag" : "feedback") << " stops it in "
+                  << stop << " ms" << std::endl;
+        EXPECT_LT(stop, whole / 4 + 20);
+    }
 }

@@ -8,6 +8,7 @@
 #include "QvxFixture.h"
 #include "RecordingInteraction.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -48,6 +49,10 @@ TEST(TCompareMapsForm, MainWindowOpensTheComparisonWindows)
         auto *calc = form.findChild<TformKorvalenCompareMaps *>(QStringLiteral("formKorvalenCompareMapsCalc"));
         auto *visual = form.findChild<TformKorvalenCompareMaps *>(QStringLiteral("formKorvalenCompareMapsVisual"));
         ASSERT_TRUE(calc && visual);
+        // The second window opens offset from the first, not hidden right under it.
+        const QPoint offset = visual->frameGeometry().topLeft() - calc->frameGeometry().topLeft();
+        EXPECT_TRUE(offset.x() >= 30 && offset.y() >= 30) << offset.x() << "," << offset.y();
+        EXPECT_TRUE(TWindowPlacement::AvailableArea(visual).contains(visual->frameGeometry()));
         EXPECT_EQ(calc->Mode(), TCompareModes::cmCalculate);
         EXPECT_EQ(visual->Mode(), TCompareModes::cmVisual);
         EXPECT_EQ(visual->edtShapefile1->text(), left);

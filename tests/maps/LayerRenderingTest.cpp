@@ -1,23 +1,44 @@
 // Editing how a layer is drawn, from a double-click in a map's legend: the GIS library's own
 // editors open for a vector layer the user added and for a grid, modal and without the library's
-// application object; a colour chosen there is the colour the map is drawn in, cancelling changes
-// nothing, and an editor whose layer goes while it is open closes.
+// application object, in Dutch, above the windows that stay on top and centred on their window; a
+// colour chosen there is the colour the map is drawn in (outlines drawn in the fill's colour
+// follow it, and in the side-by-side window both maps take it), a class bound edited there is the
+// bound the map is drawn by, cancelling changes nothing, and an editor whose layer goes while it is
+// open closes.
 
+#include "KorvalenCompareMaps.h"
+#include "KorvalenWebForm.h"
 #include "LayerStyleDialog.h"
+#include "LegendRenderer.h"
+#include "QgisRuntime.h"
+#include "QvxFixture.h"
+#include "SettingsStore.h"
 #include "ValueMapProject.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
 #include <gdal.h>
 
+#include <qgsapplication.h>
 #include <qgscolorbutton.h>
+#include <qgsfillsymbollayer.h>
+#include <qgsrulebasedrenderer.h>
+#include <qgssymbol.h>
 #include <qgslayertree.h>
 #include <qgslayertreeview.h>
 #include <qgsmapcanvas.h>
@@ -84,6 +105,46 @@ QString WriteGrid(const QString &path)
     GDALFillRaster(GDALGetRasterBand(grid, 1), 7, 0);
     GDALClose(grid);
     return path;
+}
+
+// Edits rule `row` of the editor's rule list as the user does: a double-click opens the rule's
+// own dialog, where the colour button of its symbol takes `colour` and, when given, its filter
+// becomes `filter`; then "OK" there and in the editor.
+void EditRule(QDialog &editor, int row, const QColor &colour, const QString &filter = QString())
+{
+    auto *rules = editor.findChild<QTreeView *>(QStringLiteral("viewRules"));
+    ASSERT_TRUE(rules);
+    const QModelIndex index = rules->model()->index(row, 0);
+    rules->setCurrentIndex(index);
+    bool edited = false;
+    QTimer::singleShot(10, [&] {
+        auto *rule = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!rule || rule == &editor) {
+            ADD_FAILURE() << "the rule's dialog did not open";
+            return;
+        }
+        for (QgsColorButton *button : rule->findChildren<QgsColorButton *>())
+            if (button->isVisible()) {
+                button->setColor(colour);
+                edited = true;
+            }
+        if (auto *edit = rule->findChild<QLineEdit *>(QStringLiteral("editFilter")); edit && !filter.isEmpty())
+            edit->setText(filter);
+        rule->accept();
+    });
+    emit rules->doubleClicked(index);
+    EXPECT_TRUE(edited) << "a colour button in the rule's dialog";
+}
+
+QgsSimpleFillSymbolLayer *Fill(QgsRuleBasedRenderer::Rule *rule)
+{
+    return rule && rule->symbol() ? dynamic_cast<QgsSimpleFillSymbolLayer *>(rule->symbol()->symbolLayer(0)) : nullptr;
+}
+
+QgsRuleBasedRenderer::RuleList LayerRules(QgsVectorLayer *layer)
+{
+    auto *rules = dynamic_cast<QgsRuleBasedRenderer *>(layer->renderer());
+    return rules ? rules->rootRule()->children() : QgsRuleBasedRenderer::RuleList();
 }
 
 } // namespace
@@ -176,4 +237,135 @@ TEST(LayerRendering, TheEditorClosesWhenTheMapIsMadeAnew)
     EXPECT_FALSE(p.Page->Viewer().EditLayerRendering(&missing));
     EXPECT_TRUE(p.Ui.Has(QStringLiteral("error"), QStringLiteral("De opmaak van kaartlaag 'weg' kan niet worden "
                                                                  "bewerkt: de kaartlaag kan niet worden gelezen")));
+}
+
+// The editor speaks Dutch, stands above the windows that stay on top (the information popup), and
+// opens centred on the window it was opened from, wherever it was moved the time before.
+TEST(LayerRendering, TheEditorIsDutchAndOpensAboveEveryWindowCentredOnItsOwn)
+{
+    TValueMapProject p;
+    p.ShowPage();
+    if (!QFile::exists(QgsApplication::i18nPath() + QStringLiteral("/qgis_nl.qm")))
+        GTEST_SKIP() << "the GIS library's Dutch translation (Debian's qgis-common) is not installed";
+    EXPECT_TRUE(QgisTranslationLoaded());
+    EXPECT_EQ(QCoreApplication::translate("QgsRuleBasedRendererWidget", "Edit Rule"), QStringLiteral("Regel bewerken"));
+
+    p.Page->actInfo->trigger();
+    const QPoint click = Pixel(p.Page->Viewer(), X0 + 50, Y0 + 50);
+    p.Page->ShowMapElementInfo(click.x(), click.y());
+    ASSERT_TRUE(TformKorvalenWeb::Find(&p.Window));
+
+    // The rule for polygons outside the classes has the program's name in the editor.
+    ASSERT_FALSE(LayerRules(p.Layer(0)).isEmpty());
+    EXPECT_EQ(LayerRules(p.Layer(0)).last()->label(), QString::fromUtf8(DefaultSectionLabel));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "first opening" : "opened again after it was moved away");
+        bool opened = false;
+        WhenEditorOpens([&](QDialog &dialog) {
+            opened = true;
+            EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            // Centred on the window, as far as the screen allows.
+            const QRect area = TWindowPlacement::AvailableArea(&dialog);
+            const QRect frame = dialog.frameGeometry();
+            QRect expected(QPoint(), frame.size());
+            expected.moveCenter(p.Window.frameGeometry().center());
+            expected.moveLeft(std::max(area.left(), std::min(expected.left(), area.right() + 1 - frame.width())));
+            expected.moveTop(std::max(area.top(), std::min(expected.top(), area.bottom() + 1 - frame.height())));
+            const QPoint offCentre = frame.topLeft() - expected.topLeft();
+            EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+            bool dutch = false;
+            for (QComboBox *box : dialog.findChildren<QComboBox *>())
+                dutch = dutch || box->findText(QStringLiteral("Regel-gebaseerd")) >= 0;
+            EXPECT_TRUE(dutch) << "the renderer choice in Dutch";
+            // The dialog of one rule, its title included.
+            auto *rules = dialog.findChild<QTreeView *>(QStringLiteral("viewRules"));
+            ASSERT_TRUE(rules);
+            QString ruleTitle;
+            QTimer::singleShot(10, [&] {
+                if (auto *rule = qobject_cast<QDialog *>(QApplication::activeModalWidget()); rule && rule != &dialog) {
+                    ruleTitle = rule->windowTitle();
+                    rule->reject();
+                }
+            });
+            emit rules->doubleClicked(rules->model()->index(0, 0));
+            EXPECT_EQ(ruleTitle, QStringLiteral("Regel bewerken"));
+            dialog.move(0, 0);
+            dialog.reject();
+        });
+        EXPECT_FALSE(p.Page->Viewer().EditLayerRendering(p.Layer(0)));
+        EXPECT_TRUE(opened);
+    }
+    // What the library remembers of its editors goes into the program's settings file: settings
+    // made without names, as the library makes them, are the program's own, and nothing lands
+    // under "Unknown Organization".
+    EXPECT_EQ(QSettings().fileName(), OpenSettings()->fileName());
+    QDir settingsRoot = QFileInfo(OpenSettings()->fileName()).dir();
+    settingsRoot.cdUp();
+    EXPECT_FALSE(QFileInfo::exists(settingsRoot.filePath(QStringLiteral("Unknown Organization"))));
+}
+
+// A fill colour chosen for a class: its outline, drawn in the fill's colour when contours are off,
+// takes the new colour; a contour of its own colour stays. A class bound edited in the editor is
+// the bound the map is drawn by.
+TEST(LayerRendering, OutlinesFollowTheFillAndEditedBoundsCount)
+{
+    const QColor chosen(250, 220, 0);
+    for (const bool contours : {false, true}) {
+        SCOPED_TRACE(contours ? "contours on" : "contours off");
+        TValueMapProject p;
+        p.ShowPage();
+        p.Page->chkContours->setChecked(contours);
+        p.Page->chkContoursClick();
+        const QColor outlineBefore = Fill(LayerRules(p.Layer(0)).value(0))->strokeColor();
+        WhenEditorOpens([&](QDialog &dialog) {
+            EditRule(dialog, 0, chosen);                                                 // "0 - 4"
+            EditRule(dialog, 2, Blue, QStringLiteral("\"EIV\" >= 7 AND \"EIV\" < 14")); // "5 - 14"
+            DialogButton(dialog, QDialogButtonBox::Ok)->click();
+        });
+        ASSERT_TRUE(p.Page->Viewer().EditLayerRendering(p.Layer(0)));
+        QgsSimpleFillSymbolLayer *fill = Fill(LayerRules(p.Layer(0)).value(0));
+        ASSERT_TRUE(fill);
+        EXPECT_EQ(fill->color(), chosen);
+        EXPECT_EQ(fill->strokeColor(), contours ? outlineBefore : chosen);
+        // Square 1 (6.0) is in no class now: the grey of polygons outside the classes, not blue.
+        const QColor square1 = Render(p.Page->Viewer()).At(X0 + 50, Y0 + 50);
+        EXPECT_FALSE(Near(square1, Blue)) << square1.name().toStdString();
+        EXPECT_TRUE(Near(square1, QColor(200, 200, 200))) << square1.name().toStdString();
+    }
+}
+
+// The side-by-side window has one legend, the left viewer's: a colour chosen there is that of the
+// map on both sides.
+TEST(LayerRendering, TheSideBySideLegendRecoloursBothMaps)
+{
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scope(ui);
+    QTemporaryDir dir;
+    const QString appDir = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    WriteAvl(appDir + QStringLiteral("Legenda/ph_h2onw.avl"),
+             {{0, 5, QStringLiteral("zuur"), Red}, {5, 14, QStringLiteral("basisch"), Blue}});
+    QStringList files{dir.filePath(QStringLiteral("links.shp")), dir.filePath(QStringLiteral("rechts.shp"))};
+    QvxFixture::WriteQvx(files[0], {QvxFixture::Square(X0, Y0, 100, QvxFixture::PhOnly(4))});
+    QvxFixture::WriteQvx(files[1], {QvxFixture::Square(X0, Y0, 100, QvxFixture::PhOnly(4.5))});
+    QWidget owner;
+    TCompareHost host;
+    host.Window = &owner;
+    host.ApplicationPath = appDir;
+    host.ShapefilesForComparison = &files;
+    auto *form = static_cast<TformKorvalenCompareMaps *>(KorvalenMaps().ShowCompareMaps(TCompareModes::cmVisual, host));
+    ASSERT_TRUE(form->MapLayer(form->Viewer1()) && form->MapLayer(form->Viewer2()));
+
+    const QColor chosen(0, 200, 0);
+    WhenEditorOpens([&](QDialog &dialog) {
+        EditRule(dialog, 0, chosen);
+        DialogButton(dialog, QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(form->Viewer1().EditLayerRendering(form->MapLayer(form->Viewer1())));
+    for (TMapViewer *viewer : {&form->Viewer1(), &form->Viewer2()}) {
+        SCOPED_TRACE(viewer == &form->Viewer1() ? "left" : "right");
+        EXPECT_TRUE(Near(Render(*viewer).At(X0 + 50, Y0 + 50), chosen));
+    }
+    delete form;
 }

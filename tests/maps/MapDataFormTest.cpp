@@ -1,5 +1,6 @@
 // The attribute window's "Zoom to" on layers the user adds in other coordinate systems than the
-// map's: the polygon is shown where it lies on the map, in the middle of a view twice its size.
+// map's: the polygon is shown where it lies on the map, in the middle of a view twice its size,
+// beside the window (which stays on top) rather than under it.
 
 #include "KorvalenMapDataForm.h"
 #include "ValueMapProject.h"
@@ -76,11 +77,17 @@ TEST(MapDataForm, ZoomToShowsThePolygonWhereItLiesOnTheMap)
         const QgsPointXY upper = OnTheMap(c.Epsg, QgsPointXY(c.X + c.Size, c.Y + c.Size));
         const QgsRectangle square(lower, upper);
         QgsMapCanvas *canvas = p.Page->Viewer().Canvas();
-        EXPECT_NEAR(canvas->center().x(), square.center().x(), 1.0);
-        EXPECT_NEAR(canvas->center().y(), square.center().y(), 1.0);
         EXPECT_GE(canvas->extent().width(), 2 * square.width() - 1);
         EXPECT_GE(canvas->extent().height(), 2 * square.height() - 1);
-        EXPECT_LT(canvas->extent().width(), 10 * std::max(square.width(), square.height()));
+        EXPECT_LT(canvas->extent().width(), 20 * std::max(square.width(), square.height()));
+        // On the map, in sight: not under the window, which stays on top of the map.
+        const QPoint corner1 = canvas->mapToGlobal(Pixel(canvas, square.xMinimum(), square.yMaximum()));
+        const QPoint corner2 = canvas->mapToGlobal(Pixel(canvas, square.xMaximum(), square.yMinimum()));
+        const QRect shown = QRect(corner1, corner2).normalized();
+        const QRect map(canvas->viewport()->mapToGlobal(QPoint(0, 0)), canvas->viewport()->size());
+        EXPECT_TRUE(map.contains(shown));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(shown.intersects(form->frameGeometry()));
         EXPECT_EQ(qobject_cast<QgsVectorLayer *>(added)->selectedFeatureCount(), 1);
         EXPECT_EQ(p.Ui.Count(QStringLiteral("error")), 0);
         form->close();

@@ -17,10 +17,13 @@
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -111,7 +114,7 @@ TEST_F(TMapForm, MapPageFollowsTheProject)
     // note in the status bar that does not hold up the execute button.
     EXPECT_TRUE(Page()->Viewer().WheelZoomEnabled());
     Page()->Viewer().ReportServiceFailure(QStringLiteral("Luchtfotos"), QStringLiteral("geen antwoord"));
-    EXPECT_EQ(Form->StatusMessage->text(), QStringLiteral("Kaartlaag 'Luchtfotos' kan niet worden getoond: geen antwoord"));
+    EXPECT_EQ(Form->StatusMessage->toolTip(), QStringLiteral("Kaartlaag 'Luchtfotos' kan niet worden getoond: geen antwoord"));
     Form->updateActions();
     EXPECT_TRUE(Form->actExecute->isEnabled());
     Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PagePlots);
@@ -120,6 +123,54 @@ TEST_F(TMapForm, MapPageFollowsTheProject)
     // Closing the project (a new one is opened): the map is emptied.
     Form->Session().ClearProjectData();
     EXPECT_FALSE(Page()->HasLayers());
+}
+
+// A background map that cannot be shown is said whole in the main window's status bar, on a
+// laptop's screen as on a large one: the note takes another line where its pane is too narrow,
+// a service's address too long for the pane is shortened there and whole in the tooltip, and
+// the other panes of the status bar keep their texts whole.
+TEST_F(TMapForm, AFailingMapServiceIsSaidWholeInTheStatusBar)
+{
+    // The font the program has on the desktop (the test platform's own is a third larger).
+    const QFont font = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    ASSERT_TRUE(Form->OpenProject(false, MapProjectFixture::MakeMapProject(ProjectsDir), QString()));
+    Form->PageControl->TabBar()->setCurrentIndex(TformKorvalen::PageMap);
+    ASSERT_TRUE(Page());
+    const QString address = QStringLiteral("https://service.pdok.nl/hwh/luchtfotorgb/wms/v1_0?SERVICE=WMS&VERSION=1.3.0"
+                                           "&REQUEST=GetMap&BBOX=150000,450000,151000,451000&CRS=EPSG:28992&WIDTH=1133"
+                                           "&HEIGHT=750&LAYERS=Actueel_orthoHR&STYLES=&FORMAT=image/png");
+    const char *const reasons[] = {"de kaartdienst is niet bereikbaar of antwoordt niet zoals verwacht",
+                                   "Map request failed [error: Error transferring - server replied: Not Found]"};
+    // Shown first: a window that is shown is placed within the test platform's smaller screen.
+    Form->show();
+    for (const QSize window : {QSize(1366, 740), QSize(1600, 970)}) {
+        Form->setGeometry(QRect(QPoint(0, 0), window));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form->width(), window.width());
+        for (const char *reason : reasons) {
+            SCOPED_TRACE(std::to_string(window.width()) + " px: " + reason);
+            Page()->Viewer().ReportServiceFailure(QStringLiteral("Luchtfotos"),
+                                                  QString::fromUtf8(reason) + QStringLiteral(" [url: ") + address
+                                                      + QLatin1Char(']'));
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            const QLabel &pane = *Form->StatusMessage;
+            const QString note = QStringLiteral("Kaartlaag 'Luchtfotos' kan niet worden getoond: ") + QString::fromUtf8(reason);
+            EXPECT_EQ(pane.toolTip(), note + QStringLiteral("\n(") + address + QLatin1Char(')'));
+            EXPECT_TRUE(pane.text().simplified().startsWith(note)) << pane.text().toStdString();
+            for (const QString &line : pane.text().split(QLatin1Char('\n')))
+                EXPECT_LE(pane.fontMetrics().horizontalAdvance(line), pane.contentsRect().width()) << line.toStdString();
+            EXPECT_GE(pane.height(), pane.sizeHint().height()) << "every line in sight";
+            EXPECT_LE(pane.mapTo(Form.get(), QPoint(pane.width(), 0)).x(), Form->width());
+            for (const QLabel *other : Form->statusBar()->findChildren<QLabel *>()) {
+                if (other == &pane || !other->isVisible())
+                    continue;
+                EXPECT_GE(other->width(), other->sizeHint().width()) << other->text().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(font);
 }
 
 TEST_F(TMapForm, QvxToolExportsAreOfferedAfterARunOfATerrestrialProjectWithAMap)

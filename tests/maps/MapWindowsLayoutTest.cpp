@@ -24,10 +24,16 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTreeView>
 
+#include <qgslegendsymbolitem.h>
 #include <qgsmapcanvas.h>
+#include <qgsmaptopixel.h>
+#include <qgsrenderer.h>
+#include <qgssymbol.h>
+#include <qgsvectorlayer.h>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +84,9 @@ void VisitRows(const QAbstractItemView &view, const QModelIndex &parent, const s
 void ExpectReadable(const QWidget &window)
 {
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
-        if (button->isVisible())
-            EXPECT_GE(button->width(), button->sizeHint().width()) << Describe(button, button->text());
+        if (!button->isVisible())
+            continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << Describe(button, button->text());
     }
     for (const QLabel *label : window.findChildren<QLabel *>()) {
         if (!label->isVisible() || label->text().isEmpty())
@@ -146,8 +153,10 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
     p.ShowPage();
     Settle();
     ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 1);
-    SCOPED_TRACE("map page");
-    ExpectReadable(p.Window);
+    {
+        SCOPED_TRACE("map page");
+        ExpectReadable(p.Window);
+    }
 
     // The information popup, next to the clicked polygon.
     p.Page->actInfo->trigger();
@@ -161,6 +170,13 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
         ExpectOnScreen(*popup);
         EXPECT_FALSE(popup->frameGeometry().contains(p.Page->Viewer().Canvas()->mapToGlobal(click)));
         EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0) << "the table fits without scrolling sideways";
+        // As wide as its content and no wider: a short page after a long one narrows it.
+        const int wide = popup->width();
+        popup->SetHTML(QStringLiteral("<table border=\"1\"><tr><td>kort</td></tr></table>"));
+        EXPECT_LT(popup->width(), wide / 2);
+        EXPECT_EQ(popup->WB->horizontalScrollBar()->maximum(), 0);
+        p.Page->ShowMapElementInfo(click.x(), click.y());
+        EXPECT_EQ(popup->width(), wide) << "the same page, the same width";
     }
 
     // The attribute window, in the middle of the window it belongs to.
@@ -176,6 +192,56 @@ TEST(MapWindowsLayout, MapPageLegendListPopupAndAttributeWindowReadWhole)
     EXPECT_TRUE(owner.contains(data->frameGeometry().center()));
     data->close();
     popup->close();
+}
+
+// The side panes fit what they show both ways: the list of types without a value, long while no
+// type has a value yet, gives its room back to the map once it is empty, keeping its heading
+// whole, and takes it again when it fills; the map, wider or narrower, shows the same place at
+// the same scale throughout.
+TEST(MapWindowsLayout, TheTypesPaneFollowsItsListAndTheMapKeepsItsView)
+{
+    TValueMapProject p;
+    for (auto &[key, elements] : p.State.FMapElements)
+        for (TMapElement &element : elements)
+            element.LocTypeName = QStringLiteral("Kweldergrasland met Zeekraal en Gewone zoutmelde");
+    // Before the iterations no type has a value; after them every type has one.
+    auto values = p.State.FVegtypeIndicators;
+    values[QStringLiteral("X")].ValueAvg.assign(6, 5.5f);
+    p.State.FVegtypeIndicators.clear();
+    p.Window.resize(1200, 800);
+    p.ShowPage();
+    Settle();
+    ASSERT_GE(p.Page->lstTypesWithoutEIV->count(), 3);
+    const int wide = p.Page->SplitterMap->sizes().at(2);
+    QgsMapCanvas &canvas = *p.Page->Viewer().Canvas();
+    const int mapWidth = canvas.width();
+    const QgsPointXY centre = canvas.center();
+    const double perPixel = canvas.mapUnitsPerPixel();
+    const QLabel *heading = p.Page->SplitterMap->widget(2)->findChild<QLabel *>();
+    ASSERT_TRUE(heading);
+
+    for (const bool iterated : {true, false}) {
+        SCOPED_TRACE(iterated ? "every type with a value" : "no type with a value again");
+        if (iterated)
+            p.State.FVegtypeIndicators = values;
+        else
+            p.State.FVegtypeIndicators.clear();
+        p.Page->ShowMap(true);
+        Settle();
+        const int pane = p.Page->SplitterMap->sizes().at(2);
+        if (iterated) {
+            ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 0);
+            EXPECT_LT(pane, wide - 100) << "the pane gives its room back";
+            EXPECT_GE(pane, heading->sizeHint().width());
+            ExpectReadable(p.Window);
+        } else {
+            EXPECT_EQ(pane, wide);
+        }
+        EXPECT_EQ(canvas.width(), mapWidth + wide - pane);
+        EXPECT_NEAR(canvas.center().x(), centre.x(), 1e-6);
+        EXPECT_NEAR(canvas.center().y(), centre.y(), 1e-6);
+        EXPECT_NEAR(canvas.mapUnitsPerPixel(), perPixel, perPixel * 1e-9);
+    }
 }
 
 class TCompareWindowsLayout : public ::testing::Test
@@ -232,28 +298,63 @@ TEST_F(TCompareWindowsLayout, DifferenceWindowReadsWholeAndOpensOnTheScreen)
     SCOPED_TRACE("difference window");
     TformKorvalenCompareMaps *form = Open(TCompareModes::cmCalculate);
     ExpectReadable(*form);
+    // Copying before there is a map says why nothing was copied.
+    form->RzToolButton4->trigger();
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"), QStringLiteral("Er is geen kaart om te kopiëren. Bereken eerst het "
+                                                                 "verschil met \"Bereken verschil\".")));
 
     // The grid on the groundwater factor, a cell's attributes in the pane.
     form->cmxEIV->setCurrentIndex(2);
     form->actBerekenVerschil->trigger();
     ASSERT_TRUE(form->DifferenceLayer());
+    Settle();
     form->RzToolButton11->trigger();
-    form->GISMouseDown(Pixel(form->Viewer(), X0 + 55, Y0 + 55));
+    QgsMapCanvas *canvas = form->Viewer().Canvas();
+    const QPoint click = Pixel(form->Viewer(), X0 + 55, Y0 + 55);
+    const QPoint onScreen = canvas->mapToGlobal(click);
+    const QgsPointXY clicked = canvas->getCoordinateTransform()->toMapCoordinates(click);
+    form->GISMouseDown(click);
     ASSERT_GT(form->GIS_ControlAttributes->rowCount(), 0);
     Settle();
     ExpectReadable(*form);
+    // The clicked cell is marked in a colour of its own, and the pane that widened for it left the
+    // map where it was: the point under the mouse is the point that was clicked.
+    EXPECT_EQ(form->DifferenceLayer()->selectedFeatureCount(), 1);
+    const TRendered drawn = Render(form->Viewer(), canvas->size());
+    const QColor mark = drawn.Image.pixelColor(drawn.Settings.mapToPixel().transform(clicked).toQPointF().toPoint());
+    for (const QgsLegendSymbolItem &item : form->DifferenceLayer()->renderer()->legendSymbolItems()) {
+        if (!item.symbol())
+            continue;
+        EXPECT_FALSE(Near(mark, item.symbol()->color(), 60)) << "the mark looks like class " << item.label().toStdString();
+    }
+    const QgsPointXY under = canvas->getCoordinateTransform()->toMapCoordinates(canvas->mapFromGlobal(onScreen));
+    EXPECT_NEAR(under.x(), clicked.x(), 2 * canvas->mapUnitsPerPixel());
+    EXPECT_NEAR(under.y(), clicked.y(), 2 * canvas->mapUnitsPerPixel());
+
 }
 
 TEST_F(TCompareWindowsLayout, SideBySideWindowAndItsPopupReadWhole)
 {
     SCOPED_TRACE("side-by-side window");
     TformKorvalenCompareMaps *form = Open(TCompareModes::cmVisual);
+    QgsMapCanvas &left = *form->Viewer1().Canvas(), &right = *form->Viewer2().Canvas();
+    const QgsPointXY centre = left.center();
+    const double perPixel = left.mapUnitsPerPixel();
+    const int width = left.width();
+    // The groundwater legend has the longest captions: the legend widens, and both maps keep
+    // their view in the room left to them.
     form->cmxEIV->setCurrentIndex(2);
     form->cmxEIVChange();
     Settle();
     {
         SCOPED_TRACE("side-by-side window");
         ExpectReadable(*form);
+        EXPECT_LT(left.width(), width);
+        for (const QgsMapCanvas *canvas : {&left, &right}) {
+            EXPECT_NEAR(canvas->center().x(), centre.x(), 1e-6);
+            EXPECT_NEAR(canvas->center().y(), centre.y(), 1e-6);
+            EXPECT_NEAR(canvas->mapUnitsPerPixel(), perPixel, perPixel * 1e-9);
+        }
     }
 
     const QPoint click = Pixel(form->Viewer1(), X0 + 50, Y0 + 50);

@@ -195,11 +195,9 @@ void ExpectAsFresh(TMapPage &switched, TProjectState &state, const int &tab, con
     fresh.Page->chkContours->setChecked(switched.chkContours->isChecked());
     fresh.Page->Trackbar->setValue(switched.Trackbar->value());
     fresh.Page->ShowMap(true);
-    // The panes only ever widen to their captions, so the switched page may keep the wider legend
-    // of an earlier factor: the two maps are compared at the same canvas size.
+    // The panes fit the legend and the list of the map shown, whatever was shown before.
     QCoreApplication::processEvents();
-    switched.SplitterMap->setSizes(fresh.Page->SplitterMap->sizes());
-    QCoreApplication::processEvents();
+    EXPECT_EQ(switched.SplitterMap->sizes(), fresh.Page->SplitterMap->sizes());
     ASSERT_EQ(switched.Viewer().Canvas()->size(), fresh.Page->Viewer().Canvas()->size());
     const TMapState expected = StateOf(*fresh.Page, extent);
     const TMapState actual = StateOf(switched, extent);
@@ -273,6 +271,8 @@ TEST(ValueMapSwitch, EverySwitchGivesTheMapAFreshBuildGives)
             page.ValueLayer()->selectByIds(QgsFeatureIds() << 5);
             page.Viewer().SetExtent(zoomed);
             const QgsRectangle view = page.Viewer().Extent();
+            const QgsPointXY centre = page.Viewer().Canvas()->center();
+            const double perPixel = page.Viewer().Canvas()->mapUnitsPerPixel();
 
             tab = step.Tab;
             page.Trackbar->setValue(step.Transparency);
@@ -280,7 +280,13 @@ TEST(ValueMapSwitch, EverySwitchGivesTheMapAFreshBuildGives)
             page.chkContours->setChecked(step.Contours);
             page.ShowMap(true);
             EXPECT_EQ(page.GISLayers(), ids) << "the same layers took the new values";
-            EXPECT_TRUE(page.Viewer().Extent() == view) << "the view stays";
+            // The view stays: its centre and scale, also once the panes beside the map have
+            // taken the widths of the new legend and list.
+            QCoreApplication::processEvents();
+            const QgsMapCanvas &canvas = *page.Viewer().Canvas();
+            EXPECT_NEAR(canvas.center().x(), centre.x(), 1e-6);
+            EXPECT_NEAR(canvas.center().y(), centre.y(), 1e-6);
+            EXPECT_NEAR(canvas.mapUnitsPerPixel(), perPixel, perPixel * 1e-9);
             EXPECT_EQ(page.ValueLayer()->selectedFeatureCount(), 0);
             ExpectAsFresh(page, state, tab, view);
         }

@@ -285,8 +285,8 @@ TEST(WorkerPool, TheLowestFailingChunkIsReported)
                 }
                 if (begin == 30) {
                     // With other threads this chunk fails only once chunk 70 has; they take the
-                    // chunks in between meanwhile.
-                    while (threads > 1 && !higherFailed)
+                    // chunks in between meanwhile. On one processor the pool has no other thread.
+                    while (threads > 1 && TWorkerPool::Processors() > 1 && !higherFailed)
                         std::this_thread::yield();
                     throw std::runtime_error("chunk 30");
                 }
