@@ -220,7 +220,7 @@ TEST(BandDrawing, AStopEndsTheDrawingWithinABand)
 
     enum TStop { None, Flag, Feedback };
     // The drawing of the polygons (the renderer's end), whole or stopped after `after` ms: the
-    // time it takes, or the time from the stop until it ends.
+    // time it takes, or the time from the stop until it ends; -1 when it ended before the stop.
     const auto draw = [&](TStop how, qint64 after) {
         QImage image(settings.outputSize(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -244,7 +244,10 @@ TEST(BandDrawing, AStopEndsTheDrawingWithinABand)
         if (how != None) {
             while (timer.elapsed() < after && !done)
                 QThread::msleep(2);
-            EXPECT_FALSE(done) << "the stop came too late to show anything";
+            if (done) {
+                drawing.join();
+                return qint64(-1);
+            }
             timer.restart();
             if (how == Flag)
                 context.setRenderingStopped(true);
@@ -256,7 +259,12 @@ TEST(BandDrawing, AStopEndsTheDrawingWithinABand)
     };
     const qint64 whole = draw(None, 0);
     for (const TStop how : {Flag, Feedback}) {
-        const qint64 stop = draw(how, whole / 2);
+        // Halfway, or earlier where this drawing runs faster than the whole one did (a machine
+        // whose load changes): the stop must come while it draws.
+        qint64 stop = -1;
+        for (qint64 after = whole / 2; stop < 0 && after >= 1; after /= 2)
+            stop = draw(how, after);
+        ASSERT_GE(stop, 0) << "every drawing ended before its stop";
         std::cout << "whole drawing " << whole << " ms, " << (how == Flag ? "flag" : "feedback") << " stops it in "
                   << stop << " ms" << std::endl;
         EXPECT_LT(stop, whole / 4 + 20);
