@@ -157,6 +157,16 @@ bool TXmlPartCheck::EndsStartTag(unsigned char ch)
     return true;
 }
 
+void TXmlPartCheck::EndsAfterTwice(unsigned char ch, char twice)
+{
+    if (ch == static_cast<unsigned char>(twice))
+        FTailMatch = FTailMatch < 2 ? FTailMatch + 1 : 2;
+    else if (ch == '>' && FTailMatch == 2)
+        FState = TState::Content;
+    else
+        FTailMatch = 0;
+}
+
 void TXmlPartCheck::Step(unsigned char ch)
 {
     switch (FState) {
@@ -312,21 +322,11 @@ void TXmlPartCheck::Step(unsigned char ch)
             Fail("een onbekende declaratie");
         }
         break;
-    case TState::Comment: // until "-->"
-        if (ch == '-')
-            FTailMatch = FTailMatch < 2 ? FTailMatch + 1 : 2;
-        else if (ch == '>' && FTailMatch == 2)
-            FState = TState::Content;
-        else
-            FTailMatch = 0;
+    case TState::Comment:
+        EndsAfterTwice(ch, '-'); // "-->"
         break;
-    case TState::CData: // until "]]>"
-        if (ch == ']')
-            FTailMatch = FTailMatch < 2 ? FTailMatch + 1 : 2;
-        else if (ch == '>' && FTailMatch == 2)
-            FState = TState::Content;
-        else
-            FTailMatch = 0;
+    case TState::CData:
+        EndsAfterTwice(ch, ']'); // "]]>"
         break;
     case TState::Instruction: // until "?>"
         if (ch == '>' && FTailMatch == 1)

@@ -54,6 +54,8 @@ private:
     void Step(unsigned char ch);
     // A '>' or '/' that ends the start tag being read; false for any other character.
     bool EndsStartTag(unsigned char ch);
+    // A comment or CDATA section ends with `twice` twice and then '>'.
+    void EndsAfterTwice(unsigned char ch, char twice);
     void OpenElement();
     void CloseElement(const std::string &name);
     void EndAttribute();
