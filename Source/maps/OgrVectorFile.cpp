@@ -342,12 +342,13 @@ private:
                                                 "gelezen (%3).")
                                      .arg(QDir::toNativeSeparators(FPath), QString::number(FLastRecord),
                                           errors.LastMessage()));
-        if (FIndex && FRead < FIndex->RecordCount() && FRead < FIndex->RecordCount() - FIndex->DeletedRecords())
+        // Records marked deleted in the .dbf are not handed out.
+        const qint64 expected = FIndex ? FIndex->RecordCount() - FIndex->DeletedRecords() : 0;
+        if (FRead < expected)
             throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: er zijn %2 van de %3 records "
                                                 "gelezen; na record %4 kan niet verder worden gelezen.")
                                      .arg(QDir::toNativeSeparators(FPath), QString::number(FRead),
-                                          QString::number(FIndex->RecordCount() - FIndex->DeletedRecords()),
-                                          QString::number(FLastRecord)));
+                                          QString::number(expected), QString::number(FLastRecord)));
     }
 
     QString FPath;
