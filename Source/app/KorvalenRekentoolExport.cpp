@@ -2,6 +2,7 @@
 
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
+#include "KorvalenFreeFormatMap.h"
 #include "KorvalenMaps.h"
 #include "KorvalenPolygonValues.h"
 #include "KorvalenQvxTemplate.h"
@@ -35,9 +36,34 @@ constexpr int ImmIdWidth = 40;
 
 QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
 
+// Where the map elements of a free-format project came from: the workbook beside its shapefile,
+// copied into sheet 2 when the project was made. A date is mended there, and the project made
+// again; " De rij komt uit ..." naming that workbook and its row, or empty when the row is not
+// found there (no such workbook, or the project's map elements came from elsewhere).
+QString MapWorkbookOrigin(const QString &shapefile, const TSheet &sheet, int row)
+{
+    if (shapefile.isEmpty())
+        return QString();
+    const QString beside = TFreeFormatMap::WorkbookBeside(shapefile);
+    if (!QFileInfo(beside).isFile())
+        return QString();
+    int besideRow = 0;
+    try {
+        besideRow = TFreeFormatMap::WorkbookRow(beside, sheet.CellText(row, 1), sheet.CellText(row, SurveyDateColumn));
+    } catch (const EKorvalenError &) {
+        return QString(); // the export's own message stands
+    }
+    if (besideRow == 0)
+        return QString();
+    return QStringLiteral(" De rij komt uit de werkmap naast de vlakkenkaart, '%1' (rij %2): verbeter de datum daar "
+                          "en maak het project opnieuw.")
+        .arg(Native(beside))
+        .arg(besideRow);
+}
+
 // The survey date of a cell of sheet 2: a date cell holds its day number counted from
 // 30 December 1899, a text cell the date as yyyy/mm/dd.
-QDate SurveyDate(const TSheet &sheet, int row, const QString &workbook)
+QDate SurveyDate(const TSheet &sheet, int row, const QString &workbook, const QString &shapefile)
 {
     if (sheet.Kind(row, SurveyDateColumn) == TCellKind::Number) {
         const double days = sheet.Number(row, SurveyDateColumn);
@@ -48,10 +74,10 @@ QDate SurveyDate(const TSheet &sheet, int row, const QString &workbook)
         if (date.isValid())
             return date;
     }
-    throw EKorvalenError(QStringLiteral("Blad 2 van '%1', rij %2: '%3' is geen datum in de vorm jjjj/mm/dd.")
+    throw EKorvalenError(QStringLiteral("Blad 2 van '%1', rij %2: '%3' is geen datum in de vorm jjjj/mm/dd.%4")
                              .arg(Native(workbook))
                              .arg(row)
-                             .arg(sheet.CellText(row, SurveyDateColumn)));
+                             .arg(sheet.CellText(row, SurveyDateColumn), MapWorkbookOrigin(shapefile, sheet, row)));
 }
 
 // The key of a polygon: its key field as a whole number, 0 when that is empty or no number.
@@ -151,7 +177,7 @@ std::map<int, QDate> TKorvalenRekentoolExport::CheckSurveyDates()
             ++missing;
             continue;
         }
-        const QDate date = SurveyDate(sheet, row, FState.FKorvalenVegTable);
+        const QDate date = SurveyDate(sheet, row, FState.FKorvalenVegTable, FState.FShapefile);
         dates.emplace(key, date); // the first row of a key counts
     }
     if (missing > 0)

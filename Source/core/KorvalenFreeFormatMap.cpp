@@ -185,6 +185,7 @@ void TFreeFormatMap::ImportWorkbook(const QString &path, TSheet &sheet)
 
     int row = 1;
     int withoutDate = 0;
+    QStringList notDates; // "rij <row>: '<text>'"
     for (int r = 2; r <= source.RowCount(); ++r) {
         // A row a spreadsheet still counts but that holds nothing is no map element.
         if (WhollyEmpty(source, r, lastCol))
@@ -205,12 +206,40 @@ void TFreeFormatMap::ImportWorkbook(const QString &path, TSheet &sheet)
         ++row;
         for (int col = 1; col <= lastCol; ++col)
             sheet.SetText(row, col, DisplayedText(source, r, col));
-        if (sheet.CellText(row, DateColumn).trimmed().isEmpty())
+        const QString date = sheet.CellText(row, DateColumn);
+        if (date.trimmed().isEmpty())
             ++withoutDate;
+        else if (!NumberFormat::ParseDate(date).isValid())
+            notDates << QStringLiteral("rij %1: '%2'").arg(r).arg(date);
     }
     if (withoutDate > 0)
         ShowWarning(QStringLiteral("In kolom H in '%1' zijn %2 record(s) aangetroffen zonder datum. Voor uitvoer naar de "
                                    "QVX-tool moeten deze eerst worden aangevuld!")
                         .arg(QFileInfo(path).fileName())
                         .arg(withoutDate));
+    // The project opens without the dates; only the QVX export reads them, and would stop at the
+    // first. Said now, while the file to mend is the one the user just chose.
+    if (!notDates.isEmpty()) {
+        const int shown = 10;
+        QString list = QStringList(notDates.mid(0, shown)).join(QStringLiteral("; "));
+        if (notDates.size() > shown)
+            list += QStringLiteral(" en nog %1").arg(notDates.size() - shown);
+        ShowWarning(QStringLiteral("In kolom H in '%1' staan %2 datum(s) die geen datum in de vorm jjjj/mm/dd zijn (%3). "
+                                   "Voor uitvoer naar de QVX-tool moeten deze eerst worden verbeterd!")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(notDates.size())
+                        .arg(list));
+    }
+}
+
+int TFreeFormatMap::WorkbookRow(const QString &path, const QString &key, const QString &date)
+{
+    const TWorkbook workbook = LoadWorkbook(path, WorkbookPassword());
+    if (workbook.SheetCount() == 0)
+        return 0;
+    const TSheet &source = workbook.ActiveSheet();
+    for (int r = 2; r <= source.RowCount(); ++r)
+        if (DisplayedText(source, r, KeyColumn).trimmed() == key.trimmed() && DisplayedText(source, r, DateColumn) == date)
+            return r;
+    return 0;
 }

@@ -36,6 +36,11 @@ public:
     // into sheet 2 as displayed texts: a cell formatted as a date as "yyyy/mm/dd", any other
     // number as its number (2019 stays "2019"). Wholly empty rows are left out; a row whose
     // first cell is no whole number, or whose cover (column C) is no number, fails. Rows
-    // without a date give one warning.
+    // without a date give one warning, and so do dates that are no date in the form yyyy/mm/dd
+    // (named by row and text): the project opens without them, but the QVX export stops at them.
     static void ImportWorkbook(const QString &path, TSheet &sheet);
+
+    // The row (from 2) of the workbook at path whose key and date texts are these, as
+    // ImportWorkbook copied them; 0 when there is none. Throws when the workbook cannot be read.
+    static int WorkbookRow(const QString &path, const QString &key, const QString &date);
 };

@@ -83,14 +83,8 @@ public:
     // A system error number as the user reads it: its Dutch meaning, the system's words behind.
     static QString SystemErrorText(int error);
 
-    // For tests: from now on the disk takes only this many more bytes of saved files (-1: no
-    // limit). A write beyond it fails as on a full disk; a file that a library wrote by name is
-    // cut to what fitted, as a library that ignores its write errors leaves it.
-    static void SetDiskRoomForTest(qint64 bytes);
-
 private:
     void Discard();
-    qint64 Room(qint64 wanted);
 
     QString FTarget;      // as the caller named it, for the messages
     QString FRealTarget;  // the file that is replaced

@@ -176,6 +176,18 @@ TEST(FreeFormatWorkbook, TheWorkbookBesideTheShapefileIsCopied)
          {{"1", "A1", "veel"}},
          {"Rij 2 van 'vlakken.xlsx': de bedekking 'veel' in kolom C is geen getal."},
          {}},
+        // The project is made all the same (it opens without the dates); the user hears which
+        // rows of which file to mend before the QVX export would stop at them.
+        {"dates that are no date in the form yyyy/mm/dd, named by row and text",
+         {{"1", "A1", "60", "", "", "", "", "14-05-2019"},
+          {"", "", "", "", "", "", "", "", ""},
+          {"2", "A1", "100", "", "", "", "", "2019"},
+          {"3", "A1", "100", "", "", "", "", "2019/02/30"},
+          {"4", "A1", "100", "", "", "", "", "2019/05/14"}},
+         {header.join('|'), "1|A1|60|||||14-05-2019", "2|A1|100|||||2019", "3|A1|100|||||2019/02/30",
+          "4|A1|100|||||2019/05/14"},
+         {"In kolom H in '<werkmap>' staan 3 datum(s) die geen datum in de vorm jjjj/mm/dd zijn (rij 2: '14-05-2019'; "
+          "rij 4: '2019'; rij 5: '2019/02/30'). Voor uitvoer naar de QVX-tool moeten deze eerst worden verbeterd!"}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -197,7 +209,7 @@ TEST(FreeFormatWorkbook, TheWorkbookBesideTheShapefileIsCopied)
         QStringList warnings;
         for (const auto &call : project.Ui.Calls)
             if (call.Kind == QLatin1String("warning"))
-                warnings << call.Text;
+                warnings << QString(call.Text).replace(QDir::toNativeSeparators(beside), QStringLiteral("<werkmap>"));
         EXPECT_EQ(Str(warnings), Str(c.Warnings));
     }
 }

@@ -348,6 +348,57 @@ TEST_F(TRekentool, FaultsInTheDataEndTheExportBeforeAnythingIsAsked)
     EXPECT_FALSE(QFileInfo::exists(QDir(ProjectsDir).filePath(QStringLiteral("x.shp"))));
 }
 
+// A free-format project copied its map elements from the workbook beside its polygon file: the
+// message names that workbook and its row, the file the user can mend, besides the project's own.
+TEST_F(TRekentool, ADateThatIsNoDateNamesTheMapsOwnWorkbook)
+{
+    TElementRow good{"1", "A", 100, "Type A"};
+    good.Date = QStringLiteral("2023/06/01");
+    TElementRow badDate{"2", "B", 100, "Type B"};
+    badDate.Date = QStringLiteral("1 juni 2023");
+    OpenMap({good, badDate});
+    // The polygon file and the workbook beside it, as the user keeps them, apart from the project.
+    const QString source = QDir(ProjectsDir).filePath(QStringLiteral("bron"));
+    QDir().mkpath(source);
+    for (const QString &ext : {QStringLiteral(".shp"), QStringLiteral(".shx"), QStringLiteral(".dbf"), QStringLiteral(".prj")})
+        ASSERT_TRUE(QFile::rename(QDir(ProjectsDir).filePath(QStringLiteral("kaart") + ext),
+                                  QDir(source).filePath(QStringLiteral("vlakken") + ext)));
+    State.FShapefile = QDir(source).filePath(QStringLiteral("vlakken.shp"));
+    const QString expected = QStringLiteral("Blad 2 van '%1', rij 3: '1 juni 2023' is geen datum in de vorm jjjj/mm/dd.")
+                                 .arg(QDir::toNativeSeparators(State.FKorvalenVegTable));
+
+    const auto exportMessage = [this] {
+        try {
+            ExportShapefile(QDir(ProjectsDir).filePath(QStringLiteral("x.shp")));
+        } catch (const EKorvalenError &e) {
+            return e.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    // No workbook beside the polygon file: the project's own is all there is to name.
+    EXPECT_EQ(exportMessage().toStdString(), expected.toStdString());
+
+    // The workbook beside it, with an empty row and a header: its own row number is named.
+    TWorkbook beside;
+    TSheet &sheet = beside.AddSheet();
+    const QStringList rows[] = {{"elmid", "Vegetatietype", "Bedekking_num", "", "", "", "", "VeldSituatieDatum"},
+                                {"1", "A", "100", "", "", "", "", "2023/06/01"},
+                                {},
+                                {"2", "B", "100", "", "", "", "", "1 juni 2023"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            sheet.SetText(r + 1, c + 1, rows[r][c]);
+    const QString besidePath = QDir(source).filePath(QStringLiteral("vlakken.xlsx"));
+    SaveWorkbook(beside, besidePath);
+    EXPECT_EQ(exportMessage().toStdString(),
+              (expected
+               + QStringLiteral(" De rij komt uit de werkmap naast de vlakkenkaart, '%1' (rij 4): verbeter de datum "
+                                "daar en maak het project opnieuw.")
+                     .arg(QDir::toNativeSeparators(besidePath)))
+                  .toStdString());
+    EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
+}
+
 // --- GeoPackage ----------------------------------------------------------------------------------
 
 TEST_F(TRekentool, GeoPackageRoundsAndIdentifiesAndKeepsTheTemplateDefaults)
