@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 
+#include <qgscoordinatereferencesystem.h>
 #include <qgsexpressioncontextutils.h>
 #include <qgsfeatureiterator.h>
 #include <qgsfillsymbollayer.h>
@@ -106,6 +107,24 @@ void WidenShapefileFields(QVector<TVectorField> &fields, QgsVectorLayer &layer)
         else if (field.Width > 0)
             field.Width = std::max(field.Width, widths[i]);
     }
+}
+
+// The layer's coordinate system for the writer: by its EPSG code where it has one, else by its
+// definition (a .prj that names no code); none for a file without .prj.
+void SetSourceCrs(TVectorWriterSetup &setup, const QgsCoordinateReferenceSystem &crs)
+{
+    setup.SourceEpsg = 0;
+    setup.SourceWkt.clear();
+    if (!crs.isValid())
+        return;
+    const QString authority = crs.authid();
+    bool isCode = false;
+    const int code =
+        authority.startsWith(QLatin1String("EPSG:"), Qt::CaseInsensitive) ? authority.mid(5).toInt(&isCode) : 0;
+    if (isCode)
+        setup.SourceEpsg = code;
+    else
+        setup.SourceWkt = crs.toWkt(QgsCoordinateReferenceSystem::WKT_PREFERRED_GDAL);
 }
 
 // The look of each feature as the map draws it, for the formats that keep one: fill and outline
@@ -283,7 +302,7 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     setup.LayerName = layer.name();
     setup.Geometry = GeometryOf(layer);
     // KML is written in WGS84 degrees: the writer transforms from the layer's own system.
-    setup.SourceEpsg = layer.crs().postgisSrid();
+    SetSourceCrs(setup, layer.crs());
     const QgsFields fields = layer.fields();
     for (const QgsField &field : fields)
         setup.Fields << TVectorField{field.name(), FieldTypeOf(field), field.length() > 0 ? field.length() : 0,
