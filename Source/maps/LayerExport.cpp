@@ -4,6 +4,7 @@
 #include "KorvalenError.h"
 #include "MemoryLayer.h"
 #include "OgrVectorFile.h"
+#include "ShapefileIndex.h"
 #include "UserInteraction.h"
 #include "VectorReadBack.h"
 
@@ -22,6 +23,7 @@
 #include <qgsexpressioncontextutils.h>
 #include <qgsfeatureiterator.h>
 #include <qgsfillsymbollayer.h>
+#include <qgsproviderregistry.h>
 #include <qgsrendercontext.h>
 #include <qgsrenderer.h>
 #include <qgssymbol.h>
@@ -125,6 +127,27 @@ void SetSourceCrs(TVectorWriterSetup &setup, const QgsCoordinateReferenceSystem 
         setup.SourceEpsg = code;
     else
         setup.SourceWkt = crs.toWkt(QgsCoordinateReferenceSystem::WKT_PREFERRED_GDAL);
+}
+
+// The features the layer hands out: its count, less the records its shapefile marks deleted,
+// which GDAL counts but passes over. A set damaged as a whole keeps the layer's count, which the
+// features read then fall short of.
+qint64 FeaturesToSave(QgsVectorLayer &layer)
+{
+    const qint64 count = layer.featureCount();
+    if (layer.providerType() != QLatin1String("ogr"))
+        return count;
+    const QString path = QgsProviderRegistry::instance()->decodeUri(layer.providerType(), layer.source())
+                             .value(QStringLiteral("path"))
+                             .toString();
+    if (!path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive))
+        return count;
+    try {
+        TShapefileIndex index(path);
+        return index.Valid() ? count - index.DeletedRecords() : count;
+    } catch (const EKorvalenError &) {
+        return count;
+    }
 }
 
 // The look of each feature as the map draws it, for the formats that keep one: fill and outline
@@ -314,7 +337,7 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     std::unique_ptr<TFeatureStyles> styles;
     if (!shapefile)
         styles = std::make_unique<TFeatureStyles>(layer);
-    const qint64 total = layer.featureCount();
+    const qint64 total = FeaturesToSave(layer);
     TSaveProgress progress(total);
     auto writer = CreateOgrVector(setup);
     bool textsFitted = false;

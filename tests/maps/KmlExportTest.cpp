@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 
 using namespace MapsFixture;
 
@@ -580,5 +581,32 @@ TEST(KmlExport, ALayerWithoutAnEpsgCodeIsSavedInDegreesOrNotAtAll)
         ASSERT_EQ(copied.size(), inRd.size());
         for (const auto &[key, rings] : inRd)
             ExpectSameRings(copied.at(key), rings, 1e-9, key);
+    }
+}
+
+// A record marked deleted in the .dbf is no polygon of the layer: the layer is saved whole, in
+// both formats, without it and without a false alarm.
+TEST(KmlExport, ALayerWithADeletedRecordIsSavedWhole)
+{
+    TKmlProject p;
+    ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
+    demo.Dbf[demo.DbfHeader() + 5 * demo.DbfRecordSize()] = '*'; // record 6, ELMID 6
+    demo.Write(p.Dir.filePath(QStringLiteral("verwijderd")));
+    QgsVectorLayer *layer = AddLayer(p, p.Dir.filePath(QStringLiteral("verwijderd.shp")));
+    ASSERT_TRUE(layer);
+    for (const auto &[file, epsg, tolerance] :
+         {std::tuple{"verwijderd.kml", 4326, 1e-7}, std::tuple{"verwijderd_kopie.shp", RdNewEpsg, 1e-9}}) {
+        SCOPED_TRACE(file);
+        const QString path = p.Dir.filePath(QString::fromLatin1(file));
+        p.Ui.Clear();
+        p.Save(path);
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << p.Ui.Calls.back().Text.toStdString();
+        const auto expected = LayerRings(*layer, epsg);
+        const auto saved = FileRings(path);
+        EXPECT_EQ(expected.size(), 47u);
+        EXPECT_EQ(expected.count(6), 0u);
+        ASSERT_EQ(saved.size(), expected.size());
+        for (const auto &[key, rings] : expected)
+            ExpectSameRings(saved.at(key), rings, tolerance, key);
     }
 }
