@@ -264,18 +264,22 @@ QString TVectorReadBack::CountText(int read) const
         .arg(Many());
 }
 
+QString TVectorReadBack::Listed(const QString &pattern, size_t found, const QStringList &named,
+                                const QString &separator) const
+{
+    QString text = pattern.arg(found).arg(Count()).arg(Many(), named.join(separator));
+    if (found > size_t(named.size()))
+        text += QStringLiteral(" en nog %1").arg(found - size_t(named.size()));
+    return text;
+}
+
 QString TVectorReadBack::WithoutGeometryText(const std::vector<int> &indexes) const
 {
     QStringList names;
     for (size_t i = 0; i < indexes.size() && i < size_t(NamedAtMost); ++i)
         names << NamedByKey(indexes[i] + 1, FKeys[size_t(indexes[i])]);
-    QString text = QStringLiteral("ontbreekt de geometrie van %1 van de %2 %3: %4")
-                       .arg(indexes.size())
-                       .arg(Count())
-                       .arg(Many(), names.join(QStringLiteral(", ")));
-    if (indexes.size() > size_t(NamedAtMost))
-        text += QStringLiteral(" en nog %1").arg(indexes.size() - size_t(NamedAtMost));
-    return text;
+    return Listed(QStringLiteral("ontbreekt de geometrie van %1 van de %2 %3: %4"), indexes.size(), names,
+                  QStringLiteral(", "));
 }
 
 QString TVectorReadBack::WithoutGeometry() const
@@ -301,13 +305,8 @@ QString TVectorReadBack::DifferencesText(const std::map<int, QString> &differenc
             break;
         listed << named(difference) + QLatin1Char(' ') + difference.second;
     }
-    QString text = QStringLiteral("bij het teruglezen komen %1 van de %2 %3 anders terug: %4")
-                       .arg(differences.size())
-                       .arg(Count())
-                       .arg(Many(), listed.join(QStringLiteral("; ")));
-    if (differences.size() > size_t(NamedAtMost))
-        text += QStringLiteral(" en nog %1").arg(differences.size() - size_t(NamedAtMost));
-    return text;
+    return Listed(QStringLiteral("bij het teruglezen komen %1 van de %2 %3 anders terug: %4"), differences.size(), listed,
+                  QStringLiteral("; "));
 }
 
 QString TVectorReadBack::Difference(int index, const OGRGeometry *read, TRead &vertices) const

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <vector>
@@ -21,8 +22,8 @@ class OGRGeometry;
 int PointCount(const OGRGeometry *geometry);
 
 // How a KML placemark's polygons are filled, as the read-back compares it: the colour of its
-// PolyStyle as KML writes it ("aabbggrr", lower case), or empty when they are not filled. A
-// placemark without a colour of its own is filled in KML's default, white.
+// PolyStyle as KML writes it ("aabbggrr", lower case), or empty when they are not filled. This is
+// the fill of a placemark without a colour of its own, KML's default: white.
 constexpr char KmlDefaultFill[] = "ffffffff";
 
 // How the read-back opens a finished file: GDAL reading it from the disk. A test installs one
@@ -62,7 +63,8 @@ public:
     // One feature as it went to the file: its geometry as written, in the file's coordinates
     // (nullptr or empty: none), and in a KML file how it is filled (see KmlDefaultFill).
     void Added(const TVectorFeature &feature, const OGRGeometry *written, const QByteArray &fill = QByteArray());
-    // One feature of which only the number of vertices is known (0: without geometry).
+    // One feature of which only the number of vertices is known (0: without geometry); its
+    // vertices are not compared, only their number.
     void Added(const TVectorFeature &feature, int points);
     int Count() const { return int(FWritten.size()); }
 
@@ -100,6 +102,9 @@ private:
     QString Many() const; // the features in the plural: "vlakken" or "objecten"
     QString NamedByKey(int number, const QString &key) const;
     QString CountText(int read) const;
+    // pattern with %1 the features found, %2 those written, %3 Many() and %4 the first of them
+    // named; the ones not named are counted behind.
+    QString Listed(const QString &pattern, size_t found, const QStringList &named, const QString &separator) const;
     QString WithoutGeometryText(const std::vector<int> &indexes) const;
     QString DifferencesText(const std::map<int, QString> &differences) const;
     // How the geometry read back differs from feature index as written; empty when it does not.
