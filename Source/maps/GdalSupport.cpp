@@ -88,17 +88,29 @@ int EpsgCodeOf(const OGRSpatialReference &srs)
     return epsg;
 }
 
+std::unique_ptr<OGRSpatialReference> SpatialReference(int epsg, const QString &wkt)
+{
+    if (epsg == 0 && wkt.isEmpty())
+        return nullptr;
+    auto srs = std::make_unique<OGRSpatialReference>();
+    srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (epsg != 0) {
+        if (srs->importFromEPSG(epsg) != OGRERR_NONE)
+            throw EKorvalenError(QStringLiteral("Het coördinatenstelsel EPSG:%1 is onbekend.").arg(epsg));
+    } else if (srs->importFromWkt(wkt.toUtf8().constData()) != OGRERR_NONE) {
+        throw EKorvalenError(QStringLiteral("De beschrijving van het coördinatenstelsel is onleesbaar: %1").arg(wkt));
+    }
+    return srs;
+}
+
 std::unique_ptr<OGRCoordinateTransformation> TransformationTo(const OGRSpatialReference &srs, int epsg)
 {
-    OGRSpatialReference target;
-    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (target.importFromEPSG(epsg) != OGRERR_NONE)
-        throw EKorvalenError(QStringLiteral("Het coördinatenstelsel EPSG:%1 is onbekend.").arg(epsg));
+    const std::unique_ptr<OGRSpatialReference> target = SpatialReference(epsg);
     OGRSpatialReference source(srs);
     source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (source.IsSame(&target) || EpsgCodeOf(source) == epsg)
+    if (source.IsSame(target.get()) || EpsgCodeOf(source) == epsg)
         return nullptr;
-    std::unique_ptr<OGRCoordinateTransformation> transform(OGRCreateCoordinateTransformation(&source, &target));
+    std::unique_ptr<OGRCoordinateTransformation> transform(OGRCreateCoordinateTransformation(&source, target.get()));
     if (!transform)
         throw EKorvalenError(QStringLiteral("Er is geen omzetting naar EPSG:%1 bekend.").arg(epsg));
     return transform;

@@ -10,6 +10,9 @@ class OGRSpatialReference;
 class OGRCoordinateTransformation;
 class OGRGeometry;
 
+// WGS84 in degrees, the system of every KML file.
+constexpr int Wgs84Epsg = 4326;
+
 // Registers GDAL's drivers once per process.
 void EnsureGdal();
 
@@ -38,6 +41,10 @@ private:
 // The EPSG code of a coordinate system, also for one written without its code (an ESRI .prj);
 // 0 when none is found.
 int EpsgCodeOf(const OGRSpatialReference &srs);
+
+// The coordinate system of an EPSG code or, when that is 0, of a definition (WKT); nullptr when
+// neither is given. Axes in GIS order (x east). Throws EKorvalenError when it cannot be read.
+std::unique_ptr<OGRSpatialReference> SpatialReference(int epsg, const QString &wkt = QString());
 
 // The transformation from srs to the EPSG code, or nullptr when srs already is that system.
 // Throws EKorvalenError when there is none.

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int Wgs84Epsg = 4326;
 // The text gathered before it goes to the file in one write.
 constexpr int WriteBlock = 1 << 20;
 
@@ -123,14 +122,21 @@ QByteArray KmlColour(const char *ogrColour, int &alpha)
     return QByteArray(text, 8);
 }
 
+// A feature's look in KML: its style element, and how that fills it (see KmlDefaultFill).
+struct TKmlStyle
+{
+    QByteArray Text; // empty: none, KML's own look
+    QByteArray Fill = KmlDefaultFill;
+};
+
 // A feature's OGR style string ("BRUSH(fc:#rrggbbaa);PEN(c:#rrggbbaa,w:1px)") as a KML style: the
 // brush fills the polygon, the pen draws its outline; a transparent brush or pen is none.
-QByteArray KmlStyle(const QString &ogrStyle)
+TKmlStyle KmlStyle(const QString &ogrStyle)
 {
     OGRStyleMgr manager;
     if (!manager.InitStyleString(ogrStyle.toUtf8().constData()))
-        return QByteArray();
-    QByteArray line, fill;
+        return TKmlStyle();
+    QByteArray line, fill, fillColour;
     int penAlpha = 0, brushAlpha = 0;
     for (int i = 0; i < manager.GetPartCount(); ++i) {
         std::unique_ptr<OGRStyleTool> tool(manager.GetPart(i));
@@ -146,18 +152,27 @@ QByteArray KmlStyle(const QString &ogrStyle)
                    + "</width></LineStyle>";
         } else if (tool->GetType() == OGRSTCBrush && fill.isEmpty()) {
             auto *brush = static_cast<OGRStyleBrush *>(tool.get());
-            fill = "<color>" + KmlColour(brush->ForeColor(isDefault), brushAlpha) + "</color>";
+            fillColour = KmlColour(brush->ForeColor(isDefault), brushAlpha);
+            fill = "<color>" + fillColour + "</color>";
         }
     }
     if (line.isEmpty() && fill.isEmpty())
-        return QByteArray();
+        return TKmlStyle();
     QByteArray poly = "<PolyStyle>" + fill;
     if (brushAlpha == 0)
         poly += "<fill>0</fill>";
     if (penAlpha == 0)
         poly += "<outline>0</outline>";
     poly += "</PolyStyle>";
-    return "\t<Style>" + line + poly + "</Style>\n";
+    TKmlStyle style;
+    style.Text = "\t<Style>" + line + poly + "</Style>\n";
+    style.Fill = brushAlpha == 0 ? QByteArray() : fillColour;
+    return style;
+}
+
+QString LayerNameOf(const TVectorWriterSetup &setup)
+{
+    return setup.LayerName.isEmpty() ? QFileInfo(setup.Path).completeBaseName() : setup.LayerName;
 }
 
 class TKmlWriter : public IVectorWriter
@@ -168,14 +183,9 @@ public:
           FFile(setup.Path),
           FReadBack(setup)
     {
-        if (setup.SourceEpsg != 0) {
-            OGRSpatialReference source;
-            source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            if (source.importFromEPSG(setup.SourceEpsg) != OGRERR_NONE)
-                throw EKorvalenError(QStringLiteral("Het coördinatenstelsel EPSG:%1 is onbekend.").arg(setup.SourceEpsg));
-            FToWgs84 = TransformationTo(source, Wgs84Epsg);
-        }
-        const QString name = setup.LayerName.isEmpty() ? QFileInfo(setup.Path).completeBaseName() : setup.LayerName;
+        // The geometries' own system, by its EPSG code or by its definition.
+        FToWgs84 = TransformationTo(*SpatialReference(setup.SourceEpsg, setup.SourceWkt), Wgs84Epsg);
+        const QString name = LayerNameOf(setup);
         FSchemaId = XmlId(name);
         FText.reserve(WriteBlock + WriteBlock / 4);
         FText += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
@@ -200,16 +210,18 @@ public:
     {
         const int number = FReadBack.Count() + 1;
         FText += "  <Placemark id=\"" + FSchemaId + '.' + QByteArray::number(number) + "\">\n";
+        TKmlStyle style;
         if (!in.Style.isEmpty()) {
-            auto style = FStyles.constFind(in.Style);
-            if (style == FStyles.constEnd())
-                style = FStyles.insert(in.Style, KmlStyle(in.Style));
-            FText += *style;
+            auto known = FStyles.constFind(in.Style);
+            if (known == FStyles.constEnd())
+                known = FStyles.insert(in.Style, KmlStyle(in.Style));
+            style = *known;
+            FText += style.Text;
         }
         AppendData(in.Attributes);
-        const int points = AppendGeometry(in, number);
+        const std::unique_ptr<OGRGeometry> geometry = AppendGeometry(in, number);
         FText += "  </Placemark>\n";
-        FReadBack.Added(in, points);
+        FReadBack.Added(in, geometry.get(), style.Fill);
         if (FText.size() >= WriteBlock)
             WritePending();
     }
@@ -244,12 +256,12 @@ private:
         FText += "\t<ExtendedData><SchemaData schemaUrl=\"#" + FSchemaId + "\">\n" + data + "\t</SchemaData></ExtendedData>\n";
     }
 
-    // The feature's geometry in degrees as OGR's KML text; the number of its vertices (0: none
-    // written). number: the feature's, from 1, for a message.
-    int AppendGeometry(const TVectorFeature &in, int number)
+    // Writes the feature's geometry in degrees as OGR's KML text and hands it back as written;
+    // nullptr when it has none. number: the feature's, from 1, for a message.
+    std::unique_ptr<OGRGeometry> AppendGeometry(const TVectorFeature &in, int number)
     {
         if (in.Wkb.isEmpty())
-            return 0;
+            return nullptr;
         std::unique_ptr<OGRGeometry> geometry = GeometryFromWkb(in.Wkb, FSetup.Path);
         if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
             geometry.reset(OGRGeometryFactory::forceToMultiPolygon(geometry.release()));
@@ -257,18 +269,22 @@ private:
         geometry->closeRings();
         if (FToWgs84 && geometry->transform(FToWgs84.get()) != OGRERR_NONE)
             FFile.Fail(QStringLiteral("%1 kan niet naar WGS84-graden worden omgezet").arg(FReadBack.Named(number, in)));
-        const int points = PointCount(geometry.get());
-        if (points == 0)
-            return 0;
+        if (PointCount(geometry.get()) == 0)
+            return nullptr;
+        // OGR says a coordinate outside the degrees' range only to its log, and writes it clipped.
+        TGdalErrors errors;
         char *kml = OGR_G_ExportToKML(OGRGeometry::ToHandle(geometry.get()), nullptr);
-        if (!kml)
-            FFile.Fail(QStringLiteral("de geometrie van %1 kan niet als KML worden geschreven")
-                           .arg(FReadBack.Named(number, in)));
+        if (!kml || errors.Failed()) {
+            CPLFree(kml);
+            FFile.Fail(QStringLiteral("de geometrie van %1 kan niet als KML worden geschreven%2")
+                           .arg(FReadBack.Named(number, in),
+                                errors.Failed() ? QStringLiteral(" (%1)").arg(errors.LastMessage()) : QString()));
+        }
         FText += "      ";
         FText += kml;
         FText += '\n';
         CPLFree(kml);
-        return points;
+        return geometry;
     }
 
     void WritePending()
@@ -283,7 +299,7 @@ private:
     std::unique_ptr<OGRCoordinateTransformation> FToWgs84;
     QByteArray FSchemaId;
     QByteArray FText; // written to the file in blocks
-    QHash<QString, QByteArray> FStyles; // OGR style string -> its KML style; a legend has few
+    QHash<QString, TKmlStyle> FStyles; // OGR style string -> its KML style; a legend has few
     QStringList FCommitted;
 };
 
@@ -291,6 +307,14 @@ private:
 
 std::unique_ptr<IVectorWriter> CreateKmlWriter(const TVectorWriterSetup &setup)
 {
+    // Coordinates without a system cannot be turned into degrees: written as they are, metres
+    // would be taken for degrees and clipped to the earth's range.
+    if (setup.SourceEpsg == 0 && setup.SourceWkt.isEmpty())
+        throw EKorvalenError(TSafeSave::CannotSave(
+            setup.Path, QStringLiteral("een KML-bestand bevat WGS84-graden, maar de kaartlaag '%1' heeft geen "
+                                       "coördinatenstelsel om ze uit te berekenen; sla de laag op als shapefile, of "
+                                       "geef haar bestand een .prj")
+                            .arg(LayerNameOf(setup))));
     EnsureGdal();
     return std::make_unique<TKmlWriter>(setup);
 }

@@ -4,6 +4,7 @@
 #include "KorvalenError.h"
 #include "MemoryLayer.h"
 #include "OgrVectorFile.h"
+#include "ShapefileIndex.h"
 #include "UserInteraction.h"
 #include "VectorReadBack.h"
 
@@ -18,9 +19,11 @@
 #include <future>
 #include <memory>
 
+#include <qgscoordinatereferencesystem.h>
 #include <qgsexpressioncontextutils.h>
 #include <qgsfeatureiterator.h>
 #include <qgsfillsymbollayer.h>
+#include <qgsproviderregistry.h>
 #include <qgsrendercontext.h>
 #include <qgsrenderer.h>
 #include <qgssymbol.h>
@@ -105,6 +108,45 @@ void WidenShapefileFields(QVector<TVectorField> &fields, QgsVectorLayer &layer)
             field.Width = std::clamp(std::max(field.Width, widths[i]), 1, ShapefileTextWidth);
         else if (field.Width > 0)
             field.Width = std::max(field.Width, widths[i]);
+    }
+}
+
+// The layer's coordinate system for the writer: by its EPSG code where it has one, else by its
+// definition (a .prj that names no code); none for a file without .prj.
+void SetSourceCrs(TVectorWriterSetup &setup, const QgsCoordinateReferenceSystem &crs)
+{
+    setup.SourceEpsg = 0;
+    setup.SourceWkt.clear();
+    if (!crs.isValid())
+        return;
+    const QString authority = crs.authid();
+    bool isCode = false;
+    const int code =
+        authority.startsWith(QLatin1String("EPSG:"), Qt::CaseInsensitive) ? authority.mid(5).toInt(&isCode) : 0;
+    if (isCode)
+        setup.SourceEpsg = code;
+    else
+        setup.SourceWkt = crs.toWkt(QgsCoordinateReferenceSystem::WKT_PREFERRED_GDAL);
+}
+
+// The features the layer hands out: its count, less the records its shapefile marks deleted,
+// which GDAL counts but passes over. A set damaged as a whole keeps the layer's count, which the
+// features read then fall short of.
+qint64 FeaturesToSave(QgsVectorLayer &layer)
+{
+    const qint64 count = layer.featureCount();
+    if (layer.providerType() != QLatin1String("ogr"))
+        return count;
+    const QString path = QgsProviderRegistry::instance()->decodeUri(layer.providerType(), layer.source())
+                             .value(QStringLiteral("path"))
+                             .toString();
+    if (!path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive))
+        return count;
+    try {
+        TShapefileIndex index(path);
+        return index.Valid() ? count - index.DeletedRecords() : count;
+    } catch (const EKorvalenError &) {
+        return count;
     }
 }
 
@@ -283,7 +325,7 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     setup.LayerName = layer.name();
     setup.Geometry = GeometryOf(layer);
     // KML is written in WGS84 degrees: the writer transforms from the layer's own system.
-    setup.SourceEpsg = layer.crs().postgisSrid();
+    SetSourceCrs(setup, layer.crs());
     const QgsFields fields = layer.fields();
     for (const QgsField &field : fields)
         setup.Fields << TVectorField{field.name(), FieldTypeOf(field), field.length() > 0 ? field.length() : 0,
@@ -295,7 +337,7 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     std::unique_ptr<TFeatureStyles> styles;
     if (!shapefile)
         styles = std::make_unique<TFeatureStyles>(layer);
-    const qint64 total = layer.featureCount();
+    const qint64 total = FeaturesToSave(layer);
     TSaveProgress progress(total);
     auto writer = CreateOgrVector(setup);
     bool textsFitted = false;

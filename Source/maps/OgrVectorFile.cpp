@@ -401,19 +401,22 @@ public:
             throw EKorvalenError(QStringLiteral("De map '%1' bestaat niet.")
                                      .arg(QDir::toNativeSeparators(FTarget.absolutePath())));
         FShapefile = setup.Driver == QLatin1String("ESRI Shapefile");
+        // The geometries' own system, by its EPSG code or its definition; without one the file has none.
+        const std::unique_ptr<OGRSpatialReference> srs = SpatialReference(setup.SourceEpsg, setup.SourceWkt);
         FTempBase = TemporaryBase(FTarget);
         const QString tempPath = FTempBase + QLatin1Char('.') + FTarget.suffix();
         FDataset.reset(driver->Create(QFile::encodeName(tempPath).constData(), 0, 0, 0, GDT_Unknown, nullptr));
         if (!FDataset)
             Fail(errors);
-        OGRSpatialReference srs;
-        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        const bool haveSrs = setup.SourceEpsg != 0 && srs.importFromEPSG(setup.SourceEpsg) == OGRERR_NONE;
         const QString layerName = setup.LayerName.isEmpty() ? FTarget.completeBaseName() : setup.LayerName;
-        FLayer = FDataset->CreateLayer(layerName.toUtf8().constData(), haveSrs ? &srs : nullptr,
-                                       OgrGeometryOf(setup.Geometry), nullptr);
+        FLayer = FDataset->CreateLayer(layerName.toUtf8().constData(), srs.get(), OgrGeometryOf(setup.Geometry),
+                                       nullptr);
         if (!FLayer)
             Fail(errors);
+        // LIBKML writes degrees whatever it is given, transforming on the way: what it wrote is
+        // read back in degrees.
+        if (setup.Driver == QLatin1String("LIBKML") && srs)
+            FToFile = TransformationTo(*srs, Wgs84Epsg);
         // A driver may hold fields of its own before ours (KML starts with Name and Description)
         // and may rename ours (a shapefile's ten characters): each field is written where the
         // driver put it, never by its place in the setup.
@@ -455,7 +458,6 @@ public:
         OGRFeature feature(FLayer->GetLayerDefn());
         for (int i = 0; i < int(FOgrTypes.size()) && i < in.Attributes.size(); ++i)
             SetFieldValue(feature, FFieldIndexes[size_t(i)], FOgrTypes[size_t(i)], in.Attributes[i]);
-        int points = 0;
         if (!in.Wkb.isEmpty()) {
             std::unique_ptr<OGRGeometry> geometry = GeometryFromWkb(in.Wkb, FTarget.filePath());
             if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
@@ -463,15 +465,21 @@ public:
             // A ring is closed by definition, and a reader closes an open one: closed here, what
             // is read back can be compared with what was handed over.
             geometry->closeRings();
-            points = PointCount(geometry.get());
             if (feature.SetGeometryDirectly(geometry.release()) != OGRERR_NONE)
                 Fail(errors);
         }
         if (!in.Style.isEmpty())
             feature.SetStyleString(in.Style.toUtf8().constData());
+        // Kept before the driver sees it: a driver may change the feature's geometry as it writes.
+        std::unique_ptr<OGRGeometry> inFile;
+        if (FToFile && feature.GetGeometryRef()) {
+            inFile.reset(feature.GetGeometryRef()->clone());
+            if (inFile->transform(FToFile.get()) != OGRERR_NONE)
+                Fail(errors);
+        }
+        FReadBack.Added(in, inFile ? inFile.get() : feature.GetGeometryRef());
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
-        FReadBack.Added(in, points);
     }
 
     void Commit() override
@@ -612,6 +620,7 @@ private:
     OGRLayer *FLayer = nullptr;
     std::vector<int> FFieldIndexes;     // per setup field, its index in the file's layer
     std::vector<OGRFieldType> FOgrTypes; // per setup field, the type the driver gave it
+    std::unique_ptr<OGRCoordinateTransformation> FToFile; // to what the driver writes, when it transforms
     bool FCommitted = false;
     QStringList FCommittedFiles;
     TVectorReadBack FReadBack;

@@ -111,11 +111,15 @@ struct TVectorWriterSetup
 {
     QString Path;
     // "ESRI Shapefile", "KML" (every geometry as it is, each feature with its own style; written
-    // by the program itself) or "GPKG"; any other name is GDAL's driver of that name.
+    // by the program itself, in degrees, so the geometries need a coordinate system) or "GPKG";
+    // any other name is GDAL's driver of that name.
     QString Driver = QStringLiteral("ESRI Shapefile");
     QString LayerName;        // empty: the file's base name
     TVectorGeometry Geometry = TVectorGeometry::Polygon;
     int SourceEpsg = RdNewEpsg; // the coordinate system of the geometries handed in
+    // The same system by its definition (WKT), for one without an EPSG code (a .prj that names
+    // none); used when SourceEpsg is 0. Neither: the geometries have no coordinate system.
+    QString SourceWkt;
     QVector<TVectorField> Fields;
 };
 

@@ -3,12 +3,15 @@
 // never replaces the one that was there.
 
 #include "KorvalenError.h"
+#include "ReadBackDamage.h"
+#include "ShapefileDamage.h"
 #include "ValueMapProject.h"
 #include "VectorReadBack.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -21,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 
 using namespace MapsFixture;
 
@@ -231,8 +235,9 @@ TEST(KmlExport, EveryPolygonComesBackAsItIsAndFilledAsOnTheMap)
         ExpectSameRings(fromShp.at(shape.Key), inRd.at(shape.Key), 1e-9, shape.Key);
 }
 
-// A file that reads back short, as a failing driver or disk would leave it: the save is reported
-// as failed, naming what is missing, and the file saved before stays as it was.
+// A file that does not read back as it was written, as a failing driver or disk would leave it:
+// short, without a geometry, with a vertex left out or moved, or a polygon filled otherwise. The
+// save is reported as failed, naming what differs, and the file saved before stays as it was.
 TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
 {
     TKmlProject p;
@@ -251,11 +256,18 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
             start = text.indexOf("<Placemark", start + 1);
         return std::make_pair(start, text.indexOf("</Placemark>", start) + int(qstrlen("</Placemark>")));
     };
+    // Replaces the first `from` in the n-th placemark by `to`.
+    const auto replaceIn = [&placemark](QByteArray &text, int n, const QByteArray &from, const QByteArray &to) {
+        const auto [start, end] = placemark(text, n);
+        const int at = text.indexOf(from, start);
+        ASSERT_TRUE(at >= 0 && at < end) << from.constData() << " in placemark " << n;
+        text.replace(at, from.size(), to);
+    };
     const struct
     {
         const char *what;
         std::function<void(QByteArray &)> damage;
-        QString reason; // empty: only that it failed
+        QString reason; // a pattern the message ends with; empty: only that it failed
     } cases[] = {
         {"cut in the middle", [](QByteArray &text) { text.truncate(text.size() / 2); }, QString()},
         {"a placemark without its geometry",
@@ -266,13 +278,14 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
              inner.remove(geometry);
              text.replace(start, end - start, inner.toUtf8());
          },
-         QStringLiteral("bij het teruglezen ontbreekt de geometrie van 1 van de 4 vlakken: vlak 2 (ELMID 2)")},
+         QRegularExpression::escape(
+             QStringLiteral("bij het teruglezen ontbreekt de geometrie van 1 van de 4 vlakken: vlak 2 (ELMID 2)"))},
         {"a placemark left out",
          [&](QByteArray &text) {
              const auto [start, end] = placemark(text, 3);
              text.remove(start, end - start);
          },
-         QStringLiteral("bij het teruglezen staan er 3 van de 4 vlakken in het bestand")},
+         QRegularExpression::escape(QStringLiteral("bij het teruglezen staan er 3 van de 4 vlakken in het bestand"))},
         {"a vertex left out",
          [&](QByteArray &text) {
              const auto [start, end] = placemark(text, 1);
@@ -281,26 +294,58 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
              ASSERT_LT(second, end);
              text.remove(second, text.indexOf(' ', second) + 1 - second);
          },
-         QStringLiteral("bij het teruglezen komt vlak 1 (ELMID 1) terug met 4 hoekpunten in plaats van 5")},
+         QRegularExpression::escape(
+             QStringLiteral("bij het teruglezen komt vlak 1 (ELMID 1) terug met 4 hoekpunten in plaats van 5"))},
+        {"a vertex moved by 1e-6 degrees, some 10 cm",
+         [&](QByteArray &text) {
+             const auto [start, end] = placemark(text, 4);
+             // The second vertex's longitude.
+             const int second = text.indexOf(' ', text.indexOf("<coordinates>", start)) + 1;
+             const int comma = text.indexOf(',', second);
+             ASSERT_LT(comma, end);
+             const double x = text.mid(second, comma - second).toDouble();
+             text.replace(second, comma - second, QByteArray::number(x + 1e-6, 'f', 12));
+         },
+         QStringLiteral("bij het teruglezen komt vlak 4 \\(ELMID 4\\) terug met hoekpunt 2 op \\(\\S+ \\S+\\) in "
+                        "plaats van \\(\\S+ \\S+\\)")},
+        {"a polygon filled in another colour",
+         [&](QByteArray &text) { replaceIn(text, 1, "<PolyStyle><color>ffe60000", "<PolyStyle><color>ff00aa00"); },
+         QRegularExpression::escape(
+             QStringLiteral("bij het teruglezen komt vlak 1 (ELMID 1) terug met vulkleur ff00aa00 in plaats van "
+                            "ffe60000"))},
+        {"a filled polygon unfilled",
+         [&](QByteArray &text) { replaceIn(text, 2, "</PolyStyle>", "<fill>0</fill></PolyStyle>"); },
+         QRegularExpression::escape(QStringLiteral(
+             "bij het teruglezen komt vlak 2 (ELMID 2) terug zonder vulling in plaats van met vulkleur ff00aa00"))},
+        {"the unfilled polygon filled",
+         [&](QByteArray &text) { replaceIn(text, 3, "<fill>0</fill>", ""); },
+         QStringLiteral("bij het teruglezen komt vlak 3 \\(ELMID 3\\) terug met vulkleur [0-9a-f]{8} in plaats van "
+                        "zonder vulling")},
+        {"two polygons filled in other colours, one without its style",
+         [&](QByteArray &text) {
+             replaceIn(text, 4, "<PolyStyle><color>ff0000e6", "<PolyStyle><color>FF0000E7");
+             const auto [start, end] = placemark(text, 1);
+             const int style = text.indexOf("<Style>", start);
+             ASSERT_LT(style, end);
+             text.remove(style, text.indexOf("</Style>", style) + int(qstrlen("</Style>")) - style);
+         },
+         QRegularExpression::escape(QStringLiteral(
+             "bij het teruglezen komen 2 van de 4 vlakken anders terug: vlak 1 (ELMID 1) met vulkleur ffffffff in "
+             "plaats van ffe60000; vlak 4 (ELMID 4) met vulkleur ff0000e7 in plaats van ff0000e6"))},
     };
     for (const auto &c : cases) {
-        TVectorReadBack::SetBeforeCheckForTest([&c](const QString &path) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            QByteArray text = file.readAll();
-            c.damage(text);
-            file.resize(0);
-            file.write(text);
-        });
+        TReadBackDamage damaging(TReadBackDamage::InText(c.damage));
         p.Ui.Clear();
         p.Save(kml);
-        TVectorReadBack::SetBeforeCheckForTest(nullptr);
+        // Read back by the reader of the format meant, never by whichever driver claims the file.
+        EXPECT_EQ(damaging.Drivers, QStringList{QStringLiteral("KML")}) << c.what;
         ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1) << c.what;
         const QString error = p.Ui.Calls.back().Text;
         EXPECT_TRUE(error.startsWith(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: ").arg(kml)))
             << c.what << ": " << error.toStdString();
         if (!c.reason.isEmpty()) {
-            EXPECT_TRUE(error.endsWith(c.reason)) << c.what << ": " << error.toStdString();
+            EXPECT_TRUE(QRegularExpression(c.reason + QLatin1Char('$')).match(error).hasMatch())
+                << c.what << ": " << error.toStdString();
         }
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), before) << c.what;
@@ -432,5 +477,136 @@ TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
                 << c.what << ", " << file;
             EXPECT_FALSE(QFile::exists(path)) << c.what << ", " << file;
         }
+    }
+}
+
+namespace {
+
+QString DemoBase() { return QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_vlakken")); }
+
+// RD New as the demo map's .prj defines it, under names of its own and with the datum shift to
+// WGS84 written out: a system that no library names by an EPSG code.
+const char OwnProjection[] =
+    "PROJCS[\"RD_eigen\",GEOGCS[\"GCS_Amersfoort_eigen\",DATUM[\"D_Amersfoort_eigen\",SPHEROID[\"Bessel_1841\","
+    "6377397.155,299.1528128],TOWGS84[565.2369,50.0087,465.658,-0.406857,0.350733,-1.87035,4.0812]],PRIMEM["
+    "\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Double_Stereographic\"],PARAMETER["
+    "\"False_Easting\",155000.0],PARAMETER[\"False_Northing\",463000.0],PARAMETER[\"Central_Meridian\","
+    "5.38763888888889],PARAMETER[\"Scale_Factor\",0.9999079],PARAMETER[\"Latitude_Of_Origin\",52.1561605555556],"
+    "UNIT[\"Meter\",1.0]]";
+
+// Adds the shapefile to the map page as the user does and makes it the active layer.
+QgsVectorLayer *AddLayer(TKmlProject &p, const QString &shp)
+{
+    p.Ui.Clear();
+    p.Ui.FileAnswers = {shp};
+    p.Page->actGISAddLayer->trigger();
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << shp.toStdString();
+    QgsMapLayer *layer = p.Page->Viewer().LayerNamed(QFileInfo(shp).completeBaseName());
+    p.Page->Viewer().SetActiveLayer(layer);
+    p.Ui.Clear();
+    return qobject_cast<QgsVectorLayer *>(layer);
+}
+
+// The polygons by key, every vertex taken from the system from to the system to.
+std::map<int, TRings> Transformed(std::map<int, TRings> rings, int from, int to)
+{
+    const QgsCoordinateTransform transform(QgsCoordinateReferenceSystem::fromEpsgId(from),
+                                           QgsCoordinateReferenceSystem::fromEpsgId(to), QgsProject::instance());
+    for (auto &polygon : rings)
+        for (QgsPolylineXY &ring : polygon.second)
+            for (QgsPointXY &point : ring)
+                point = transform.transform(point);
+    return rings;
+}
+
+} // namespace
+
+// The demo map (RD New) with the coordinate system its .prj gives, or none: KML holds degrees, so
+// the polygons are taken from the layer's own system, named by an EPSG code or only by its
+// definition, and never written as metres; a layer without one is not saved as KML at all. A
+// shapefile keeps the layer's system, or has none as the layer has none.
+TEST(KmlExport, ALayerWithoutAnEpsgCodeIsSavedInDegreesOrNotAtAll)
+{
+    TKmlProject p;
+    const ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
+    const auto inRd = FileRings(DemoBase() + QStringLiteral(".shp"));
+    ASSERT_EQ(inRd.size(), 48u);
+    // 1e-4 degrees is some 10 m: a datum shift written out may differ from the one the library
+    // picks for EPSG:28992 by a metre, metres taken for degrees are off by the whole earth.
+    const auto inDegrees = Transformed(inRd, RdNewEpsg, 4326);
+    const struct
+    {
+        const char *what;
+        QByteArray prj; // empty: no .prj
+    } cases[] = {
+        {"the demo's own .prj, ESRI WKT without an EPSG code", demo.Prj},
+        {"a projection of its own", QByteArray(OwnProjection)},
+        {"no .prj", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShapefileDamage::TShapefileBytes copy = demo;
+        copy.Prj = c.prj;
+        const QString name = QStringLiteral("demo_%1").arg(&c - cases);
+        copy.Write(p.Dir.filePath(name));
+        ASSERT_TRUE(AddLayer(p, p.Dir.filePath(name + QStringLiteral(".shp"))));
+
+        const QString kml = p.Dir.filePath(name + QStringLiteral(".kml"));
+        p.Save(kml);
+        if (c.prj.isEmpty()) {
+            ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1);
+            EXPECT_EQ(p.Ui.Calls.back().Text,
+                      QStringLiteral("Bestand '%1' kan niet worden opgeslagen: een KML-bestand bevat WGS84-graden, "
+                                     "maar de kaartlaag '%2' heeft geen coördinatenstelsel om ze uit te berekenen; sla "
+                                     "de laag op als shapefile, of geef haar bestand een .prj")
+                          .arg(kml, name));
+            EXPECT_FALSE(QFile::exists(kml));
+        } else {
+            ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << p.Ui.Calls.back().Text.toStdString();
+            const auto saved = FileRings(kml);
+            ASSERT_EQ(saved.size(), inDegrees.size());
+            for (const auto &[key, rings] : inDegrees)
+                ExpectSameRings(saved.at(key), rings, 1e-4, key);
+        }
+
+        // The shapefile: the same metres, with the layer's system or, as the layer, without one.
+        const QString shp = p.Dir.filePath(name + QStringLiteral("_kopie.shp"));
+        p.Ui.Clear();
+        p.Save(shp);
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0);
+        TVectorOpenOptions options;
+        options.TargetEpsg = 0;
+        EXPECT_EQ(KorvalenMaps().OpenVector(shp, options)->HasCrs(), !c.prj.isEmpty());
+        const auto copied = FileRings(shp);
+        ASSERT_EQ(copied.size(), inRd.size());
+        for (const auto &[key, rings] : inRd)
+            ExpectSameRings(copied.at(key), rings, 1e-9, key);
+    }
+}
+
+// A record marked deleted in the .dbf is no polygon of the layer: the layer is saved whole, in
+// both formats, without it and without a false alarm.
+TEST(KmlExport, ALayerWithADeletedRecordIsSavedWhole)
+{
+    TKmlProject p;
+    ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
+    demo.Dbf[demo.DbfHeader() + 5 * demo.DbfRecordSize()] = '*'; // record 6, ELMID 6
+    demo.Write(p.Dir.filePath(QStringLiteral("verwijderd")));
+    QgsVectorLayer *layer = AddLayer(p, p.Dir.filePath(QStringLiteral("verwijderd.shp")));
+    ASSERT_TRUE(layer);
+    for (const auto &[file, epsg, tolerance] :
+         {std::tuple{"verwijderd.kml", 4326, 1e-7}, std::tuple{"verwijderd_kopie.shp", RdNewEpsg, 1e-9}}) {
+        SCOPED_TRACE(file);
+        const QString path = p.Dir.filePath(QString::fromLatin1(file));
+        p.Ui.Clear();
+        p.Save(path);
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << p.Ui.Calls.back().Text.toStdString();
+        const auto expected = LayerRings(*layer, epsg);
+        const auto saved = FileRings(path);
+        EXPECT_EQ(expected.size(), 47u);
+        EXPECT_EQ(expected.count(6), 0u);
+        ASSERT_EQ(saved.size(), expected.size());
+        for (const auto &[key, rings] : expected)
+            ExpectSameRings(saved.at(key), rings, tolerance, key);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "KorvalenError.h"
 #include "MapsFixture.h"
+#include "ReadBackDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,10 @@
 #include <qgsgeometry.h>
 
 #include <gtest/gtest.h>
+
+#include <ogrsf_frmts.h>
+
+#include <utility>
 
 using namespace MapsFixture;
 
@@ -178,6 +183,74 @@ TEST(VectorFile, EveryValueIsWrittenUnderItsOwnField)
                 EXPECT_TRUE(i < 0 || f.Attributes.value(i).toString().isEmpty()) << name << " " << own;
             }
         }
+    }
+}
+
+// A shapefile or a GeoPackage is read back vertex for vertex, by its own driver: polygons come
+// back as written, also where the shapefile turns their rings round, and a vertex that moved on
+// its way to the disk keeps the old file, naming the polygon and the vertex.
+TEST(VectorFile, ShapefilesAndGeoPackagesReadBackVertexForVertex)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    // Outer rings anticlockwise, holes clockwise: the other way round from a shapefile's.
+    const char *const shapes[] = {
+        "POLYGON((155000 463000,155100 463000,155100 463100,155000 463100,155000 463000),"
+        "(155020 463020,155020 463040,155040 463040,155040 463020,155020 463020))",
+        "MULTIPOLYGON(((155200 463000,155210 463000,155210 463010,155200 463000)),"
+        "((155300 463000,155400 463000,155400 463100,155300 463100,155300 463000),"
+        "(155320 463020,155320 463040,155340 463040,155340 463020,155320 463020)))",
+    };
+    // The third vertex of polygon 2's second part, the seventh of the polygon, 1 cm north: the
+    // same vertex whichever way round its ring is stored.
+    const auto moveVertex = [](const QString &path) {
+        GDALDatasetUniquePtr file(
+            GDALDataset::Open(QFile::encodeName(path).constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        ASSERT_TRUE(file);
+        OGRLayer *layer = file->GetLayer(0);
+        OGRFeatureUniquePtr feature(layer->GetNextFeature());
+        feature.reset(layer->GetNextFeature());
+        ASSERT_TRUE(feature);
+        OGRGeometry *geometry = feature->GetGeometryRef();
+        auto *multi = dynamic_cast<OGRMultiPolygon *>(geometry);
+        OGRPolygon *part = multi ? multi->getGeometryRef(1) : nullptr;
+        ASSERT_TRUE(part);
+        OGRLinearRing *ring = part->getExteriorRing();
+        ASSERT_EQ(ring->getX(2), 155400);
+        ring->setPoint(2, ring->getX(2), ring->getY(2) + 0.01);
+        ASSERT_EQ(layer->SetFeature(feature.get()), OGRERR_NONE);
+    };
+    for (const auto &[name, driver] : {std::pair{"kaart.shp", "ESRI Shapefile"}, std::pair{"kaart.gpkg", "GPKG"}}) {
+        SCOPED_TRACE(driver);
+        TVectorWriterSetup setup;
+        setup.Path = dir.filePath(QString::fromLatin1(name));
+        setup.Driver = QString::fromLatin1(driver);
+        setup.Geometry = TVectorGeometry::MultiPolygon;
+        setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+        const auto write = [&setup, &shapes] {
+            auto writer = KorvalenMaps().CreateVector(setup);
+            for (int k = 0; k < 2; ++k)
+                writer->Add(TVectorFeature{
+                    -1, {QVariant(k + 1)}, QgsGeometry::fromWkt(QString::fromLatin1(shapes[k])).asWkb(), 0});
+            writer->Commit();
+        };
+        {
+            TReadBackDamage untouched([](const QString &) {});
+            ASSERT_NO_THROW(write());
+            EXPECT_EQ(untouched.Drivers, QStringList{QString::fromLatin1(driver)});
+        }
+        const QStringList before = Files(dir);
+        TReadBackDamage moved(moveVertex);
+        try {
+            write();
+            FAIL() << "a file with a vertex moved was taken as saved";
+        } catch (const EKorvalenError &e) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("bij het teruglezen komt vlak 2 (ElmID 2) terug met "
+                                                            "hoekpunt 7 op (155400 463100.01) in plaats van (155400 "
+                                                            "463100)")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Files(dir), before);
     }
 }
 
