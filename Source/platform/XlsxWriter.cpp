@@ -25,6 +25,15 @@ const int MaxSheetNameLength = 31;
 
 QString ErrorText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
+// Characters that XML cannot carry in a cell text, or that it would not give back as they are:
+// control characters (CR included, which a parser turns into LF), U+FFFE and U+FFFF. (A lone
+// surrogate reaches the package as "?", as every UTF-8 text of the program does.)
+bool XmlCannotCarry(QChar ch)
+{
+    const ushort u = ch.unicode();
+    return (u < 0x20 && u != '\t' && u != '\n') || u == 0xFFFE || u == 0xFFFF;
+}
+
 // Excel refuses some sheet names; a caption such as "GVG / GLG" must not make an export fail,
 // so the name is made acceptable instead: forbidden characters become "_", the length is cut to
 // 31 and a repeated name gets a number.
@@ -32,7 +41,7 @@ QString AcceptableSheetName(const QString &wanted, int position, QSet<QString> &
 {
     QString name = wanted;
     for (QChar &ch : name)
-        if (QStringLiteral("[]:*?/\\").contains(ch) || ch.unicode() < 0x20)
+        if (QStringLiteral("[]:*?/\\").contains(ch) || ch.unicode() < 0x20 || XmlCannotCarry(ch))
             ch = QLatin1Char('_');
     while (name.startsWith(QLatin1Char('\'')))
         name.remove(0, 1);
@@ -56,15 +65,14 @@ bool IsHex(QChar ch)
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
-// Cell texts travel as XML, which cannot carry most control characters, and readers turn
-// "_xHHHH_" into the character HHHH. libxlsxwriter does neither escape, so a text such as
-// "_x0041_" would come back as "A": escape both the Office way (the "_" of a literal "_xHHHH_"
-// becomes "_x005F_"; control characters, CR included, become "_xHHHH_").
+// Cell texts travel as XML, and readers turn "_xHHHH_" into the character HHHH. libxlsxwriter
+// does neither escape, so a text such as "_x0041_" would come back as "A": escape both the Office
+// way (the "_" of a literal "_xHHHH_" becomes "_x005F_"; what XML cannot carry becomes "_xHHHH_").
 QString EscapeForXlsx(const QString &text)
 {
     bool needed = false;
     for (const QChar ch : text)
-        if ((ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n')) || ch == QLatin1Char('_'))
+        if (XmlCannotCarry(ch) || ch == QLatin1Char('_'))
             needed = true;
     if (!needed)
         return text;
@@ -72,7 +80,7 @@ QString EscapeForXlsx(const QString &text)
     out.reserve(text.size() + 16);
     for (int k = 0; k < text.size(); ++k) {
         const QChar ch = text.at(k);
-        if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n')) {
+        if (XmlCannotCarry(ch)) {
             out += QStringLiteral("_x%1_").arg(QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
         } else if (ch == QLatin1Char('_') && k + 6 < text.size() && text.at(k + 1) == QLatin1Char('x')
                    && IsHex(text.at(k + 2)) && IsHex(text.at(k + 3)) && IsHex(text.at(k + 4)) && IsHex(text.at(k + 5))

@@ -62,6 +62,8 @@ TWorkbook SampleWorkbook()
     stats.SetText(4, 7, QStringLiteral("cr\r\nen \x01 stuurteken"));
     stats.SetText(4, 6, QString(40, QLatin1Char('w')));
     stats.SetText(7, 9, QStringLiteral("na een gat"));
+    // Characters XML forbids even as references, and one beyond the 16-bit range.
+    stats.SetText(5, 1, QStringLiteral("geen teken: ") + QChar(0xFFFE) + QChar(0xFFFF) + QString::fromUtf8(" \xF0\x9F\x8C\xBF"));
 
     TCellFormat greenZero = Fill(0xCCFFCC);       // a 0 that should not show
     greenZero.HasFontColor = true;
@@ -311,6 +313,7 @@ TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAccepta
     workbook.AddSheet(QStringLiteral("Trofie"));
     workbook.AddSheet(QStringLiteral("TROFIE"));
     workbook.AddSheet(QString(40, QLatin1Char('n')));
+    workbook.AddSheet(QStringLiteral("Kwel") + QChar(0xFFFF));
     TXlsxWriter::WriteFile(workbook, path);
 
     const TWorkbook read = TXlsxReader::ReadFile(path);
@@ -320,6 +323,7 @@ TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAccepta
     EXPECT_EQ(read.Sheet(2).Name(), QStringLiteral("Trofie"));
     EXPECT_EQ(read.Sheet(3).Name(), QStringLiteral("TROFIE (2)"));
     EXPECT_EQ(read.Sheet(4).Name(), QString(31, QLatin1Char('n')));
+    EXPECT_EQ(read.Sheet(5).Name(), QStringLiteral("Kwel_"));
 }
 
 // ---- the atomic save ------------------------------------------------------------------------

@@ -53,7 +53,7 @@ TEST(XmlPartCheck, AWholePartPassesInPiecesOfAnySizeAndItsRowsAndCellsAreCounted
               QString());
 }
 
-struct TBroken
+struct TXmlCase
 {
     const char *Name;
     QByteArray Xml;
@@ -62,7 +62,7 @@ struct TBroken
 TEST(XmlPartCheck, WhatAPieceCutFromTheMiddleLeavesIsFound)
 {
     const QByteArray head = Declaration + "<worksheet><sheetData>";
-    const std::vector<TBroken> cases = {
+    const std::vector<TXmlCase> cases = {
         // The text the full disk left in a real sheet: a tag cut off inside another.
         {"tag in attribute", head + "<row r=\"90\"><c r=\"I<c r=\"F91\"><v>1</v></c></row></sheetData></worksheet>"},
         {"end tag of another element", head + "<row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData></worksheet>"},
@@ -84,9 +84,77 @@ TEST(XmlPartCheck, WhatAPieceCutFromTheMiddleLeavesIsFound)
         {"fewer fonts than stated", Declaration + "<styleSheet><fonts count=\"2\"><font/></fonts></styleSheet>"},
         {"a count that is no number", Declaration + "<styleSheet><fonts count=\"2x\"><font/></fonts></styleSheet>"},
     };
-    for (const TBroken &broken : cases)
+    for (const TXmlCase &broken : cases)
         for (const size_t piece : {size_t(0), size_t(1), size_t(5)})
             EXPECT_NE(Check(broken.Xml, piece), QString()) << broken.Name << " in pieces of " << piece;
+}
+
+// What XML itself forbids, which a damaged buffer can hold while every tag still closes: bytes
+// that are no UTF-8, characters XML does not allow, markup in the wrong place.
+TEST(XmlPartCheck, WhatXmlForbidsIsRefused)
+{
+    const QByteArray head = Declaration + "<worksheet><sheetData><row r=\"1\">";
+    const QByteArray tail = "</row></sheetData></worksheet>";
+    const auto text = [&](const QByteArray &t) { return head + "<c><is><t>" + t + "</t></is></c>" + tail; };
+    const std::vector<TXmlCase> cases = {
+        {"UTF-8 character cut short", text("caf\xC3")},
+        {"UTF-8 character cut before a tag", head + "<c r=\"\xE2\x82\"/>" + tail},
+        {"byte that is no UTF-8", text("a\xFF b")},
+        {"UTF-8 continuation byte alone", text("a\x80 b")},
+        {"overlong UTF-8", text("\xC0\xAF")},
+        {"UTF-8 of a surrogate", text("\xED\xA0\x80")},
+        {"UTF-8 beyond U+10FFFF", text("\xF4\x90\x80\x80")},
+        {"U+FFFF", text("\xEF\xBF\xBF")},
+        {"control byte in a text", text("a\x01 b")},
+        {"control byte in an attribute", head + "<c r=\"A\x1F" "1\"/>" + tail},
+        {"NUL byte", text(QByteArray("a\0b", 3))},
+        {"reference to character 0", text("&#0;")},
+        {"reference to a control character", text("&#x1B;")},
+        {"reference to a surrogate", text("&#xD800;")},
+        {"reference beyond U+10FFFF", text("&#x110000;")},
+        {"reference to U+FFFE", text("&#65534;")},
+        {"duplicate attribute", head + "<c r=\"A1\" r=\"B1\"/>" + tail},
+        {"]]> in a text", text("a ]]> b")},
+        {"-- inside a comment", head + "<!-- a -- b -->" + tail},
+        {"comment ending in --->", head + "<!-- a --->" + tail},
+        {"declaration after white space", "\n" + Declaration + "<worksheet/>"},
+        {"declaration inside the root", head + Declaration + tail},
+        {"declaration without a version", "<?xml encoding=\"UTF-8\"?><worksheet/>"},
+        {"declaration without space between its attributes", "<?xml version=\"1.0\"encoding=\"UTF-8\"?><worksheet/>"},
+        {"instruction without a target", head + "<? x?>" + tail},
+        {"non-breaking space in a name", head + "<c\xC2\xA0r/>" + tail},
+        {"byte that is no UTF-8 in a name", head + "<c\xFF/>" + tail},
+        {"stray byte before the root", "\x80<worksheet/>"},
+        {"document type declaration", Declaration + "<!DOCTYPE worksheet><worksheet/>"},
+        {"entity declared in the part", Declaration + "<!DOCTYPE w [<!ENTITY e \"x\">]><w>&e;</w>"},
+    };
+    for (const TXmlCase &broken : cases)
+        for (const size_t piece : {size_t(0), size_t(1), size_t(3)})
+            EXPECT_NE(Check(broken.Xml, piece), QString()) << broken.Name << " in pieces of " << piece;
+}
+
+TEST(XmlPartCheck, WhatXmlAllowsPasses)
+{
+    const QByteArray head = Declaration + "<worksheet><sheetData><row r=\"1\">";
+    const QByteArray tail = "</row></sheetData></worksheet>";
+    const auto text = [&](const QByteArray &t) { return head + "<c><is><t>" + t + "</t></is></c>" + tail; };
+    const std::vector<TXmlCase> cases = {
+        {"entities", text("&amp;&lt;&gt;&quot;&apos; &#65;&#x20AC;&#x1F600;&#x10FFFF; &#9;&#10;&#13;")},
+        {"CDATA", text("<![CDATA[a ]] <b> & ]]]]><![CDATA[>]]>")},
+        {"UTF-8 of every length", text("a \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBD")},
+        {"characters XML 1.0 allows beyond ASCII", text("\x7F \xC2\x85 \xC2\x9F \xEF\xBF\xBD")},
+        {"> and ]] in a text", text("a > b ]] c ]>")},
+        {"comments", "<!-- voor - na --><worksheet><!----><sheetData/><!-- - --></worksheet><!-- na -->\n"},
+        {"instructions", Declaration + "<?a b?><worksheet><?mso-application progid=\"x\"?></worksheet><?c?>"},
+        {"byte-order mark", "\xEF\xBB\xBF" + Declaration + "<worksheet/>"},
+        {"attributes every way", head + "<c r = 'A1' s=\"a > ]]> &amp; '\" t='\"'\t/>" + tail},
+        {"white space in tags", head + "<c\n r=\"A1\"\r\n></c >" + tail},
+        {"only a root", "<worksheet/>"},
+        {"names beyond ASCII", "<werkblad\xC3\xA9 \xC3\xA9=\"1\"/>"},
+    };
+    for (const TXmlCase &good : cases)
+        for (const size_t piece : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(7)})
+            EXPECT_EQ(Check(good.Xml, piece), QString()) << good.Name << " in pieces of " << piece;
 }
 
 } // namespace
