@@ -159,6 +159,35 @@ INSTANTIATE_TEST_SUITE_P(Workbook, WorkbookXlsxRoundTrip, ::testing::Values(qint
                              return info.param == 0 ? std::string("Streamed") : std::string("InMemory");
                          });
 
+// The read-back holds each sheet to the characters of the texts written into it, inline or
+// shared, with every escape the sample holds read as the character it stands for: the counts
+// written pass, one character more or less does not, and names the part that holds the texts.
+TEST_P(WorkbookXlsxRoundTrip, TheReadBackCountsTheCharactersOfEverySheetsTexts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tekst.xlsx"));
+    TXlsxWriteOptions options;
+    options.ConstantMemoryFromCells = GetParam();
+    const TXlsxContents written = TXlsxWriter::WriteFile(SampleWorkbook(), path, options);
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_GT(written[0].Characters, 200);
+    EXPECT_EQ(written[1].Characters, 0);
+    EXPECT_EQ(TXlsxWriter::CheckPackage(path, written), QString());
+
+    const QString part = GetParam() == 0 ? QStringLiteral("xl/worksheets/sheet1.xml") : QStringLiteral("xl/sharedStrings.xml");
+    for (const int off : {-1, 1}) {
+        TXlsxContents wrong = written;
+        wrong[0].Characters += off;
+        EXPECT_EQ(TXlsxWriter::CheckPackage(path, wrong),
+                  QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig: de teksten van werkblad 1 "
+                                 "hebben %2 van de %3 tekens (is de schijf vol?)")
+                      .arg(part).arg(written[0].Characters).arg(wrong[0].Characters));
+    }
+    TXlsxContents third = written;
+    third[2].Characters = 1;
+    EXPECT_TRUE(TXlsxWriter::CheckPackage(path, third).contains(QStringLiteral("werkblad 3 hebben 0 van de 1 tekens")));
+}
+
 // The texts of the <v> elements of a sheet of a package, by cell reference.
 std::map<std::string, std::string> NumberTexts(const QString &path, int sheet)
 {
