@@ -202,7 +202,7 @@ void XlsxLevel(benchmark::State &state)
 BENCHMARK(XlsxLevel)->ArgName("level")->DenseRange(1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The read-back of such a workbook on its own: every part inflated, its checksum checked and its
-// XML parsed whole, the rows and cells of the sheet counted.
+// XML parsed whole by expat, the rows, cells and text characters of the sheet counted.
 void XlsxReadBack(benchmark::State &state)
 {
     const TWorkbook &workbook = StatisticsWorkbook();

@@ -131,7 +131,8 @@ void WriteXlsx(benchmark::State &state)
 BENCHMARK(WriteXlsx)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The read-back that decides whether a written workbook counts as saved: every part inflated and
-// parsed whole, the rows and cells of the sheet counted. It comes on top of every save.
+// parsed whole by expat, the rows, cells and text characters of the sheet counted. It comes on top
+// of every save.
 void CheckXlsx(benchmark::State &state)
 {
     const QString path = Files().Xlsx;

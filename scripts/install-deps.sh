@@ -23,6 +23,8 @@ PACKAGES=(
   libsqlcipher-dev libsqlite3-dev mdbtools-dev
   # workbooks, archives, crypto
   libxlsxwriter-dev libfreexl-dev libgsf-1-dev libssl-dev libzip-dev zlib1g-dev
+  # the read-back of every workbook written
+  libexpat1-dev
   # the reference database's key derivation
   nettle-dev
   # secrets, PDF

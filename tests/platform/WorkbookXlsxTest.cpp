@@ -62,6 +62,8 @@ TWorkbook SampleWorkbook()
     stats.SetText(4, 7, QStringLiteral("cr\r\nen \x01 stuurteken"));
     stats.SetText(4, 6, QString(40, QLatin1Char('w')));
     stats.SetText(7, 9, QStringLiteral("na een gat"));
+    // Characters XML forbids even as references, and one beyond the 16-bit range.
+    stats.SetText(5, 1, QStringLiteral("geen teken: ") + QChar(0xFFFE) + QChar(0xFFFF) + QString::fromUtf8(" \xF0\x9F\x8C\xBF"));
 
     TCellFormat greenZero = Fill(0xCCFFCC);       // a 0 that should not show
     greenZero.HasFontColor = true;
@@ -156,6 +158,35 @@ INSTANTIATE_TEST_SUITE_P(Workbook, WorkbookXlsxRoundTrip, ::testing::Values(qint
                          [](const ::testing::TestParamInfo<qint64> &info) {
                              return info.param == 0 ? std::string("Streamed") : std::string("InMemory");
                          });
+
+// The read-back holds each sheet to the characters of the texts written into it, inline or
+// shared, with every escape the sample holds read as the character it stands for: the counts
+// written pass, one character more or less does not, and names the part that holds the texts.
+TEST_P(WorkbookXlsxRoundTrip, TheReadBackCountsTheCharactersOfEverySheetsTexts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tekst.xlsx"));
+    TXlsxWriteOptions options;
+    options.ConstantMemoryFromCells = GetParam();
+    const TXlsxContents written = TXlsxWriter::WriteFile(SampleWorkbook(), path, options);
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_GT(written[0].Characters, 200);
+    EXPECT_EQ(written[1].Characters, 0);
+    EXPECT_EQ(TXlsxWriter::CheckPackage(path, written), QString());
+
+    const QString part = GetParam() == 0 ? QStringLiteral("xl/worksheets/sheet1.xml") : QStringLiteral("xl/sharedStrings.xml");
+    for (const int off : {-1, 1}) {
+        TXlsxContents wrong = written;
+        wrong[0].Characters += off;
+        EXPECT_EQ(TXlsxWriter::CheckPackage(path, wrong),
+                  QStringLiteral("onderdeel '%1' van het weggeschreven bestand is onvolledig: de teksten van werkblad 1 "
+                                 "hebben %2 van de %3 tekens (is de schijf vol?)")
+                      .arg(part).arg(written[0].Characters).arg(wrong[0].Characters));
+    }
+    TXlsxContents third = written;
+    third[2].Characters = 1;
+    EXPECT_TRUE(TXlsxWriter::CheckPackage(path, third).contains(QStringLiteral("werkblad 3 hebben 0 van de 1 tekens")));
+}
 
 // The texts of the <v> elements of a sheet of a package, by cell reference.
 std::map<std::string, std::string> NumberTexts(const QString &path, int sheet)
@@ -311,6 +342,7 @@ TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAccepta
     workbook.AddSheet(QStringLiteral("Trofie"));
     workbook.AddSheet(QStringLiteral("TROFIE"));
     workbook.AddSheet(QString(40, QLatin1Char('n')));
+    workbook.AddSheet(QStringLiteral("Kwel") + QChar(0xFFFF));
     TXlsxWriter::WriteFile(workbook, path);
 
     const TWorkbook read = TXlsxReader::ReadFile(path);
@@ -320,6 +352,7 @@ TEST(WorkbookXlsx, ValuesAnXlsxCannotHoldAndSheetNamesExcelRefusesAreMadeAccepta
     EXPECT_EQ(read.Sheet(2).Name(), QStringLiteral("Trofie"));
     EXPECT_EQ(read.Sheet(3).Name(), QStringLiteral("TROFIE (2)"));
     EXPECT_EQ(read.Sheet(4).Name(), QString(31, QLatin1Char('n')));
+    EXPECT_EQ(read.Sheet(5).Name(), QStringLiteral("Kwel_"));
 }
 
 // ---- the atomic save ------------------------------------------------------------------------

@@ -53,16 +53,31 @@ TEST(XmlPartCheck, AWholePartPassesInPiecesOfAnySizeAndItsRowsAndCellsAreCounted
               QString());
 }
 
-struct TBroken
+struct TXmlCase
 {
     const char *Name;
     QByteArray Xml;
 };
 
+// Every case, whole and in pieces of each size given, refused or passed.
+void ExpectEach(const std::vector<TXmlCase> &cases, std::initializer_list<size_t> pieces, bool passes)
+{
+    for (const TXmlCase &part : cases)
+        for (const size_t piece : pieces)
+            EXPECT_EQ(Check(part.Xml, piece).isEmpty(), passes) << part.Name << " in pieces of " << piece;
+}
+
+// A sheet of one row around `cells`, and around one inline text.
+QByteArray InRow(const QByteArray &cells)
+{
+    return Declaration + "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>";
+}
+QByteArray InText(const QByteArray &text) { return InRow("<c><is><t>" + text + "</t></is></c>"); }
+
 TEST(XmlPartCheck, WhatAPieceCutFromTheMiddleLeavesIsFound)
 {
     const QByteArray head = Declaration + "<worksheet><sheetData>";
-    const std::vector<TBroken> cases = {
+    const std::vector<TXmlCase> cases = {
         // The text the full disk left in a real sheet: a tag cut off inside another.
         {"tag in attribute", head + "<row r=\"90\"><c r=\"I<c r=\"F91\"><v>1</v></c></row></sheetData></worksheet>"},
         {"end tag of another element", head + "<row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData></worksheet>"},
@@ -84,9 +99,65 @@ TEST(XmlPartCheck, WhatAPieceCutFromTheMiddleLeavesIsFound)
         {"fewer fonts than stated", Declaration + "<styleSheet><fonts count=\"2\"><font/></fonts></styleSheet>"},
         {"a count that is no number", Declaration + "<styleSheet><fonts count=\"2x\"><font/></fonts></styleSheet>"},
     };
-    for (const TBroken &broken : cases)
-        for (const size_t piece : {size_t(0), size_t(1), size_t(5)})
-            EXPECT_NE(Check(broken.Xml, piece), QString()) << broken.Name << " in pieces of " << piece;
+    ExpectEach(cases, {0, 1, 5}, false);
+}
+
+// What XML itself forbids, which a damaged buffer can hold while every tag still closes: bytes
+// that are no UTF-8, characters XML does not allow, markup in the wrong place.
+TEST(XmlPartCheck, WhatXmlForbidsIsRefused)
+{
+    const std::vector<TXmlCase> cases = {
+        {"UTF-8 character cut short", InText("caf\xC3")},
+        {"UTF-8 character cut before a tag", InRow("<c r=\"\xE2\x82\"/>")},
+        {"byte that is no UTF-8", InText("a\xFF b")},
+        {"UTF-8 continuation byte alone", InText("a\x80 b")},
+        {"overlong UTF-8", InText("\xC0\xAF")},
+        {"UTF-8 of a surrogate", InText("\xED\xA0\x80")},
+        {"UTF-8 beyond U+10FFFF", InText("\xF4\x90\x80\x80")},
+        {"U+FFFF", InText("\xEF\xBF\xBF")},
+        {"control byte in a text", InText("a\x01 b")},
+        {"control byte in an attribute", InRow("<c r=\"A\x1F" "1\"/>")},
+        {"NUL byte", InText(QByteArray("a\0b", 3))},
+        {"reference to character 0", InText("&#0;")},
+        {"reference to a control character", InText("&#x1B;")},
+        {"reference to a surrogate", InText("&#xD800;")},
+        {"reference beyond U+10FFFF", InText("&#x110000;")},
+        {"reference to U+FFFE", InText("&#65534;")},
+        {"duplicate attribute", InRow("<c r=\"A1\" r=\"B1\"/>")},
+        {"]]> in a text", InText("a ]]> b")},
+        {"-- inside a comment", InRow("<!-- a -- b -->")},
+        {"comment ending in --->", InRow("<!-- a --->")},
+        {"declaration after white space", "\n" + Declaration + "<worksheet/>"},
+        {"declaration inside the root", InRow(Declaration)},
+        {"declaration without a version", "<?xml encoding=\"UTF-8\"?><worksheet/>"},
+        {"declaration without space between its attributes", "<?xml version=\"1.0\"encoding=\"UTF-8\"?><worksheet/>"},
+        {"instruction without a target", InRow("<? x?>")},
+        {"non-breaking space in a name", InRow("<c\xC2\xA0r/>")},
+        {"byte that is no UTF-8 in a name", InRow("<c\xFF/>")},
+        {"stray byte before the root", "\x80<worksheet/>"},
+        {"document type declaration", Declaration + "<!DOCTYPE worksheet><worksheet/>"},
+        {"entity declared in the part", Declaration + "<!DOCTYPE w [<!ENTITY e \"x\">]><w>&e;</w>"},
+    };
+    ExpectEach(cases, {0, 1, 3}, false);
+}
+
+TEST(XmlPartCheck, WhatXmlAllowsPasses)
+{
+    const std::vector<TXmlCase> cases = {
+        {"entities", InText("&amp;&lt;&gt;&quot;&apos; &#65;&#x20AC;&#x1F600;&#x10FFFF; &#9;&#10;&#13;")},
+        {"CDATA", InText("<![CDATA[a ]] <b> & ]]]]><![CDATA[>]]>")},
+        {"UTF-8 of every length", InText("a \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBD")},
+        {"characters XML 1.0 allows beyond ASCII", InText("\x7F \xC2\x85 \xC2\x9F \xEF\xBF\xBD")},
+        {"> and ]] in a text", InText("a > b ]] c ]>")},
+        {"comments", "<!-- voor - na --><worksheet><!----><sheetData/><!-- - --></worksheet><!-- na -->\n"},
+        {"instructions", Declaration + "<?a b?><worksheet><?mso-application progid=\"x\"?></worksheet><?c?>"},
+        {"byte-order mark", "\xEF\xBB\xBF" + Declaration + "<worksheet/>"},
+        {"attributes every way", InRow("<c r = 'A1' s=\"a > ]]> &amp; '\" t='\"'\t/>")},
+        {"white space in tags", InRow("<c\n r=\"A1\"\r\n></c >")},
+        {"only a root", "<worksheet/>"},
+        {"names beyond ASCII", "<werkblad\xC3\xA9 \xC3\xA9=\"1\"/>"},
+    };
+    ExpectEach(cases, {0, 1, 2, 3, 7}, true);
 }
 
 } // namespace

@@ -24,9 +24,13 @@ QByteArray ReadBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A remark of 20,000 characters, the first text of its sheet.
+const int LongTextLength = 20000;
+
 // 300 rows of a number, a text of its own and a Boolean: some 100 KB of sheet XML and as many
-// shared strings.
-TWorkbook Statistics(int version)
+// shared strings. With a long text, that text takes the first cell, so that it comes first in
+// the sheet's buffer and in the shared strings.
+TWorkbook Statistics(int version, bool longText = false)
 {
     TWorkbook workbook;
     TSheet &sheet = workbook.AddSheet(QStringLiteral("Statistiek"));
@@ -35,6 +39,12 @@ TWorkbook Statistics(int version)
             sheet.SetNumber(r, c, version * 100000 + r * 0.25 + c);
         sheet.SetText(r, 11, QStringLiteral("soort %1 versie %2").arg(r).arg(version));
         sheet.SetBoolean(r, 12, r % 2 == 0);
+    }
+    if (longText) {
+        QString remark;
+        while (remark.size() < LongTextLength)
+            remark += QStringLiteral("opname %1 versie %2; ").arg(remark.size()).arg(version);
+        sheet.SetText(1, 1, remark.left(LongTextLength));
     }
     return workbook;
 }
@@ -50,6 +60,8 @@ struct THoleCase
     bool Streamed;      // libxlsxwriter's constant-memory mode: rows go to a buffer as written
     TStdioFault Fault;
     const char *Part;   // the part the message must name
+    bool LongText = false;
+    const char *Says = ""; // and what else it must say
 };
 
 void PrintTo(const THoleCase &hole, std::ostream *out) { *out << hole.Name; }
@@ -65,7 +77,7 @@ TEST_P(XlsxBufferHole, TheSaveFailsAndTheOldFileStays)
     const QString path = dir.filePath(QStringLiteral("stats.xlsx"));
     TXlsxWriteOptions options;
     options.ConstantMemoryFromCells = hole.Streamed ? 1 : 1000000000;
-    TXlsxWriter::WriteFile(Statistics(1), path, options);
+    TXlsxWriter::WriteFile(Statistics(1, hole.LongText), path, options);
     const QByteArray old = ReadBytes(path);
 
     QString message;
@@ -73,7 +85,7 @@ TEST_P(XlsxBufferHole, TheSaveFailsAndTheOldFileStays)
         TDisarm disarm;
         StdioFaultArm(&hole.Fault);
         try {
-            TXlsxWriter::WriteFile(Statistics(2), path, options);
+            TXlsxWriter::WriteFile(Statistics(2, hole.LongText), path, options);
         } catch (const EKorvalenError &e) {
             message = e.Message();
         }
@@ -83,6 +95,7 @@ TEST_P(XlsxBufferHole, TheSaveFailsAndTheOldFileStays)
                                                   "weggeschreven bestand is onvolledig")
                                        .arg(QDir::toNativeSeparators(path), QString::fromLatin1(hole.Part))))
         << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(hole.Says))) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("(is de schijf vol?)"))) << message.toStdString();
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("stats.xlsx")});
@@ -100,7 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
         THoleCase{"SheetRows", false, {"worksheet", 20000, 4096, "row"}, Sheet},
         THoleCase{"StreamedRows", true, {"row", 20000, 4096, "row"}, Sheet},
         // Shared strings gone: well formed, fewer than it says it holds.
-        THoleCase{"SharedStrings", false, {"sst", 3000, 2000, "si"}, "xl/sharedStrings.xml"}),
+        THoleCase{"SharedStrings", false, {"sst", 3000, 2000, "si"}, "xl/sharedStrings.xml"},
+        // A piece from the middle of one long text: the markup around it stays whole, as do the
+        // rows, the cells and the number of shared strings; only the text is short.
+        THoleCase{"InsideAnInlineText", true, {"row", 1000, 4096, nullptr}, Sheet, true,
+                  "de teksten van werkblad 1 hebben 21196 van de 25292 tekens"},
+        THoleCase{"InsideASharedString", false, {"sst", 1000, 4096, nullptr}, "xl/sharedStrings.xml", true,
+                  "de teksten van werkblad 1 hebben 21196 van de 25292 tekens"}),
     [](const ::testing::TestParamInfo<THoleCase> &info) { return std::string(info.param.Name); });
 
 TEST(XlsxBufferHoleControl, AFaultBeyondTheEndOfTheBufferChangesNothing)
@@ -113,7 +132,8 @@ TEST(XlsxBufferHoleControl, AFaultBeyondTheEndOfTheBufferChangesNothing)
     const TXlsxContents written = TXlsxWriter::WriteFile(Statistics(1), path);
     EXPECT_EQ(StdioFaultFailedWrites(), 0);
     ASSERT_EQ(written.size(), 1);
-    EXPECT_EQ(written[0], (TXlsxSheetCounts{300, 3600}));
+    // The texts "soort 1 versie 1" to "soort 300 versie 1": 300 of 15 characters and their digits.
+    EXPECT_EQ(written[0], (TXlsxSheetCounts{300, 3600, 300 * 15 + 9 * 1 + 90 * 2 + 201 * 3}));
     EXPECT_EQ(TXlsxWriter::CheckPackage(path, written), QString());
 }
 
