@@ -1,14 +1,17 @@
 // Damaged copies of polygon shapefiles through the readers of a user's map, counted: each copy is
 // refused, warned about (every polygon kept, the damaged ones named) or accepted short (fewer
-// polygons, or a polygon without geometry that nothing names, or an import that differs from the
-// whole map's without a word). Accepted short must stay at 0.
+// polygons, a polygon without geometry that nothing names, a polygon with another key, shape or
+// value, or an import that differs from the whole map's without a word or beyond the damaged
+// records).
+// Accepted short must stay at 0.
 //
 //   build/bench/shapefile_damage_sweep <map.shp> [<map.shp> ...] [--every N] [--messages]
 //
 // Each map (with an ELMID key field) is cut at every record boundary of its .shp, .shx and .dbf,
 // plainly and with the header made to fit, and given a bad part count, no parts, a point count
-// beyond and short of its record and an .shx offset past the end, at every N-th record (1: every
-// record). The readers: the value map (the polygons as the map page reads them), the free-format
+// beyond and short of its record, an .shx offset past the end, the record zeroed, its .shx entry
+// at the next record or swapped with it, a stray character in its key and in the next number,
+// and a vertex ten times as far east, at every N-th record (1: every record). The readers: the value map (the polygons as the map page reads them), the free-format
 // import (its first numeric field after the key chosen as the first type), and the comparison
 // (on a QVX-tool map made from the same polygons, damaged in the same ways). With --messages, what
 // each reader says about each kind of damage at the middle record is printed as the user reads it.
@@ -23,6 +26,7 @@
 #include "ValueMap.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -48,10 +52,20 @@ struct TResult
     QString Error;
     QString Warning;
     int Count = 0;
-    int Named = 0;    // polygons named as unreadable
+    int Named = 0;    // polygons (or warnings of an import) naming damage
     int Unnamed = 0;  // polygons without geometry that nothing names
-    QStringList Rows; // an import's rows
+    // What the reader made of each polygon: the value map's as "<record>|<key>|<geometry>", an
+    // import's rows as "<key>|<type>|<cover>|<date>", the comparison's polygons as
+    // "<record>|<geometry>|<values>" (a geometry by its checksum).
+    QStringList Rows;
+    // The value map's polygons it names, by record.
+    QStringList NamedRecords;
 };
+
+QString Checksum(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
 
 TResult ValueMap(const QString &shp)
 {
@@ -59,11 +73,17 @@ TResult ValueMap(const QString &shp)
     try {
         const TMapPolygons polygons = ReadMapPolygons(QStringLiteral("ELMID"), *KorvalenMaps().OpenVector(shp));
         r.Count = polygons.Count();
-        r.Named = polygons.Unreadable.size();
-        r.Warning = UnreadablePolygonsWarning(shp, polygons.Unreadable);
+        r.Named = polygons.Unreadable.size() + polygons.Keyless.filter(QStringLiteral("beschadigd")).size();
+        r.Warning = UnreadablePolygonsWarning(shp, polygons.Unreadable) + KeylessPolygonsWarning(polygons.Keyless);
         for (const QgsGeometry &g : polygons.Shapes->Geometries)
             r.Unnamed += g.isNull() ? 1 : 0;
-        r.Unnamed -= r.Named;
+        r.Unnamed -= polygons.Unreadable.size();
+        for (const QString &polygon : polygons.Unreadable + polygons.Keyless.filter(QStringLiteral("beschadigd")))
+            r.NamedRecords << polygon.section(QLatin1Char(' '), 0, 0);
+        for (int i = 0; i < polygons.Count(); ++i)
+            r.Rows << QStringLiteral("%1|%2|%3")
+                          .arg(i + 1)
+                          .arg(polygons.KeyColumn[i].toString(), Checksum(polygons.Shapes->Geometries[i].asWkb()));
     } catch (const EKorvalenError &e) {
         r.Error = e.Message();
     }
@@ -73,6 +93,7 @@ TResult ValueMap(const QString &shp)
 TResult FreeFormat(const QString &shp, TRecordingInteraction &ui)
 {
     TResult r;
+    ui.Clear();
     try {
         auto reader = KorvalenMaps().OpenVector(shp);
         const int key = reader->FieldIndex(QStringLiteral("ELMID"));
@@ -84,8 +105,13 @@ TResult FreeFormat(const QString &shp, TRecordingInteraction &ui)
         TSheet sheet;
         TFreeFormatMap::ImportShapefile(*reader, sheet);
         for (int row = 1; row <= sheet.RowCount(); ++row)
-            r.Rows << sheet.CellText(row, 1) + QLatin1Char('|') + sheet.CellText(row, 2);
+            r.Rows << QStringList{sheet.CellText(row, 1), sheet.CellText(row, 2), sheet.CellText(row, 3),
+                                  sheet.CellText(row, 8)}
+                          .join(QLatin1Char('|'));
         r.Count = sheet.RowCount();
+        r.Named = ui.Count(QStringLiteral("warning"));
+        for (const auto &call : ui.Calls)
+            r.Warning += call.Text;
     } catch (const EKorvalenError &e) {
         r.Error = e.Message();
     }
@@ -96,20 +122,45 @@ TResult Comparison(const QString &shp)
 {
     TResult r;
     try {
-        r.Count = TComparisonMap::Load(shp, QvxFixture::FactorFields)->Count();
+        const auto map = TComparisonMap::Load(shp, QvxFixture::FactorFields);
+        r.Count = map->Count();
+        for (int i = 0; i < map->Count(); ++i) {
+            QStringList values;
+            for (double v : map->Polygon(i).Values)
+                values << QString::number(v, 'g', 17);
+            r.Rows << QStringLiteral("%1|%2|%3")
+                          .arg(map->Polygon(i).Record)
+                          .arg(Checksum(map->Polygon(i).Wkb), values.join(QLatin1Char(',')));
+        }
     } catch (const EKorvalenError &e) {
         r.Error = e.Message();
     }
     return r;
 }
 
-TOutcome Judge(const TResult &whole, const TResult &damaged)
+// The rows without those that begin with one of the names.
+QStringList Without(const QStringList &rows, const QStringList &names)
+{
+    QStringList left;
+    for (const QString &row : rows)
+        if (!names.contains(row.section(QLatin1Char('|'), 0, 0)))
+            left << row;
+    return left;
+}
+
+// damagedRows: how the rows of the damaged records begin (their records as the reader names them,
+// or the whole map's keys in them); those may differ, when a warning names them.
+TOutcome Judge(const TResult &whole, const TResult &damaged, const QStringList &damagedRows)
 {
     if (!damaged.Error.isEmpty())
         return TOutcome::Refused;
-    if (damaged.Count != whole.Count || damaged.Unnamed > whole.Unnamed || damaged.Rows != whole.Rows)
+    if (damaged.Unnamed > whole.Unnamed)
         return TOutcome::Short;
-    return damaged.Named > 0 ? TOutcome::Warned : TOutcome::Whole;
+    if (damaged.Named <= whole.Named)
+        return damaged.Rows == whole.Rows ? TOutcome::Whole : TOutcome::Short;
+    return damaged.Rows == whole.Rows || Without(damaged.Rows, damagedRows) == Without(whole.Rows, damagedRows)
+               ? TOutcome::Warned
+               : TOutcome::Short;
 }
 
 // The map as the QVX-tool export writes it (ID, the type texts, the six factors), its polygons
@@ -180,6 +231,13 @@ int main(int argc, char **argv)
         std::vector<TResult> wholeResults;
         for (const auto &[name, read] : readers)
             wholeResults.push_back(read(QString::fromLatin1(name) == QLatin1String("comparison") ? qvxWhole : map));
+        // The key of each record of the whole map, as the value map reads it.
+        const QStringList keys = [&] {
+            QStringList k;
+            for (const QString &row : wholeResults[0].Rows)
+                k << row.section(QLatin1Char('|'), 1, 1);
+            return k;
+        }();
         for (size_t i = 0; i < wholeResults.size(); ++i)
             if (!wholeResults[i].Error.isEmpty())
                 std::printf("%s: the whole map is refused by the %s: %s\n", qPrintable(QFileInfo(map).fileName()),
@@ -194,10 +252,16 @@ int main(int argc, char **argv)
                 copy.Write(base);
                 qvxCopy.Write(qvxBase);
                 ++mapCopies;
+                QStringList damagedKeys;
+                for (int record : damage.Damaged(k, whole.Records()))
+                    damagedKeys << keys.value(record);
                 for (size_t i = 0; i < std::size(readers); ++i) {
                     const bool comparison = QString::fromLatin1(readers[i].first) == QLatin1String("comparison");
                     const TResult result = readers[i].second((comparison ? qvxBase : base) + QStringLiteral(".shp"));
-                    const TOutcome outcome = Judge(wholeResults[i], result);
+                    // The value map names its polygons by record; an import's warning names
+                    // records, whose rows are found by the key the whole map has in them.
+                    const bool byKey = QString::fromLatin1(readers[i].first) == QLatin1String("free-format import");
+                    const TOutcome outcome = Judge(wholeResults[i], result, byKey ? damagedKeys : result.NamedRecords);
                     ++counts[{readers[i].first, int(outcome)}];
                     if (outcome == TOutcome::Short || outcome == TOutcome::Whole)
                         std::printf("  %s, record %d, %s: %s\n", damage.Name, k + 1, readers[i].first,

@@ -23,9 +23,12 @@ public:
     // every numeric field from there on (the key field excepted) whose value rounds to 1..100
     // gives a row. The survey date comes from a date field or a numeric field "jaar". Throws
     // EKorvalenError when there is no key field, no type is chosen, a key is no whole number in
-    // the range of the element ids, or the shapefile is damaged (a project is not made on a map
-    // with polygons missing). Polygons without a key value give no rows (one warning counts
-    // them).
+    // the range of the element ids, a cover or date of a polygon did not read whole from the
+    // file, or the shapefile is damaged otherwise (a project is not made on a map with polygons
+    // missing). Polygons without a key value, or with a key that did not read whole, give no rows
+    // (one warning counts them and names the damaged ones). A polygon whose shape the index
+    // places at another record keeps its rows, its attributes being whole; one warning names
+    // such polygons.
     static void ImportShapefile(IVectorReader &reader, TSheet &sheet);
 
     // Throws when the workbook beside the shapefile is the project's own workbook (the file being

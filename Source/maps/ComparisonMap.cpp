@@ -108,7 +108,11 @@ TComparisonMap::~TComparisonMap() = default;
 
 std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const QStringList &factorFields)
 {
-    auto reader = OpenOgrVector(path, TVectorOpenOptions());
+    // A point far outside the national grid is refused below, naming the point and the grid's
+    // area, which is narrower than the reader's.
+    TVectorOpenOptions options;
+    options.CheckArea = false;
+    auto reader = OpenOgrVector(path, options);
     std::shared_ptr<TComparisonMap> map(new TComparisonMap);
     map->FPath = path;
     map->FFactorFields = factorFields;

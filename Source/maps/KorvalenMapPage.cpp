@@ -495,9 +495,8 @@ void TMapPage::ShowMapLayers(bool keepExtent)
         ClearLayers();
         throw;
     }
-    if (FPolygons.KeylessPolygons > 0)
-        ShowWarning(QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel)")
-                        .arg(FPolygons.KeylessPolygons));
+    if (!FPolygons.Keyless.isEmpty())
+        ShowWarning(KeylessPolygonsWarning(FPolygons.Keyless));
     if (!FPolygons.RefusedKeys.isEmpty())
         ShowWarning(RefusedKeysWarning(FPolygons.RefusedKeys));
     if (!FPolygons.Unreadable.isEmpty())

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -183,6 +184,106 @@ GDALDatasetUniquePtr OpenReadOnly(const QString &path, const TGdalErrors &errors
     return dataset;
 }
 
+// A value's text from the file as the user can read it: its bytes as Latin-1 (a .dbf holds no
+// other numbers or dates), control characters and NUL shown as the replacement character.
+QString ValueText(const QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
+// A .dbf text with its padding (spaces, and the NULs some writers pad with) taken off.
+QByteArray Unpadded(const QByteArray &text)
+{
+    int from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\0'))
+        ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\0'))
+        --to;
+    return text.mid(from, to - from);
+}
+
+// Whether a .dbf text of a field GDAL reads without a word when it reads it in part is whole:
+// a large integer (GDAL takes its first digits) or a date (GDAL takes "2023O609" for day 23 of
+// month 20 of year 0). Empty texts, a number of asterisks and a date of zeros are no value.
+bool WholeDbfValue(OGRFieldType type, const QByteArray &stored)
+{
+    const QByteArray text = Unpadded(stored);
+    if (text.isEmpty())
+        return true;
+    const auto digits = [&text](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+        return to > from;
+    };
+    if (type == OFTInteger64) {
+        if (text[0] == '*')
+            return text.count('*') == text.size();
+        return digits(text[0] == '-' || text[0] == '+' ? 1 : 0, text.size());
+    }
+    if (text.count('0') == text.size())
+        return true;
+    QDate date;
+    if (text.size() == 8 && digits(0, 8))
+        date = QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+    else if (text.size() == 10 && digits(0, 4) && digits(5, 7) && digits(8, 10) && text[4] == text[7]
+             && (text[4] == '-' || text[4] == '/'))
+        date = QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    return date.isValid();
+}
+
+// A point of the geometry outside the area, when it has one.
+bool PointOutside(const OGRGeometry &geometry, const TCoordinateArea &area, double &x, double &y)
+{
+    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
+    if (type == wkbPoint) {
+        const OGRPoint *point = geometry.toPoint();
+        x = point->getX();
+        y = point->getY();
+        return !area.Contains(x, y);
+    }
+    if (OGR_GT_IsCurve(type)) {
+        std::unique_ptr<OGRPointIterator, void (*)(OGRPointIterator *)> points(geometry.toCurve()->getPointIterator(),
+                                                                              OGRPointIterator::destroy);
+        OGRPoint point;
+        while (points && points->getNextPoint(&point))
+            if (!area.Contains(point.getX(), point.getY())) {
+                x = point.getX();
+                y = point.getY();
+                return true;
+            }
+        return false;
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbCurvePolygon)) {
+        const OGRCurvePolygon *polygon = geometry.toCurvePolygon();
+        for (const OGRCurve *ring : *polygon)
+            if (PointOutside(*ring, area, x, y))
+                return true;
+        return false;
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+        for (const OGRGeometry *part : *geometry.toGeometryCollection())
+            if (PointOutside(*part, area, x, y))
+                return true;
+        return false;
+    }
+    // Any other kind: the corner of its box that lies outside.
+    OGREnvelope box;
+    geometry.getEnvelope(&box);
+    x = area.Contains(box.MinX, box.MinY) ? box.MaxX : box.MinX;
+    y = area.Contains(box.MinX, box.MinY) ? box.MaxY : box.MinY;
+    return !area.Contains(box.MinX, box.MinY) || !area.Contains(box.MaxX, box.MaxY);
+}
+
+QString Coordinate(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
 class TOgrReader : public IVectorReader
 {
 public:
@@ -230,6 +331,14 @@ public:
             if (options.TargetEpsg != 0)
                 FTransform = TransformationTo(*srs, options.TargetEpsg);
         }
+        if (options.CheckArea && FLayer->GetGeomType() != wkbNone)
+            FArea = AreaOfUse(srs);
+        // GDAL reads a large integer or a date as far as it goes without a word: those the .dbf's
+        // own texts are held against, field by field as GDAL reads them.
+        if (FIndex && FIndex->DbfFieldCount() == FFields.size())
+            for (int i = 0; i < FFields.size(); ++i)
+                if (FOgrTypes[size_t(i)] == OFTInteger64 || FOgrTypes[size_t(i)] == OFTDate)
+                    FDbfChecked.push_back(i);
     }
 
     ~TOgrReader() override
@@ -275,8 +384,11 @@ public:
         out.Wkb.clear();
         out.Area = 0;
         out.Fault.clear();
+        out.DamagedValues.clear();
+        CheckValues(out, errors, feature->GetFID());
         OGRGeometry *geometry = feature->GetGeometryRef();
-        QString fault = FIndex ? FIndex->RecordFault(int(feature->GetFID())) : QString();
+        bool misplaced = false;
+        QString fault = FIndex ? FIndex->RecordFault(int(feature->GetFID()), &misplaced) : QString();
         if (fault.isEmpty() && errors.Failed()) {
             // With a geometry read, what failed was the record's attributes.
             if (geometry)
@@ -285,8 +397,10 @@ public:
         }
         if (fault.isEmpty() && !geometry && FIndex && !FIndex->IsNullShape(int(feature->GetFID())))
             fault = QStringLiteral("er is geen vorm uit te lezen");
+        if (fault.isEmpty() && geometry)
+            fault = OutsideArea(*geometry);
         if (!fault.isEmpty()) {
-            if (!FKeepUnreadable)
+            if (!FKeepUnreadable && !(misplaced && FKeepMisplaced))
                 Damaged(out, QStringLiteral("de geometrie van record %1%2 kan niet worden gelezen (%3)"), fault);
             out.Fault = fault;
             return true;
@@ -313,8 +427,91 @@ public:
 
     void SetKeyField(int field) override { FKeyField = field; }
     void SetKeepUnreadableGeometry(bool keep) override { FKeepUnreadable = keep; }
+    void SetKeepMisplacedRecords(bool keep) override { FKeepMisplaced = keep; }
+    void SetKeepDamagedValues(bool keep) override { FKeepDamagedValues = keep; }
+
+    QString DamagedValueMessage(const TVectorFeature &feature, int field) const override
+    {
+        QString expected;
+        switch (FFields.value(field).Type) {
+        case TVectorFieldType::Integer:
+        case TVectorFieldType::Integer64:
+            expected = QStringLiteral("geen geheel getal");
+            break;
+        case TVectorFieldType::Date:
+        case TVectorFieldType::DateTime:
+            expected = QStringLiteral("geen datum");
+            break;
+        default:
+            expected = QStringLiteral("geen getal");
+            break;
+        }
+        return QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '%2' in veld '%3' van record %4%5 is %6.")
+            .arg(QDir::toNativeSeparators(FPath), feature.DamagedValues.value(field), FFields.value(field).Name,
+                 QString::number(feature.Record), KeyText(feature), expected);
+    }
 
 private:
+    // The field GDAL names in a warning ("<layer>.<field>"), -1 for none of this layer's.
+    int WarnedField(const QString &named) const
+    {
+        int found = -1;
+        for (int i = 0; i < FFields.size(); ++i)
+            if (named.endsWith(QLatin1Char('.') + FFields[i].Name)
+                && (found < 0 || FFields[i].Name.size() > FFields[found].Name.size()))
+                found = i;
+        return found;
+    }
+
+    // The values of the record that did not read whole: those GDAL warned about while it read the
+    // record ("Value '1x' of field kaart.ELMID parsed incompletely to integer 1."), and those of
+    // the fields it reads without a word, held against the .dbf. They become null, so that no
+    // reader takes what GDAL made of them (another polygon's key, a smaller cover); unless they
+    // are kept, the record is refused.
+    void CheckValues(TVectorFeature &out, const TGdalErrors &errors, GIntBig fid)
+    {
+        static const QRegularExpression partly(QStringLiteral("^Value '(.*)' of field (.*) parsed (?:incompletely )?to "),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        for (const QByteArray &warning : errors.Warnings()) {
+            const QRegularExpressionMatch match = partly.match(QString::fromLatin1(warning));
+            const int field = match.hasMatch() ? WarnedField(match.captured(2)) : -1;
+            if (field >= 0 && !out.DamagedValues.contains(field))
+                out.DamagedValues.insert(field, ValueText(match.captured(1).toLatin1()));
+        }
+        if (!FDbfChecked.empty()) {
+            const QList<QByteArray> texts = FIndex->DbfTexts(int(fid));
+            for (int field : FDbfChecked)
+                if (field < texts.size() && !out.DamagedValues.contains(field)
+                    && !WholeDbfValue(FOgrTypes[size_t(field)], texts[field]))
+                    out.DamagedValues.insert(field, ValueText(Unpadded(texts[field])));
+        }
+        for (auto it = out.DamagedValues.cbegin(); it != out.DamagedValues.cend(); ++it)
+            out.Attributes[it.key()] = QVariant();
+        if (!out.DamagedValues.isEmpty() && !FKeepDamagedValues)
+            throw EKorvalenError(DamagedValueMessage(out, out.DamagedValues.firstKey()));
+    }
+
+    // Why the geometry is no place on the map: a point far outside its coordinate system's area.
+    QString OutsideArea(const OGRGeometry &geometry) const
+    {
+        if (!FArea.Valid || geometry.IsEmpty())
+            return QString();
+        OGREnvelope box;
+        geometry.getEnvelope(&box);
+        if (FArea.Contains(box.MinX, box.MinY) && FArea.Contains(box.MaxX, box.MaxY))
+            return QString();
+        double x = 0, y = 0;
+        PointOutside(geometry, FArea, x, y);
+        return QStringLiteral("de vorm heeft een punt ver buiten het gebied van %1 (x = %2, y = %3; verwacht x van %4 "
+                              "tot %5 en y van %6 tot %7)")
+            .arg(FArea.Name.isEmpty() ? QStringLiteral("het coördinatenstelsel") : FArea.Name, Coordinate(x),
+                 Coordinate(y))
+            .arg(FArea.XMin, 0, 'f', 0)
+            .arg(FArea.XMax, 0, 'f', 0)
+            .arg(FArea.YMin, 0, 'f', 0)
+            .arg(FArea.YMax, 0, 'f', 0);
+    }
+
     // " (ELMID 12)" for a record whose key field is set and has a value.
     QString KeyText(const TVectorFeature &feature) const
     {
@@ -366,6 +563,12 @@ private:
     qint64 FLastRecord = 0; // the record of the last of them
     int FKeyField = -1;
     bool FKeepUnreadable = false;
+    bool FKeepMisplaced = false;
+    bool FKeepDamagedValues = false;
+    // Where the layer's points may lie; not Valid when it cannot be told.
+    TCoordinateArea FArea;
+    // The fields whose values are held against the .dbf's own texts.
+    std::vector<int> FDbfChecked;
 };
 
 // A name beside the target that no other file has: "<base>~<random>.<ext>".

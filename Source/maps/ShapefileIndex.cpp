@@ -148,6 +148,9 @@ TShapefileIndex::TShapefileIndex(const QString &path)
                                        QString::number(std::min<qint64>(records, FRecords) + 1),
                                        records < FRecords ? dbfName : shxName));
             FDbfPath = dbfPath;
+            FDbfHeaderSize = headerSize;
+            FDbfRecordSize = recordSize;
+            ReadDbfFields(dbf);
         }
     }
 
@@ -185,14 +188,31 @@ QByteArray TShapefileIndex::Head(int i)
     return FShp.read(std::min<qint64>(8 + Length(i), RecordHeadSize));
 }
 
-QString TShapefileIndex::RecordFault(int i)
+QString TShapefileIndex::RecordFault(int i, bool *misplaced)
 {
+    if (misplaced)
+        *misplaced = false;
     if (!FValid || i < 0 || i >= FRecords)
         return QString();
     const qint64 offset = Offset(i), length = Length(i);
     if (offset < HeaderSize || offset + 8 + length > FShpSize)
         return QStringLiteral("'%1' wijst naar een plaats buiten '%2'").arg(FShxName, FShpName);
     const QByteArray head = Head(i);
+    if (head.size() < 8)
+        return QStringLiteral("'%1' kan niet worden gelezen").arg(FShpName);
+    // The record there must be record i, as long as the index says. Two entries can then never
+    // share a place: the record there has one number.
+    const qint64 number = BigEndian32(head, 0);
+    const qint64 stated = 2 * qint64(quint32(BigEndian32(head, 4)));
+    if (number != i + 1 || stated != length) {
+        if (misplaced)
+            *misplaced = true;
+        if (number >= 1 && number <= FRecords && number != i + 1)
+            return QStringLiteral("'%1' wijst naar record %2 in '%3'").arg(FShxName, QString::number(number), FShpName);
+        return QStringLiteral("het record in '%1' heeft nummer %2 en lengte %3 in plaats van nummer %4 en lengte %5")
+            .arg(FShpName, QString::number(number), QString::number(stated), QString::number(i + 1),
+                 QString::number(length));
+    }
     if (head.size() < 12)
         return QStringLiteral("het record is te kort voor een vorm (%1 bytes)").arg(length);
     const int type = LittleEndian32(head, 8);
@@ -244,4 +264,43 @@ int TShapefileIndex::DeletedRecords()
             ++FDeleted;
     }
     return FDeleted;
+}
+
+void TShapefileIndex::ReadDbfFields(QFile &dbf)
+{
+    // The field descriptors follow the 32 bytes of the file's header, 32 bytes each, up to the
+    // byte 0x0D that ends them.
+    if (!dbf.seek(32))
+        return;
+    const QByteArray descriptors = dbf.read(FDbfHeaderSize - 32);
+    QVector<TDbfField> fields;
+    int offset = 1; // after the deletion flag
+    for (int at = 0; at + 32 <= descriptors.size() && descriptors[at] != '\r'; at += 32) {
+        const int width = quint8(descriptors[at + 16]);
+        fields.push_back({offset, width});
+        offset += width;
+    }
+    // Fields that do not fill the record as the header states: not read as GDAL reads them.
+    if (offset == FDbfRecordSize)
+        FDbfFields = fields;
+}
+
+QList<QByteArray> TShapefileIndex::DbfTexts(int i)
+{
+    QList<QByteArray> texts;
+    if (FDbfFields.isEmpty() || i < 0 || i >= FRecords)
+        return texts;
+    if (!FDbf.isOpen()) {
+        FDbf.setFileName(FDbfPath);
+        if (!FDbf.open(QIODevice::ReadOnly))
+            return texts;
+    }
+    if (!FDbf.seek(FDbfHeaderSize + qint64(i) * FDbfRecordSize))
+        return texts;
+    const QByteArray record = FDbf.read(FDbfRecordSize);
+    if (record.size() != FDbfRecordSize)
+        return texts;
+    for (const TDbfField &field : FDbfFields)
+        texts << record.mid(field.Offset, field.Width);
+    return texts;
 }

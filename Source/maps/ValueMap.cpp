@@ -98,6 +98,16 @@ QString RefusedKeysWarning(const QStringList &refusedKeys)
         .arg(NoPolygonKeyText(), ListedPolygons(refusedKeys, QStringLiteral(", ")));
 }
 
+QString KeylessPolygonsWarning(const QStringList &keyless)
+{
+    if (keyless.isEmpty())
+        return QString();
+    return QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel). Vlak "
+                          "(volgnummer in het vlakkenbestand) en gevonden sleutel: %2.")
+        .arg(keyless.size())
+        .arg(ListedPolygons(keyless, QStringLiteral(", ")));
+}
+
 QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable)
 {
     if (unreadable.isEmpty())
@@ -123,14 +133,18 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
 
     // A polygon whose geometry cannot be read is named, and the rest of the map is shown; a file
     // that cannot be read to its end is refused by the reader.
+    // A key that did not read whole is no key: what GDAL made of it may be another polygon's.
     polygons.SetKeyField(keyField >= 0 ? keyField : idField);
     polygons.SetKeepUnreadableGeometry(true);
+    polygons.SetKeepDamagedValues(true);
     polygons.Rewind();
     TVectorFeature shape;
     while (polygons.Next(shape)) {
+        int readFrom = keyField;
         QVariant read = keyField >= 0 ? shape.Attributes[keyField] : QVariant();
         std::optional<int> key = PolygonKey(read);
-        if (key && *key == 0 && idField >= 0) {
+        if (key && *key == 0 && idField >= 0 && !shape.DamagedValues.contains(keyField)) {
+            readFrom = idField;
             read = shape.Attributes[idField];
             key = PolygonKey(read);
         }
@@ -139,7 +153,10 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
         if (!key)
             result.RefusedKeys << QStringLiteral("%1 (%2)").arg(shape.Record).arg(KeyText(read));
         else if (*key == 0)
-            ++result.KeylessPolygons;
+            result.Keyless << QStringLiteral("%1 (%2)").arg(shape.Record).arg(
+                shape.DamagedValues.contains(readFrom)
+                    ? QStringLiteral("'%1', beschadigd").arg(shape.DamagedValues.value(readFrom))
+                    : read.isNull() ? QStringLiteral("leeg") : KeyText(read));
         if (key) {
             smallestKey = std::min(smallestKey, *key);
             largestKey = std::max(largestKey, *key);

@@ -33,7 +33,10 @@ struct TMapPolygons
     // (an empty value counts as 0), else of its field "ID"; null for a key no map element can
     // have.
     QVector<QVariant> KeyColumn;
-    int KeylessPolygons = 0; // polygons without a key in the key field or in "ID"
+    // The polygons without a key in the key field or in "ID" (an empty key, 0, or a key damaged
+    // in the file), as "<record> (<what was found>)", in file order; they are on the map without
+    // a key.
+    QStringList Keyless;
     // The polygons whose key no map element can have, as "<record> (<key>)", in file order;
     // they are on the map without a key and without a value.
     QStringList RefusedKeys;
@@ -47,8 +50,10 @@ struct TMapPolygons
 };
 
 // Reads every polygon of the file, with its key from the field keyField or "ID". A polygon whose
-// geometry cannot be read stays, without geometry, and is listed in Unreadable; a file that
-// cannot be read to its end throws EKorvalenError (the reader's).
+// geometry cannot be read (or is another record's, or lies far outside the map's coordinate
+// system) stays, without geometry, and is listed in Unreadable; one whose key did not read whole
+// stays without a key, listed in Keyless; a file that cannot be read to its end throws
+// EKorvalenError (the reader's).
 TMapPolygons ReadMapPolygons(const QString &keyField, IVectorReader &polygons);
 
 // What the three layers show of the polygons for one site factor and mode: their columns, the
@@ -96,6 +101,9 @@ void RewriteValueMapLayers(QgsVectorLayer &value, QgsVectorLayer &typeLabels, Qg
 
 // The one warning about the polygons in RefusedKeys; empty when there are none.
 QString RefusedKeysWarning(const QStringList &refusedKeys);
+
+// The one warning about the polygons in Keyless; empty when there are none.
+QString KeylessPolygonsWarning(const QStringList &keyless);
 
 // The one warning about the polygons in Unreadable; empty when there are none.
 QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable);

@@ -5,6 +5,7 @@
 // any GIS library.
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -59,9 +60,14 @@ struct TVectorFeature
     // Read: the record's number in the file, counted from 1 (a shapefile's record in .shp and
     // .dbf; for other formats its place in the reading order).
     qint64 Record = 0;
-    // Read: why the record's geometry could not be read; empty when it could (see
+    // Read: why the record's geometry could not be read, or is not this record's, or lies far
+    // outside its coordinate system's area; empty when it is sound (see
     // IVectorReader::SetKeepUnreadableGeometry). Wkb is then empty.
     QString Fault;
+    // Read: the values that did not read whole (a number with a stray character, a date that is
+    // no date), by field, with the text found in the file; their attributes are null (see
+    // IVectorReader::SetKeepDamagedValues).
+    QMap<int, QString> DamagedValues;
 };
 
 struct TVectorOpenOptions
@@ -74,6 +80,9 @@ struct TVectorOpenOptions
     // file's own dialect (SQLite for a GeoPackage), on the file opened read-only. Tables
     // without geometry can be read this way; Layer is then not used.
     QString Sql;
+    // A geometry with a point far outside its coordinate system's area of use is unreadable. A
+    // reader with a stricter test and message of its own may leave this one out.
+    bool CheckArea = true;
 };
 
 class IVectorReader
@@ -103,8 +112,19 @@ public:
     virtual void SetKeyField(int field) = 0;
     // Keep a record whose geometry cannot be read (its attributes can) instead of throwing: it
     // comes without geometry, with the reason in TVectorFeature::Fault. For readers that can
-    // show what is whole and name what is not.
+    // show what is whole and name what is not. A geometry with a point far outside the
+    // coordinate system's area, and one the index places at another record, count as unreadable.
     virtual void SetKeepUnreadableGeometry(bool keep) = 0;
+    // Keep only a record whose geometry the index places at another record (its header in the
+    // .shp disagrees with its entry in the .shx): its attributes are whole. For readers of the
+    // attributes alone.
+    virtual void SetKeepMisplacedRecords(bool keep) = 0;
+    // Keep a record with a value that did not read whole instead of throwing: the value comes as
+    // null, named in TVectorFeature::DamagedValues.
+    virtual void SetKeepDamagedValues(bool keep) = 0;
+    // The refusal of a kept record's damaged value in field, as the reader says it when it does
+    // not keep them: file, record, field and the text found.
+    virtual QString DamagedValueMessage(const TVectorFeature &feature, int field) const = 0;
 };
 
 struct TVectorWriterSetup

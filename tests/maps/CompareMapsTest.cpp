@@ -324,14 +324,20 @@ TEST_F(TCompareMapsTest, AMapWithAStrayPointIsNamedAndTheWindowGoesOn)
     Files = QStringList{strayFile, Right};
     TformKorvalenCompareMaps *form = Show(TCompareModes::cmCalculate);
     form->actBerekenVerschil->trigger();
-    ASSERT_EQ(Ui.Count(QStringLiteral("error")), 1);
-    bool named = false;
-    for (const auto &call : Ui.Calls)
-        named = named || (call.Kind == QStringLiteral("error")
-                          && call.Text.startsWith(QStringLiteral("De kaart '%1' heeft in vlak 1 een punt buiten het gebied "
-                                                                 "van het Rijksdriehoekstelsel (x = 1e+12")
-                                                      .arg(QDir::toNativeSeparators(strayFile))));
-    EXPECT_TRUE(named);
+    // Named twice, as the window opens with it and as the calculation would show it: a map with a
+    // point far outside its coordinate system is not read, the file, the polygon and the point
+    // named.
+    ASSERT_EQ(Ui.Count(QStringLiteral("error")), 2);
+    for (const auto &call : Ui.Calls) {
+        if (call.Kind == QStringLiteral("error")) {
+            EXPECT_TRUE(call.Text.startsWith(QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 1 "
+                                                            "(ID 1) kan niet worden gelezen (de vorm heeft een punt ver "
+                                                            "buiten het gebied van Amersfoort / RD New (x = 1e+12, y = "
+                                                            "450100; verwacht x van ")
+                                                 .arg(QDir::toNativeSeparators(strayFile))))
+                << call.Text.toStdString();
+        }
+    }
     EXPECT_FALSE(form->Scanning());
     EXPECT_TRUE(form->actBerekenVerschil->isEnabled());
 }

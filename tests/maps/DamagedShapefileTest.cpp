@@ -1,8 +1,9 @@
 // A damaged shapefile is never read as a shorter layer. The demo map cut at every record
 // boundary of its .shp, .shx and .dbf (as a copy that broke off leaves it, and with the header
-// made to fit as a writer that stopped early leaves it), or with a record whose part count,
-// point count or place in the .shx does not fit, is refused naming the file and the first
-// damaged record; a reader that keeps records without readable geometry gets every record, the
+// made to fit as a writer that stopped early leaves it), with a record whose part count, point
+// count or place in the .shx does not fit, a record zeroed or an index entry at another record,
+// a number in the .dbf with a stray character or a vertex far outside the national grid, is
+// refused naming the file and the first damaged record; a reader that keeps records without readable geometry gets every record, the
 // damaged ones named. Whole maps, deleted records and null shapes read as they are. Then what
 // the readers of a user's map make of a damaged one: the value map warns, the others refuse.
 
@@ -18,12 +19,14 @@
 #include "ValueMapProject.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <qgsvectorlayer.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -95,7 +98,8 @@ TEST(DamagedShapefile, NoDamagedCopyOfTheDemoMapIsReadShort)
             TShapefileBytes copy = demo;
             damage.Apply(copy, k);
             copy.Write(base);
-            const QString record = QStringLiteral("record %1").arg(k + 1);
+            const int first = damage.FirstDamaged(k, records) + 1;
+            const QString record = QStringLiteral("record %1").arg(first);
             // Refused, naming the file and the first damaged record (the demo's key is its number).
             const TRead strict = ReadAll(base + QStringLiteral(".shp"), false);
             if (!strict.Error.contains(path) || !strict.Error.contains(record))
@@ -103,7 +107,7 @@ TEST(DamagedShapefile, NoDamagedCopyOfTheDemoMapIsReadShort)
             // Kept: refused as well, or every record with the damaged ones named from the first on.
             const TRead kept = ReadAll(base + QStringLiteral(".shp"), true);
             if (kept.Error.isEmpty()
-                && (kept.Count != records || kept.Unreadable.value(0) != k + 1 || kept.WithoutGeometry != 0))
+                && (kept.Count != records || kept.Unreadable.value(0) != first || kept.WithoutGeometry != 0))
                 wrong << QStringLiteral("%1 kept: %2 records, unreadable from %3")
                              .arg(record)
                              .arg(kept.Count)
@@ -298,8 +302,9 @@ TEST(DamagedShapefile, TheValueMapPageNamesTheDamagedPolygon)
     EXPECT_TRUE(p.Page->GISLayers().isEmpty());
 }
 
-// The comparison refuses a damaged map: its grid would have a hole where the polygon lies, or a
-// strip where the map broke off. A polygon is named by its record, counted from 1.
+// The comparison refuses a damaged map: its grid would have a hole where the polygon lies, a strip
+// where the map broke off, or another polygon's shape or a smaller value where a record is not
+// what its index or its text says. A polygon is named by its record, counted from 1.
 TEST(DamagedShapefile, TheComparisonRefusesADamagedMapNamingFileAndRecord)
 {
     using namespace QvxFixture;
@@ -352,10 +357,355 @@ TEST(DamagedShapefile, TheComparisonRefusesADamagedMapNamingFileAndRecord)
          QStringLiteral("De kaart '%1' heeft in vlak 2 geen vlak met een oppervlakte, zodat het verschilraster daar een "
                         "gat zou hebben. Herstel de kaart voordat u haar vergelijkt.")
              .arg(path)},
+        {"record 2 zeroed",
+         [&] {
+             TShapefileBytes s = whole;
+             s.ZeroRecord(1);
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 2 (ID 2) kan niet worden gelezen "
+                        "(het record in 'resultaat.shp' heeft nummer 0 en lengte 0 in plaats van nummer 2 en lengte %2).")
+             .arg(path)
+             .arg(2 * TShapefileBytes::BigEndian(whole.Shx, 100 + 8 + 4))},
+        {"the entries of records 1 and 3 swapped",
+         [&] {
+             TShapefileBytes s = whole;
+             s.SwapIndex(0, 2);
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 1 (ID 1) kan niet worden gelezen "
+                        "('resultaat.shx' wijst naar record 3 in 'resultaat.shp').")
+             .arg(path)},
+        {"the pH 6.00 of record 3 with a stray byte",
+         [&] {
+             TShapefileBytes s = whole;
+             s.StrayByte(2, s.DbfField("ph"), '\x01');
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '6.0\uFFFD' in veld 'ph' van record 3 (ID 3) is geen "
+                        "getal.")
+             .arg(path)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         c.Damage();
         EXPECT_EQ(Failure([&] { TComparisonMap::Load(shp, FactorFields); }).toStdString(), c.Message.toStdString());
     }
+}
+
+namespace {
+
+// What the full message of a refused demo copy says after "is beschadigd: ".
+QString Refusal(const QString &shp)
+{
+    const QString error = ReadAll(shp, false).Error;
+    const int at = error.indexOf(QStringLiteral("is beschadigd: "));
+    return at < 0 ? error : error.mid(at + 15);
+}
+
+} // namespace
+
+// A record that is not the one its index entry points at, a number or date in the .dbf that
+// does not read whole, a vertex far outside the map's coordinate system: each was read without
+// a word (a polygon fewer, another polygon's shape, another polygon's key, a smaller cover, no
+// date, a spike across the map). Now the file, the record (from 1), its key where it has one,
+// and what is wrong are named.
+TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("kapot"));
+    const QString shp = base + QStringLiteral(".shp");
+    const TShapefileBytes demo = TShapefileBytes::Load(DemoBase());
+    const int elmid = demo.DbfField("ELMID"), a1 = demo.DbfField("A1"), datum = demo.DbfField("DATUM");
+    ASSERT_EQ(demo.DbfText(2, a1), QByteArray(" 70"));
+    const QString recordThree = QString::number(2 * TShapefileBytes::BigEndian(demo.Shx, 100 + 8 * 2 + 4));
+    static const int recordFiveWords = TShapefileBytes::BigEndian(demo.Shx, 100 + 8 * 4 + 4);
+    const struct
+    {
+        const char *Name;
+        std::function<void(TShapefileBytes &)> Damage;
+        QString Message; // after "is beschadigd: ", up to its end
+    } cases[] = {
+        {"record 3 zeroed", [](TShapefileBytes &s) { s.ZeroRecord(2); },
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (het record in 'kapot.shp' heeft "
+                        "nummer 0 en lengte 0 in plaats van nummer 3 en lengte %1).")
+             .arg(recordThree)},
+        {"the entry of record 5 at record 4", [](TShapefileBytes &s) { s.IndexAt(4, 3); },
+         QStringLiteral("de geometrie van record 5 (ELMID 5) kan niet worden gelezen ('kapot.shx' wijst naar record 4 in "
+                        "'kapot.shp').")},
+        {"the entries of records 3 and 6 swapped", [](TShapefileBytes &s) { s.SwapIndex(2, 5); },
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen ('kapot.shx' wijst naar record 6 in "
+                        "'kapot.shp').")},
+        {"the entry of record 5 one word longer than its record",
+         [](TShapefileBytes &s) { TShapefileBytes::SetBigEndian(s.Shx, 100 + 8 * 4 + 4, recordFiveWords + 1); },
+         QStringLiteral("de geometrie van record 5 (ELMID 5) kan niet worden gelezen (het record in 'kapot.shp' heeft "
+                        "nummer 5 en lengte %1 in plaats van nummer 5 en lengte %2).")
+             .arg(2 * recordFiveWords)
+             .arg(2 * recordFiveWords + 2)},
+        {"key 10 written '1x'", [elmid](TShapefileBytes &s) { s.SetDbfText(9, elmid, "1x"); },
+         QStringLiteral("de tekst '1x' in veld 'ELMID' van record 10 is geen geheel getal.")},
+        {"the cover 70 of record 3 with a stray byte", [a1](TShapefileBytes &s) { s.StrayByte(2, a1, '\x01'); },
+         QStringLiteral("de tekst '7\uFFFD' in veld 'A1' van record 3 (ELMID 3) is geen geheel getal.")},
+        {"the date of record 4 with a letter O", [datum](TShapefileBytes &s) { s.SetDbfText(3, datum, "2023O609"); },
+         QStringLiteral("de tekst '2023O609' in veld 'DATUM' van record 4 (ELMID 4) is geen datum.")},
+        {"the date of record 4 on 30 February", [datum](TShapefileBytes &s) { s.SetDbfText(3, datum, "20230230"); },
+         QStringLiteral("de tekst '20230230' in veld 'DATUM' van record 4 (ELMID 4) is geen datum.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShapefileBytes copy = demo;
+        c.Damage(copy);
+        copy.Write(base);
+        EXPECT_EQ(Refusal(shp).toStdString(), c.Message.toStdString());
+    }
+
+    // A vertex at x = 4,973,930 or y = 973,211,975 in the national grid: refused, naming the
+    // point and where points may lie, which holds the whole grid with room round it and neither
+    // of these.
+    const struct
+    {
+        int Record; // from 1
+        double X, Y;
+    } far[] = {{6, 4973930, demo.VertexY(5, 1)}, {7, demo.VertexX(6, 1), 973211975}};
+    for (const auto &f : far) {
+        SCOPED_TRACE(f.Record);
+        TShapefileBytes copy = demo;
+        copy.SetVertex(f.Record - 1, 1, f.X, f.Y);
+        copy.Write(base);
+        const QString refusal = Refusal(shp);
+        const QRegularExpression form(
+            QStringLiteral("^de geometrie van record %1 \\(ELMID %1\\) kan niet worden gelezen \\(de vorm heeft een punt ver "
+                           "buiten het gebied van Amersfoort / RD New \\(x = %2, y = %3; verwacht x van (-?\\d+) tot "
+                           "(-?\\d+) en y van (-?\\d+) tot (-?\\d+)\\)\\)\\.$")
+                .arg(f.Record)
+                .arg(QString::number(f.X, 'g', 10), QString::number(f.Y, 'g', 10)));
+        const QRegularExpressionMatch match = form.match(refusal);
+        ASSERT_TRUE(match.hasMatch()) << refusal.toStdString();
+        const double xMin = match.captured(1).toDouble(), xMax = match.captured(2).toDouble();
+        const double yMin = match.captured(3).toDouble(), yMax = match.captured(4).toDouble();
+        EXPECT_LT(xMin, -100000);
+        EXPECT_GT(xMax, 400000);
+        EXPECT_LT(yMin, 200000);
+        EXPECT_GT(yMax, 725000);
+        EXPECT_LT(xMax, 4973930);
+        EXPECT_LT(yMax, 973211975);
+    }
+}
+
+// The same damage through each reader of a user's map. The value map shows every polygon it can
+// and names the others; a key that did not read whole leaves its polygon without a key. The
+// free-format import reads only attributes: a record whose shape is misplaced keeps its rows,
+// named in a warning; a damaged key leaves the polygon out, named; a damaged cover or date
+// refuses the import. A layer the user adds refuses every kind.
+TEST(DamagedShapefile, EachReaderOfAUsersMapOnARecordAgainstItsIndexAValueAndAPoint)
+{
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scoped(ui);
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("kaart"));
+    const QString shp = base + QStringLiteral(".shp");
+    const QString path = QDir::toNativeSeparators(shp);
+    const TShapefileBytes demo = TShapefileBytes::Load(DemoBase());
+    const int elmid = demo.DbfField("ELMID"), a1 = demo.DbfField("A1"), datum = demo.DbfField("DATUM");
+    const QString recordThree = QString::number(2 * TShapefileBytes::BigEndian(demo.Shx, 100 + 8 * 2 + 4));
+
+    // The free-format import's rows, the warnings it gave, or its refusal.
+    const auto import = [&ui](const QString &file, QStringList &warnings) {
+        ui.Clear();
+        ui.ComboAnswers = {QStringLiteral("A1")};
+        TSheet sheet;
+        TFreeFormatMap::ImportShapefile(*KorvalenMaps().OpenVector(file), sheet);
+        QStringList rows;
+        for (int r = 1; r <= sheet.RowCount(); ++r)
+            rows << sheet.CellText(r, 1) + QLatin1Char('|') + sheet.CellText(r, 2) + QLatin1Char('|')
+                        + sheet.CellText(r, 3) + QLatin1Char('|') + sheet.CellText(r, 8);
+        warnings.clear();
+        for (const auto &call : ui.Calls)
+            if (call.Kind == QStringLiteral("warning"))
+                warnings << call.Text;
+        return rows;
+    };
+    QStringList noWarnings;
+    const QStringList wholeRows = import(DemoBase() + QStringLiteral(".shp"), noWarnings);
+    ASSERT_TRUE(noWarnings.isEmpty());
+    const auto without = [&wholeRows](const QString &key) {
+        QStringList rows = wholeRows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&key](const QString &row) { return row.startsWith(key + QLatin1Char('|')); }),
+                   rows.end());
+        return rows;
+    };
+    const QString misplacedWarning =
+        QStringLiteral("Het GIS-bestand '%1' is beschadigd: van %2 vlak(ken) klopt de index niet met het vormenbestand, "
+                       "zodat hun vorm ontbreekt; hun attributen zijn wel gelezen en overgenomen. Record (volgnummer in de "
+                       "shapefile), sleutel en reden: %3.")
+            .arg(path);
+
+    const struct
+    {
+        const char *Name;
+        std::function<void(TShapefileBytes &)> Damage;
+        int Record;             // the first damaged record (from 1), as a layer the user adds names it
+        QStringList Unreadable; // of the value map, each up to its reason's first words
+        int Keyless;            // polygon of the value map without a key (from 1), 0 for none
+        QStringList Rows;       // of the free-format import; empty: refused
+        QString Warning;        // of the free-format import, or the start of its refusal
+    } cases[] = {
+        {"record 3 zeroed", [](TShapefileBytes &s) { s.ZeroRecord(2); }, 3,
+         {QStringLiteral("3 (3): het record in 'kaart.shp' heeft nummer 0")}, 0, wholeRows,
+         misplacedWarning.arg(1).arg(QStringLiteral("3 (3): het record in 'kaart.shp' heeft nummer 0 en lengte 0 in plaats "
+                                                    "van nummer 3 en lengte %1")
+                                         .arg(recordThree))},
+        {"the entry of record 5 at record 4", [](TShapefileBytes &s) { s.IndexAt(4, 3); }, 5,
+         {QStringLiteral("5 (5): 'kaart.shx' wijst naar record 4")}, 0, wholeRows,
+         misplacedWarning.arg(1).arg(QStringLiteral("5 (5): 'kaart.shx' wijst naar record 4 in 'kaart.shp'"))},
+        {"the entries of records 3 and 6 swapped", [](TShapefileBytes &s) { s.SwapIndex(2, 5); }, 3,
+         {QStringLiteral("3 (3): 'kaart.shx' wijst naar record 6"), QStringLiteral("6 (6): 'kaart.shx' wijst naar record 3")},
+         0, wholeRows,
+         misplacedWarning.arg(2).arg(QStringLiteral("3 (3): 'kaart.shx' wijst naar record 6 in 'kaart.shp'; 6 (6): "
+                                                    "'kaart.shx' wijst naar record 3 in 'kaart.shp'"))},
+        {"key 10 written '1x'", [elmid](TShapefileBytes &s) { s.SetDbfText(9, elmid, "1x"); }, 10, {}, 10,
+         without(QStringLiteral("10")),
+         QStringLiteral("1 vlak(ken) van 'kaart.shp' zonder waarde in veld 'ELMID' zijn overgeslagen. Van 1 daarvan is de "
+                        "waarde beschadigd; record (volgnummer in de shapefile) en gevonden tekst: 10 ('1x').")},
+        {"the cover 70 of record 3 with a stray byte", [a1](TShapefileBytes &s) { s.StrayByte(2, a1, '\x01'); }, 3, {}, 0,
+         {},
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '7\uFFFD' in veld 'A1' van record 3 (ELMID 3) is geen "
+                        "geheel getal.")
+             .arg(path)},
+        {"the date of record 4 with a letter O", [datum](TShapefileBytes &s) { s.SetDbfText(3, datum, "2023O609"); }, 4, {},
+         0, {},
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '2023O609' in veld 'DATUM' van record 4 (ELMID 4) is "
+                        "geen datum.")
+             .arg(path)},
+        {"a vertex of record 6 at x = 4,973,930",
+         [](TShapefileBytes &s) { s.SetVertex(5, 1, 4973930, s.VertexY(5, 1)); }, 6,
+         {QStringLiteral("6 (6): de vorm heeft een punt ver buiten het gebied van Amersfoort / RD New (x = 4973930")}, 0, {},
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 6 (ELMID 6) kan niet worden gelezen "
+                        "(de vorm heeft een punt ver buiten het gebied van Amersfoort / RD New (x = 4973930")
+             .arg(path)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShapefileBytes copy = demo;
+        c.Damage(copy);
+        copy.Write(base);
+
+        const TMapPolygons polygons = ReadMapPolygons(QStringLiteral("ELMID"), *KorvalenMaps().OpenVector(shp));
+        EXPECT_EQ(polygons.Count(), 48);
+        ASSERT_EQ(polygons.Unreadable.size(), c.Unreadable.size()) << polygons.Unreadable.join('\n').toStdString();
+        for (int i = 0; i < c.Unreadable.size(); ++i)
+            EXPECT_TRUE(polygons.Unreadable[i].startsWith(c.Unreadable[i])) << polygons.Unreadable[i].toStdString();
+        // The unreadable ones are left out of the drawing, and so of a save of the layer.
+        for (int i = 0; i < 48; ++i) {
+            const bool unreadable = std::any_of(c.Unreadable.begin(), c.Unreadable.end(), [i](const QString &u) {
+                return u.startsWith(QStringLiteral("%1 ").arg(i + 1));
+            });
+            EXPECT_EQ(polygons.Shapes->Geometries.at(i).isNull(), unreadable) << "polygon " << i + 1;
+            EXPECT_EQ(polygons.KeyColumn.at(i).toInt(), i + 1 == c.Keyless ? 0 : i + 1) << "polygon " << i + 1;
+        }
+
+        QStringList rows, warnings;
+        const QString refusal = Failure([&] { rows = import(shp, warnings); });
+        if (c.Rows.isEmpty()) {
+            EXPECT_TRUE(refusal.startsWith(c.Warning)) << refusal.toStdString();
+        } else {
+            EXPECT_EQ(refusal.toStdString(), "<no error>");
+            EXPECT_EQ(rows, c.Rows);
+            EXPECT_EQ(warnings, QStringList{c.Warning});
+        }
+
+        const QString layerRefusal = Failure([&] { delete OpenShapefileLayer(shp, QStringLiteral("kaart")); });
+        EXPECT_TRUE(layerRefusal.contains(path) && layerRefusal.contains(QStringLiteral("record %1 ").arg(c.Record)))
+            << layerRefusal.toStdString();
+    }
+}
+
+// On the page. A key that did not read whole is no key (read as 1, "1x" gave square 2 the values
+// of square 1): the warning about polygons without a key names it with the text found, beside the
+// polygon whose key is empty. A vertex far outside is named as an unreadable polygon and left out
+// of the drawing, so the map keeps its own extent instead of a spike across it.
+TEST(DamagedShapefile, TheValueMapPageNamesADamagedKeyAndAFarPoint)
+{
+    TValueMapProject p;
+    const QString base = p.Dir.filePath(QStringLiteral("vlakken"));
+    TShapefileBytes set = TShapefileBytes::Load(base);
+    set.SetDbfText(1, 0, "1x");
+    set.SetVertex(3, 1, 4973930, set.VertexY(3, 1));
+    set.Write(base);
+    p.Page->ShowMap(true);
+    ASSERT_TRUE(p.Layer(0));
+    QgsVectorLayer *value = p.Layer(0);
+    EXPECT_EQ(value->featureCount(), 7);
+    QList<QgsFeature> features;
+    QgsFeatureIterator it = value->getFeatures();
+    for (QgsFeature f; it.nextFeature(f);)
+        features << f;
+    ASSERT_EQ(features.size(), 7);
+    EXPECT_EQ(features[1].attribute(QStringLiteral("ELMID")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(features[1].attribute(QStringLiteral("EIV")).toDouble(), -9999.0);
+    EXPECT_FALSE(features[3].hasGeometry());
+    EXPECT_LT(value->extent().xMaximum(), X0 + 7 * 150);
+
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 2);
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"),
+                         QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (2 vlakken zonder sleutel). Vlak "
+                                        "(volgnummer in het vlakkenbestand) en gevonden sleutel: 2 ('1x', beschadigd), 7 "
+                                        "(leeg).")));
+    bool named = false;
+    for (const auto &call : p.Ui.Calls)
+        named = named
+                || call.Text.startsWith(QStringLiteral("Het vlakkenbestand '%1' is beschadigd: van 1 vlak(ken) kan de "
+                                                       "geometrie niet worden gelezen; die ontbreken op de kaart, maar hun "
+                                                       "waarden staan wel in de attribuuttabel. Vlak (volgnummer in het "
+                                                       "vlakkenbestand), sleutel en reden: 4 (4): de vorm heeft een punt ver "
+                                                       "buiten het gebied van Amersfoort / RD New (x = 4973930, y = ")
+                                            .arg(QDir::toNativeSeparators(p.State.FShapefile)));
+    EXPECT_TRUE(named);
+}
+
+// No false alarm: a deliberate empty record (a null shape, its index and header agreeing) and a
+// record deleted in the .dbf are read without a warning, and the map with the deleted record is
+// saved whole.
+TEST(DamagedShapefile, AnEmptyRecordAndADeletedOneReadWhole)
+{
+    TValueMapProject p;
+    const QString base = p.Dir.filePath(QStringLiteral("vlakken"));
+    const auto write = [&](bool nullShape) {
+        TVectorWriterSetup setup;
+        setup.Path = p.State.FShapefile;
+        setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+        auto writer = KorvalenMaps().CreateVector(setup);
+        for (int k = 1; k <= 6; ++k)
+            writer->Add(Feature({k}, SquareWkb(TValueMapProject::Square(k).xMinimum(), Y0, 100)));
+        if (nullShape)
+            writer->Add(Feature({8}, QByteArray()));
+        writer->Commit();
+    };
+
+    write(true);
+    p.Page->ShowMap(true);
+    ASSERT_TRUE(p.Layer(0));
+    EXPECT_EQ(p.Layer(0)->featureCount(), 7);
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 0);
+
+    write(false);
+    TShapefileBytes set = TShapefileBytes::Load(base);
+    set.Dbf[set.DbfHeader() + 2 * set.DbfRecordSize()] = '*'; // square 3
+    set.Write(base);
+    p.Page->ShowMap(true);
+    ASSERT_TRUE(p.Layer(0));
+    EXPECT_EQ(p.Layer(0)->featureCount(), 5);
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 0);
+    const QString saved = p.Dir.filePath(QStringLiteral("opgeslagen.shp"));
+    p.Ui.FileAnswers = {saved};
+    p.Page->Viewer().SetActiveLayer(p.Layer(0));
+    p.Page->SaveLayerAs();
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")) + p.Ui.Count(QStringLiteral("error")), 0);
+    const TRead read = ReadAll(saved, false);
+    EXPECT_EQ(read.Error.toStdString(), "");
+    EXPECT_EQ(read.Count, 5);
+    EXPECT_EQ(read.WithoutGeometry, 0);
 }

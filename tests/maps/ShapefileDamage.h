@@ -1,12 +1,15 @@
 #pragma once
 // A shapefile set as bytes, to be damaged as files are in the field: cut short at a record
-// boundary (with or without the header made to fit), or with a record whose counts or place do
-// not fit. Records are counted from 0 here, as the files store them.
+// boundary (with or without the header made to fit), with a record whose counts or place do not
+// fit, a record zeroed, index entries at the wrong record, a number in the .dbf with a stray
+// character, or a vertex far away. Records are counted from 0 here, as the files store them.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -81,7 +84,98 @@ struct TShapefileBytes
     }
     // The .shx sends record k past the end of the .shp.
     void IndexPastTheEnd(int k) { SetBigEndian(Shx, 100 + 8 * k, Shp.size() / 2 + 10); }
+    // Record k's bytes in the .shp zeroed, its header included: the hole a disk or a copy leaves.
+    void ZeroRecord(int k)
+    {
+        const int length = 8 + 2 * BigEndian(Shx, 100 + 8 * k + 4);
+        Shp.replace(Offset(k), length, QByteArray(length, '\0'));
+    }
+    // The .shx entry of record k sent to record j's place, or the two entries swapped.
+    void IndexAt(int k, int j) { Shx.replace(100 + 8 * k, 8, Shx.mid(100 + 8 * j, 8)); }
+    void SwapIndex(int k, int j)
+    {
+        const QByteArray entry = Shx.mid(100 + 8 * k, 8);
+        IndexAt(k, j);
+        Shx.replace(100 + 8 * j, 8, entry);
+    }
 
+    // The .dbf's fields: name, place in the record (after the deletion flag) and width.
+    struct TDbfField
+    {
+        QByteArray Name;
+        char Type;
+        int Offset;
+        int Width;
+    };
+    std::vector<TDbfField> DbfFields() const
+    {
+        std::vector<TDbfField> fields;
+        int offset = 1;
+        for (int at = 32; at + 32 <= DbfHeader() && Dbf[at] != '\r'; at += 32) {
+            const int width = quint8(Dbf[at + 16]);
+            fields.push_back({Dbf.mid(at, 11).split('\0').first(), Dbf[at + 11], offset, width});
+            offset += width;
+        }
+        return fields;
+    }
+    // The text of a field of record k as stored, and set (right-aligned as a number is written).
+    QByteArray DbfText(int k, int field) const
+    {
+        const TDbfField f = DbfFields().at(size_t(field));
+        return Dbf.mid(DbfHeader() + k * DbfRecordSize() + f.Offset, f.Width);
+    }
+    void SetDbfText(int k, int field, const QByteArray &text)
+    {
+        const TDbfField f = DbfFields().at(size_t(field));
+        Dbf.replace(DbfHeader() + k * DbfRecordSize() + f.Offset, f.Width, text.rightJustified(f.Width, ' ', true));
+    }
+    int DbfField(const char *name) const
+    {
+        const auto fields = DbfFields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        throw std::runtime_error("no such field");
+    }
+    // The first numeric field, and the first after it: the key and a cover of a map, the key and
+    // a site factor of a result map.
+    int NumericField(int nth) const
+    {
+        const auto fields = DbfFields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if ((fields[i].Type == 'N' || fields[i].Type == 'F') && nth-- == 0)
+                return int(i);
+        throw std::runtime_error("no such field");
+    }
+    // The last character of a number in record k replaced by another, as a stray byte does ("1x"
+    // for 10).
+    void StrayByte(int k, int field, char stray)
+    {
+        QByteArray text = DbfText(k, field);
+        text[text.size() - 1] = stray;
+        SetDbfText(k, field, text);
+    }
+
+    // Vertex v of record k (a polygon), counted from 0 over its parts.
+    int VertexAt(int k, int v) const
+    {
+        const int content = Offset(k) + 8;
+        return content + 44 + 4 * LittleEndian(Shp, content + 36) + 16 * v;
+    }
+    void SetVertex(int k, int v, double x, double y)
+    {
+        Shp.replace(VertexAt(k, v), 8, reinterpret_cast<const char *>(&x), 8);
+        Shp.replace(VertexAt(k, v) + 8, 8, reinterpret_cast<const char *>(&y), 8);
+    }
+    double VertexX(int k, int v) const { return Double(Shp, VertexAt(k, v)); }
+    double VertexY(int k, int v) const { return Double(Shp, VertexAt(k, v) + 8); }
+
+    static double Double(const QByteArray &b, int at)
+    {
+        double v = 0;
+        std::memcpy(&v, b.constData() + at, 8);
+        return v;
+    }
     static int BigEndian(const QByteArray &b, int at)
     {
         return int(quint8(b[at]) << 24 | quint8(b[at + 1]) << 16 | quint8(b[at + 2]) << 8 | quint8(b[at + 3]));
@@ -107,7 +201,23 @@ struct TDamageKind
 {
     const char *Name;
     std::function<void(TShapefileBytes &, int k)> Apply;
+    // The records the damage reaches, when they are not k alone (of so many records).
+    std::function<std::vector<int>(int k, int records)> Reaches = nullptr;
+
+    std::vector<int> Damaged(int k, int records) const { return Reaches ? Reaches(k, records) : std::vector<int>{k}; }
+    int FirstDamaged(int k, int records) const
+    {
+        const std::vector<int> damaged = Damaged(k, records);
+        return *std::min_element(damaged.begin(), damaged.end());
+    }
 };
+
+// The record whose .shx entry record k's entry is sent to or swapped with: the next one, for the
+// last the one before.
+inline int Neighbour(int k, int records)
+{
+    return k + 1 < records ? k + 1 : k - 1;
+}
 
 // Every file of the set cut at the record boundary, plainly and with the header made to fit, and
 // the record's part count, point count and place in the .shx made not to fit.
@@ -130,6 +240,16 @@ inline const std::vector<TDamageKind> &DamageKinds()
         {"a point count beyond the record", [](TShapefileBytes &s, int k) { s.SetPoints(k, [](int, int p) { return p + 1000; }); }},
         {"a point count short of the record", [](TShapefileBytes &s, int k) { s.SetPoints(k, [](int, int p) { return p - 1; }); }},
         {"a .shx offset past the end of the .shp", [](TShapefileBytes &s, int k) { s.IndexPastTheEnd(k); }},
+        {"the record zeroed", [](TShapefileBytes &s, int k) { s.ZeroRecord(k); }},
+        {"the .shx entry at the next record", [](TShapefileBytes &s, int k) { s.IndexAt(k, Neighbour(k, s.Records())); }},
+        {"the .shx entry swapped with the next one",
+         [](TShapefileBytes &s, int k) { s.SwapIndex(k, Neighbour(k, s.Records())); },
+         [](int k, int records) { return std::vector<int>{k, Neighbour(k, records)}; }},
+        {"the key's last digit a stray character", [](TShapefileBytes &s, int k) { s.StrayByte(k, s.NumericField(0), 'x'); }},
+        {"the next number's last digit a stray byte",
+         [](TShapefileBytes &s, int k) { s.StrayByte(k, s.NumericField(1), '\x01'); }},
+        {"a vertex far outside the national grid",
+         [](TShapefileBytes &s, int k) { s.SetVertex(k, 1, s.VertexX(k, 1) * 10, s.VertexY(k, 1)); }},
     };
     return kinds;
 }

@@ -101,7 +101,8 @@ TEST(ValueMap, LayersFieldsAndDrawing)
     // One warning for the polygon without a key, and the type without a value listed once.
     EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 1);
     EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"), QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' "
-                                                                   "(1 vlakken zonder sleutel)")));
+                                                                   "(1 vlakken zonder sleutel). Vlak (volgnummer in het "
+                                                                   "vlakkenbestand) en gevonden sleutel: 7 (leeg).")));
     ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 1);
     EXPECT_EQ(p.Page->lstTypesWithoutEIV->item(0)->text(), QStringLiteral("X: naam X"));
 
