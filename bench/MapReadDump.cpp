@@ -53,10 +53,12 @@ void ValueMapRead(const QString &shp, bool polygons)
         }
         Print(QStringLiteral("value map: %1 polygons, %2 keyless, %3 refused keys, %4 unreadable, digest %5")
                   .arg(read.Count())
-                  .arg(read.KeylessPolygons)
+                  .arg(read.Keyless.size())
                   .arg(read.RefusedKeys.size())
                   .arg(read.Unreadable.size())
                   .arg(Hex(all)));
+        for (const QString &k : read.Keyless)
+            Print(QStringLiteral("  keyless: ") + k);
         for (const QString &r : read.RefusedKeys)
             Print(QStringLiteral("  refused key: ") + r);
         for (const QString &u : read.Unreadable)
