@@ -100,9 +100,11 @@ TEST(DamagedShapefile, NoDamagedCopyOfTheDemoMapIsReadShort)
             copy.Write(base);
             const int first = damage.FirstDamaged(k, records) + 1;
             const QString record = QStringLiteral("record %1").arg(first);
+            // The record named as a whole number: "record 1" is not "record 10".
+            const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(record));
             // Refused, naming the file and the first damaged record (the demo's key is its number).
             const TRead strict = ReadAll(base + QStringLiteral(".shp"), false);
-            if (!strict.Error.contains(path) || !strict.Error.contains(record))
+            if (!strict.Error.contains(path) || !strict.Error.contains(named))
                 wrong << QStringLiteral("%1: %2 records, '%3'").arg(record).arg(strict.Count).arg(strict.Error);
             // Kept: refused as well, or every record with the damaged ones named from the first on.
             const TRead kept = ReadAll(base + QStringLiteral(".shp"), true);
@@ -112,7 +114,7 @@ TEST(DamagedShapefile, NoDamagedCopyOfTheDemoMapIsReadShort)
                              .arg(record)
                              .arg(kept.Count)
                              .arg(kept.Unreadable.value(0));
-            else if (!kept.Error.isEmpty() && !kept.Error.contains(record))
+            else if (!kept.Error.isEmpty() && !kept.Error.contains(named))
                 wrong << QStringLiteral("%1 kept: '%2'").arg(record, kept.Error);
         }
         EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " reads of " << 2 * records << " wrong, first: "

@@ -160,7 +160,11 @@ TEST(ValueMap, LabelsReadOnPaleClasses)
 
 TEST(ValueMap, ModesOutlinesAndKeptView)
 {
+    // Outlines start off, whatever an earlier test left in the settings: the page reads them when
+    // it is made.
+    TKorvalenSettings::SetContourlijnen(false);
     TValueMapProject p;
+    ASSERT_FALSE(p.Page->chkContours->isChecked());
     p.Page->ShowMap(true);
     QgsMapCanvas *canvas = p.Page->Viewer().Canvas();
     // A new project's map opens at its polygons.
