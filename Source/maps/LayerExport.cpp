@@ -4,8 +4,10 @@
 #include "KorvalenError.h"
 #include "MemoryLayer.h"
 #include "OgrVectorFile.h"
+#include "PolygonTable.h"
 #include "ShapefileIndex.h"
 #include "UserInteraction.h"
+#include "ValueMap.h"
 #include "VectorReadBack.h"
 
 #include <QCoreApplication>
@@ -129,26 +131,96 @@ void SetSourceCrs(TVectorWriterSetup &setup, const QgsCoordinateReferenceSystem 
         setup.SourceWkt = crs.toWkt(QgsCoordinateReferenceSystem::WKT_PREFERRED_GDAL);
 }
 
-// The features the layer hands out: its count, less the records its shapefile marks deleted,
-// which GDAL counts but passes over. A set damaged as a whole keeps the layer's count, which the
-// features read then fall short of.
-qint64 FeaturesToSave(QgsVectorLayer &layer)
+// The shapefile a layer the user added reads, through the OGR provider; empty for any other
+// layer.
+QString ShapefileOf(const QgsVectorLayer &layer)
 {
-    const qint64 count = layer.featureCount();
     if (layer.providerType() != QLatin1String("ogr"))
-        return count;
+        return QString();
     const QString path = QgsProviderRegistry::instance()->decodeUri(layer.providerType(), layer.source())
                              .value(QStringLiteral("path"))
                              .toString();
-    if (!path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive))
-        return count;
-    try {
-        TShapefileIndex index(path);
-        return index.Valid() ? count - index.DeletedRecords() : count;
-    } catch (const EKorvalenError &) {
-        return count;
-    }
+    return path.endsWith(QLatin1String(".shp"), Qt::CaseInsensitive) ? path : QString();
 }
+
+// What the layer's source says of its features: how many it hands out, and why a feature comes
+// without geometry. A feature of a map layer without geometry is, unless its source says
+// otherwise, a record its file could not give (QGIS reads a damaged shape that way), not a
+// polygon to save as empty.
+class TLayerSource
+{
+public:
+    enum class TGap
+    {
+        Lost,   // it should have one: the layer is not saved
+        Empty,  // a record without geometry by design: saved as one
+        LeftOut // the value map left it out as damaged: not saved, and named
+    };
+
+    explicit TLayerSource(QgsVectorLayer &layer)
+        : FLayer(layer)
+    {
+        if (const std::shared_ptr<TPolygonTable> table = TPolygonTable::Of(&layer)) {
+            FPolygons = table->Content().Polygons;
+            return;
+        }
+        const QString shapefile = ShapefileOf(layer);
+        if (shapefile.isEmpty())
+            return;
+        try {
+            FIndex = std::make_unique<TShapefileIndex>(shapefile);
+            if (!FIndex->Valid())
+                FIndex.reset();
+        } catch (const EKorvalenError &) {
+            // A set damaged as a whole: none of its features is taken for empty.
+        }
+    }
+
+    // The features the layer hands out: its count, less the records its shapefile marks deleted,
+    // which GDAL counts but passes over. A set damaged as a whole keeps the layer's count, which
+    // the features read then fall short of.
+    qint64 Features() const
+    {
+        const qint64 count = FLayer.featureCount();
+        return FIndex ? count - FIndex->DeletedRecords() : count;
+    }
+
+    // Why a feature the layer handed out without geometry has none.
+    TGap Of(const QgsFeature &feature) const
+    {
+        if (FPolygons) {
+            // A table's feature i has id i + 1.
+            const QgsFeatureId i = feature.id() - 1;
+            if (i < 0 || i >= FPolygons->Count())
+                return TGap::Lost;
+            return FPolygons->LeftOut.count(int(i)) ? TGap::LeftOut : TGap::Empty;
+        }
+        // The OGR provider's feature id is the record's place in the shapefile, from 0. The
+        // record itself must hold no geometry: one damaged after the layer was added is no
+        // empty record.
+        if (FIndex && feature.id() >= 0 && feature.id() < FIndex->RecordCount()
+            && FIndex->RecordFault(int(feature.id())).isEmpty() && FIndex->IsNullShape(int(feature.id())))
+            return TGap::Empty;
+        return TGap::Lost;
+    }
+
+    // A feature left out, as the value map named it.
+    QString LeftOutText(const QgsFeature &feature) const
+    {
+        if (!FPolygons)
+            return QString();
+        const auto it = FPolygons->LeftOut.find(int(feature.id() - 1));
+        return it == FPolygons->LeftOut.end() ? QString() : it->second;
+    }
+
+    // The file the value map's polygons were read from.
+    QString PolygonFile() const { return FPolygons ? FPolygons->Source : QString(); }
+
+private:
+    QgsVectorLayer &FLayer;
+    std::shared_ptr<const TPolygonSet> FPolygons; // of a value map's layer
+    std::unique_ptr<TShapefileIndex> FIndex;      // of a shapefile the user added
+};
 
 // The look of each feature as the map draws it, for the formats that keep one: fill and outline
 // of its symbol's first simple fill. Hatching has no counterpart there: a hatched polygon gets
@@ -337,17 +409,28 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     std::unique_ptr<TFeatureStyles> styles;
     if (!shapefile)
         styles = std::make_unique<TFeatureStyles>(layer);
-    const qint64 total = FeaturesToSave(layer);
+    const TLayerSource layerSource(layer);
+    const qint64 total = layerSource.Features();
     TSaveProgress progress(total);
     auto writer = CreateOgrVector(setup);
     bool textsFitted = false;
     QgsFeatureIterator it = layer.getFeatures();
     QgsFeature feature;
     TVectorFeature out;
-    // What the layer hands over: a feature of a map layer without geometry is a record its file
-    // could not give (QGIS reads a damaged shape that way), not a polygon to save as empty.
+    // What the layer hands over, and what of it went to the file.
     TVectorReadBack source(setup);
+    qint64 read = 0;
+    QStringList leftOut;
     while (it.nextFeature(feature)) {
+        ++read;
+        out.Wkb = feature.hasGeometry() && !feature.geometry().isEmpty() ? feature.geometry().asWkb() : QByteArray();
+        const bool withoutGeometry = layer.isSpatial() && out.Wkb.isEmpty();
+        const TLayerSource::TGap gap = withoutGeometry ? layerSource.Of(feature) : TLayerSource::TGap::Lost;
+        if (withoutGeometry && gap == TLayerSource::TGap::LeftOut) {
+            leftOut << layerSource.LeftOutText(feature);
+            progress.Written(read);
+            continue;
+        }
         out.Attributes = feature.attributes().toList();
         if (shapefile)
             for (int i = 0; i < setup.Fields.size() && i < out.Attributes.size(); ++i) {
@@ -360,19 +443,23 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
                     textsFitted = true;
                 }
             }
-        out.Wkb = feature.hasGeometry() && !feature.geometry().isEmpty() ? feature.geometry().asWkb() : QByteArray();
         if (styles)
             out.Style = styles->Of(feature);
         writer->Add(out);
-        source.Added(out, layer.isSpatial() && out.Wkb.isEmpty() ? 0 : 1);
-        progress.Written(source.Count());
+        if (!withoutGeometry)
+            source.Added(out, 1);
+        else if (gap == TLayerSource::TGap::Empty)
+            source.AddedEmpty(out);
+        else
+            source.Added(out, 0);
+        progress.Written(read);
     }
     // A layer whose source stops reading early would give a file that is whole but short.
-    if (total >= 0 && source.Count() != total)
+    if (total >= 0 && read != total)
         throw EKorvalenError(QStringLiteral("'%1' is niet opgeslagen: van de kaartlaag '%2' zijn %3 objecten gelezen, "
                                             "waar de laag er %4 telt.")
                                  .arg(QDir::toNativeSeparators(path), layer.name())
-                                 .arg(source.Count())
+                                 .arg(read)
                                  .arg(total));
     const QString missing = source.WithoutGeometry();
     if (!missing.isEmpty())
@@ -380,6 +467,9 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
                                             "laag beschadigd?")
                                  .arg(QDir::toNativeSeparators(path), layer.name(), missing));
     progress.Commit(*writer);
+    // Saved without the polygons the map could not read: said, so the file is never taken for whole.
+    if (!leftOut.isEmpty())
+        ShowWarning(LeftOutOfSaveWarning(path, layer.name(), layerSource.PolygonFile(), leftOut));
     if (textsFitted)
         ShowWarning(QStringLiteral("Niet alle teksten passen in de shapefile: teksten van meer dan %1 tekens zijn "
                                    "ingekort, en tekens buiten de Latijnse tekenset zijn als '?' geschreven.")

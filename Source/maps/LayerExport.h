@@ -27,6 +27,10 @@ void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QStr
 // shapefile's fields are made as wide as their values, and only its texts are cut where the
 // format forces it (254 characters, Latin-1), with one warning; KML keeps every text whole and
 // every polygon as it is (a self-intersecting one too), filled as the map fills it. The status
-// bar shows the progress. The file replaces what was there only when it reads back with every
-// feature and each feature's geometry; otherwise EKorvalenError says what is missing.
+// bar shows the progress. A record without geometry by design (a null shape of the value map's
+// shapefile or of an added one) is written without one. A polygon the value map left out as
+// damaged is not written; one warning after the save names each. Any other feature without
+// geometry is one its file could not give: the layer is not saved. The file replaces what was
+// there only when it reads back with every feature written and each one's geometry, or none
+// where none was written; otherwise EKorvalenError says what is missing.
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format);

@@ -18,6 +18,7 @@
 #include <qgsgeometry.h>
 #include <qgsrectangle.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,13 @@ class QgsVectorLayer;
 struct TPolygonSet
 {
     QVector<QgsGeometry> Geometries;
+    // The polygons left out as damaged, by their place in Geometries, each as the value map names
+    // it: "<record> (<key>): <reason>". They have no geometry, and a file the layer is saved to
+    // does not have them. Any other polygon without geometry is a record without geometry by
+    // design (a null shape), saved as such.
+    std::map<int, QString> LeftOut;
+    // The file the polygons were read from.
+    QString Source;
     QVector<QgsRectangle> Boxes; // each geometry's bounding box
     QgsRectangle Extent;         // of all of them; null when there are none
 

@@ -120,6 +120,18 @@ QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &u
         .arg(ListedPolygons(unreadable, QStringLiteral("; ")));
 }
 
+QString LeftOutOfSaveWarning(const QString &path, const QString &layerName, const QString &shapefile,
+                             const QStringList &leftOut)
+{
+    if (leftOut.isEmpty())
+        return QString();
+    return QStringLiteral("'%1' is opgeslagen zonder %2 vlak(ken) van de kaartlaag '%3': het vlakkenbestand '%4' is "
+                          "beschadigd en hun geometrie kan niet worden gelezen, zodat het opgeslagen bestand niet "
+                          "volledig is. Vlak (volgnummer in het vlakkenbestand), sleutel en reden: %5.")
+        .arg(QDir::toNativeSeparators(path), QString::number(leftOut.size()), layerName,
+             QDir::toNativeSeparators(shapefile), ListedPolygons(leftOut, QStringLiteral("; ")));
+}
+
 TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygons)
 {
     TMapPolygons result;
@@ -148,8 +160,18 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
             read = shape.Attributes[idField];
             key = PolygonKey(read);
         }
-        if (!shape.Fault.isEmpty())
-            result.Unreadable << QStringLiteral("%1 (%2): %3").arg(shape.Record).arg(KeyText(read), shape.Fault);
+        QgsGeometry geometry;
+        geometry.fromWkb(shape.Wkb);
+        // A shape the reader gave that QGIS cannot take is as damaged as one the file could not
+        // give: left out, not taken for a record without geometry.
+        QString fault = shape.Fault;
+        if (fault.isEmpty() && !shape.Wkb.isEmpty() && geometry.isNull())
+            fault = QStringLiteral("de vorm kan niet worden omgezet");
+        if (!fault.isEmpty()) {
+            const QString named = QStringLiteral("%1 (%2): %3").arg(shape.Record).arg(KeyText(read), fault);
+            result.Unreadable << named;
+            shapes->LeftOut.emplace(shapes->Geometries.size(), named);
+        }
         if (!key)
             result.RefusedKeys << QStringLiteral("%1 (%2)").arg(shape.Record).arg(KeyText(read));
         else if (*key == 0)
@@ -161,11 +183,10 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
             smallestKey = std::min(smallestKey, *key);
             largestKey = std::max(largestKey, *key);
         }
-        QgsGeometry geometry;
-        geometry.fromWkb(shape.Wkb);
         shapes->Geometries << geometry;
         result.KeyColumn << (key ? QVariant(*key) : QVariant());
     }
+    shapes->Source = polygons.Path();
     shapes->Measure();
     result.Shapes = std::move(shapes);
     result.ElmIdWidth = IntegerFieldWidth(smallestKey, largestKey, 7);

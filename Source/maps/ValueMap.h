@@ -41,7 +41,7 @@ struct TMapPolygons
     // they are on the map without a key and without a value.
     QStringList RefusedKeys;
     // The polygons whose geometry cannot be read, as "<record> (<key>): <reason>", in file
-    // order; they are in the layers without geometry.
+    // order; they are in the layers without geometry, and in Shapes->LeftOut.
     QStringList Unreadable;
     // The width of ELMID: the map's layout, or wider where a key needs it.
     int ElmIdWidth = 7;
@@ -107,3 +107,9 @@ QString KeylessPolygonsWarning(const QStringList &keyless);
 
 // The one warning about the polygons in Unreadable; empty when there are none.
 QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable);
+
+// The one warning after a layer of the value map was saved to path without the polygons
+// leftOut (as TPolygonSet::LeftOut names them), which the damaged shapefile could not give;
+// empty when there are none.
+QString LeftOutOfSaveWarning(const QString &path, const QString &layerName, const QString &shapefile,
+                             const QStringList &leftOut);

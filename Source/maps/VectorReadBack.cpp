@@ -222,6 +222,7 @@ void TVectorReadBack::Added(const TVectorFeature &feature, const OGRGeometry *wr
     Flatten(written, FRingSizes, FVertices);
     w.Rings = int(qint64(FRingSizes.size()) - w.FirstRing);
     w.Points = int(qint64(FVertices.size() / 2) - w.FirstVertex);
+    w.Empty = w.Points == 0;
     FKeys.push_back(KeyOf(feature));
     FWritten.push_back(w);
     if (FKml)
@@ -286,7 +287,7 @@ QString TVectorReadBack::WithoutGeometry() const
 {
     std::vector<int> indexes;
     for (int i = 0; i < Count(); ++i)
-        if (FWritten[size_t(i)].Points == 0)
+        if (FWritten[size_t(i)].Points == 0 && !FWritten[size_t(i)].Empty)
             indexes.push_back(i);
     return indexes.empty() ? QString() : WithoutGeometryText(indexes);
 }
@@ -399,6 +400,12 @@ QString TVectorReadBack::Check(const QString &path) const
         return QStringLiteral("het geschreven bestand kan niet opnieuw worden geopend%1").arg(errors.Suffix());
 
     std::map<int, QString> differences; // by feature, what differs
+    const auto differs = [&differences](int i, const QString &difference) {
+        QString &text = differences[i];
+        text = text.isEmpty() ? difference : text + QStringLiteral(" en ") + difference;
+    };
+    // A feature written without geometry by design that comes back with one is another record's.
+    const QString gained = QStringLiteral("met een geometrie in plaats van zonder");
     std::vector<int> withoutGeometry;
     // GDAL's KML driver passes over a placemark without geometry and reads no styles: the
     // placemarks themselves say which written feature each feature read is, and how it is filled.
@@ -416,13 +423,14 @@ QString TVectorReadBack::Check(const QString &path) const
                 order.push_back(i);
             else if (FWritten[size_t(i)].Points > 0)
                 withoutGeometry.push_back(i);
+            if (placemark.HasGeometry && FWritten[size_t(i)].Empty)
+                differs(i, gained);
             const QByteArray &fill = FFills[size_t(i)];
             if (placemark.Fill != fill)
-                differences[i] = !placemark.Fill.isEmpty() && !fill.isEmpty()
-                                     ? QStringLiteral("met vulkleur %1 in plaats van %2")
-                                           .arg(QLatin1String(placemark.Fill), QLatin1String(fill))
-                                     : QStringLiteral("%1 in plaats van %2")
-                                           .arg(FillText(placemark.Fill), FillText(fill));
+                differs(i, !placemark.Fill.isEmpty() && !fill.isEmpty()
+                               ? QStringLiteral("met vulkleur %1 in plaats van %2")
+                                     .arg(QLatin1String(placemark.Fill), QLatin1String(fill))
+                               : QStringLiteral("%1 in plaats van %2").arg(FillText(placemark.Fill), FillText(fill)));
         }
     }
     const int expected = FKml ? int(order.size()) : Count();
@@ -435,9 +443,15 @@ QString TVectorReadBack::Check(const QString &path) const
         while (OGRFeatureUniquePtr feature{layer->GetNextFeature()}) {
             const int i = read >= expected ? -1 : FKml ? order[size_t(read)] : read;
             ++read;
-            if (i < 0 || FWritten[size_t(i)].Points == 0)
+            if (i < 0)
                 continue;
             const OGRGeometry *geometry = feature->GetGeometryRef();
+            if (FWritten[size_t(i)].Points == 0) {
+                // In KML the placemarks told already.
+                if (!FKml && FWritten[size_t(i)].Empty && PointCount(geometry) > 0)
+                    differs(i, gained);
+                continue;
+            }
             if (PointCount(geometry) == 0) {
                 withoutGeometry.push_back(i);
                 continue;

@@ -61,17 +61,20 @@ public:
     explicit TVectorReadBack(const TVectorWriterSetup &setup);
 
     // One feature as it went to the file: its geometry as written, in the file's coordinates
-    // (nullptr or empty: none), and in a KML file how it is filled (see KmlDefaultFill).
+    // (nullptr or empty: written without one, so it must come back without one), and in a KML
+    // file how it is filled (see KmlDefaultFill).
     void Added(const TVectorFeature &feature, const OGRGeometry *written, const QByteArray &fill = QByteArray());
-    // One feature of which only the number of vertices is known (0: without geometry); its
-    // vertices are not compared, only their number.
+    // One feature of which only the number of vertices is known; its vertices are not compared,
+    // only their number. 0: it lacks the geometry it should have (see WithoutGeometry).
     void Added(const TVectorFeature &feature, int points);
+    // One feature without geometry by design (a record that holds none, a null shape).
+    void AddedEmpty(const TVectorFeature &feature) { Added(feature, nullptr); }
     int Count() const { return int(FWritten.size()); }
 
     // Reads the file at path (every layer, in file order) and compares it with what was added:
     // as many features, in the same order, each feature that was written with a geometry back
     // with one, every vertex within 1e-7 of the one written (degrees in KML, the file's units
-    // otherwise), and in KML each placemark filled as it was written. An empty text when all is
+    // otherwise), each one written without a geometry back without one, and in KML each placemark filled as it was written. An empty text when all is
     // there; otherwise what is wrong, in Dutch, naming the first features that differ by their
     // number from 1 and their key.
     QString Check(const QString &path) const;
@@ -79,14 +82,16 @@ public:
     // A feature as a message names it: "vlak 17 (ElmID 123)", by its number from 1.
     QString Named(int number, const TVectorFeature &feature) const;
 
-    // The features that were added without a geometry, named ("ontbreekt de geometrie van 1 van
-    // de 4 vlakken: vlak 3 (ElmID 12)"); empty when every feature had one.
+    // The features that were added lacking their geometry, named ("ontbreekt de geometrie van 1
+    // van de 4 vlakken: vlak 3 (ElmID 12)"); empty when every feature had one or was added
+    // without one by design.
     QString WithoutGeometry() const;
 
 private:
     struct TWritten
     {
         int Points = 0;       // vertices of its geometry, 0: none
+        bool Empty = false;   // written without geometry by design: none may come back
         qint64 FirstRing = -1; // where its rings start in FRingSizes; -1: its vertices are not kept
         int Rings = 0;
         qint64 FirstVertex = 0; // where its vertices start in FVertices, counted in vertices

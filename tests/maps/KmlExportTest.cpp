@@ -62,7 +62,9 @@ const std::vector<TShape> &Shapes()
     return shapes;
 }
 
-// The value map of TValueMapProject on the four polygons above.
+QString DemoBase() { return QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_vlakken")); }
+
+// The value map of TValueMapProject on the four polygons above, or on a copy of the demo map.
 struct TKmlProject : TValueMapProject
 {
     TKmlProject()
@@ -78,6 +80,20 @@ struct TKmlProject : TValueMapProject
         State.FVegtypeIndicators[QStringLiteral("C")].ValueAvg.assign(6, 2.0f);
         State.FMapElements[4] = {State.FMapElements[4].front()};
         State.FMapElements[4].front().LocType = QStringLiteral("C");
+        Show();
+    }
+
+    // The demo map, changed first; its keys are its record numbers.
+    explicit TKmlProject(const std::function<void(ShapefileDamage::TShapefileBytes &)> &change)
+    {
+        ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
+        change(demo);
+        demo.Write(Dir.filePath(QStringLiteral("vlakken")));
+        Show();
+    }
+
+    void Show()
+    {
         Page->ShowMap(true);
         Page->Viewer().SetActiveLayer(Layer(0));
     }
@@ -125,7 +141,9 @@ std::map<int, TRings> LayerRings(QgsVectorLayer &layer, int epsg)
     QgsFeature feature;
     while (it.nextFeature(feature)) {
         QgsGeometry geometry = feature.geometry();
-        EXPECT_EQ(geometry.transform(transform), Qgis::GeometryOperationResult::Success);
+        if (!geometry.isNull()) {
+            EXPECT_EQ(geometry.transform(transform), Qgis::GeometryOperationResult::Success);
+        }
         rings[feature.attribute(QStringLiteral("ELMID")).toInt()] = RingsOf(geometry);
     }
     return rings;
@@ -438,26 +456,43 @@ TEST(KmlExport, EveryValueComesBackAsWritten)
 
 
 // A layer whose shapefile was damaged after it was added (a damaged file is refused when it is
-// added): QGIS hands out a shape it cannot read without geometry, and stops at a record its .dbf
-// lost. Neither format saves such a layer as if it were whole.
+// added): QGIS hands out a shape it cannot read without geometry, a zeroed record as if it were
+// a deliberate empty one, and stops at a record its .dbf lost. Neither format saves such a layer
+// as if it were whole.
 TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
 {
     TKmlProject p;
+    // Cuts bytes off the end of the set's file with the extension.
+    const auto cut = [](const char *ext, int bytes) {
+        return [ext, bytes](const QString &base) {
+            QFile file(base + QLatin1Char('.') + QString::fromLatin1(ext));
+            return file.resize(file.size() - bytes);
+        };
+    };
     const struct
     {
         const char *what;
-        const char *cut; // the file of the set that is cut short
-        int bytes;
+        const char *name; // of the layer's file
+        std::function<bool(const QString &base)> damage;
         QString reason;
     } cases[] = {
-        {"the last two shapes cut off", "shp", 136 + 20,
+        {"the last two shapes cut off", "beschadigd_shp", cut("shp", 136 + 20),
          QStringLiteral("in de kaartlaag '%1' ontbreekt de geometrie van 2 van de 4 vlakken: vlak 3 (ElmID 13), vlak 4 "
                         "(ElmID 14). Is het bestand van die laag beschadigd?")},
-        {"the last two records of the table cut off", "dbf", 15,
+        {"the last two records of the table cut off", "beschadigd_dbf", cut("dbf", 15),
          QStringLiteral("van de kaartlaag '%1' zijn 2 objecten gelezen, waar de laag er 4 telt.")},
+        {"the second shape zeroed", "beschadigd_nul",
+         [](const QString &base) {
+             ShapefileDamage::TShapefileBytes set = ShapefileDamage::TShapefileBytes::Load(base);
+             set.ZeroRecord(1);
+             set.Write(base);
+             return true;
+         },
+         QStringLiteral("in de kaartlaag '%1' ontbreekt de geometrie van 1 van de 4 vlakken: vlak 2 (ElmID 12). Is het "
+                        "bestand van die laag beschadigd?")},
     };
     for (const auto &c : cases) {
-        const QString name = QStringLiteral("beschadigd_%1").arg(QString::fromLatin1(c.cut));
+        const QString name = QString::fromLatin1(c.name);
         const QString damaged = p.Dir.filePath(name + QStringLiteral(".shp"));
         WriteSquares(damaged, {{"11", 0, 0, 10}, {"12", 20, 0, 10}, {"13", 40, 0, 10}, {"14", 60, 0, 10}});
         p.Ui.Clear();
@@ -465,8 +500,7 @@ TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
         p.Page->actGISAddLayer->trigger();
         ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << c.what;
         p.Page->Viewer().SetActiveLayer(p.Page->Viewer().LayerNamed(name));
-        QFile cut(p.Dir.filePath(name + QLatin1Char('.') + QString::fromLatin1(c.cut)));
-        ASSERT_TRUE(cut.resize(cut.size() - c.bytes));
+        ASSERT_TRUE(c.damage(p.Dir.filePath(name)));
         for (const char *file : {"kaart.kml", "kaart.shp"}) {
             p.Ui.Clear();
             const QString path = p.Dir.filePath(QString::fromLatin1(file));
@@ -481,8 +515,6 @@ TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
 }
 
 namespace {
-
-QString DemoBase() { return QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_vlakken")); }
 
 // RD New as the demo map's .prj defines it, under names of its own and with the datum shift to
 // WGS84 written out: a system that no library names by an EPSG code.
@@ -608,5 +640,172 @@ TEST(KmlExport, ALayerWithADeletedRecordIsSavedWhole)
         ASSERT_EQ(saved.size(), expected.size());
         for (const auto &[key, rings] : expected)
             ExpectSameRings(saved.at(key), rings, tolerance, key);
+    }
+}
+
+namespace {
+
+// A saved file's records by key: the rings of each, none for a record without geometry. GDAL's
+// KML reader passes over a placemark without geometry: the placemarks themselves give its key.
+std::map<int, TRings> SavedRings(const QString &path)
+{
+    std::map<int, TRings> rings = FileRings(path);
+    if (path.endsWith(QLatin1String(".kml")))
+        for (const auto &placemark : KmlFills(path))
+            rings[placemark.first];
+    return rings;
+}
+
+// Saves the active layer in both formats; each file holds the layer's records by key, those
+// keys left out, vertex for vertex (in degrees in KML). The messages of each save are checked by
+// the caller.
+void ExpectSavedAsLayer(TKmlProject &p, QgsVectorLayer &layer, const QString &name, const std::vector<int> &leftOut,
+                        const std::function<void(const QString &path)> &messages)
+{
+    for (const auto &[ext, epsg, tolerance] : {std::tuple{".kml", 4326, 1e-7}, std::tuple{".shp", RdNewEpsg, 1e-9}}) {
+        const QString path = p.Dir.filePath(name + QString::fromLatin1(ext));
+        SCOPED_TRACE(path.toStdString());
+        p.Ui.Clear();
+        p.Save(path);
+        messages(path);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(QFile::exists(path));
+        std::map<int, TRings> expected = LayerRings(layer, epsg);
+        for (int key : leftOut)
+            expected.erase(key);
+        const std::map<int, TRings> saved = SavedRings(path);
+        ASSERT_EQ(saved.size(), expected.size());
+        for (const auto &[key, rings] : expected) {
+            ASSERT_EQ(saved.count(key), 1u) << "polygon " << key;
+            ExpectSameRings(saved.at(key), rings, tolerance, key);
+        }
+    }
+}
+
+} // namespace
+
+// A deliberate empty record (a null shape, its index entry and header agreeing) has no geometry
+// by design. The value map shows the other polygons without a word; its value layer, and a
+// layer the user added, are saved in both formats with every record, that one without geometry,
+// and without an alarm.
+TEST(KmlExport, ADeliberateEmptyRecordIsSavedAsOne)
+{
+    TKmlProject p([](ShapefileDamage::TShapefileBytes &s) { s.NullShape(4); }); // ELMID 5
+    ASSERT_TRUE(p.Layer(0));
+    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")) + p.Ui.Count(QStringLiteral("error")), 0);
+    EXPECT_EQ(p.Layer(0)->featureCount(), 48);
+    EXPECT_EQ(p.Layer(0)->getFeature(5).hasGeometry(), false);
+
+    ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
+    demo.NullShape(6); // ELMID 7
+    demo.Write(p.Dir.filePath(QStringLiteral("toegevoegd")));
+    QgsVectorLayer *added = AddLayer(p, p.Dir.filePath(QStringLiteral("toegevoegd.shp")));
+    ASSERT_TRUE(added);
+
+    const struct
+    {
+        const char *what;
+        QgsVectorLayer *layer;
+        int empty; // the key of the empty record
+    } cases[] = {{"the value layer", p.Layer(0), 5}, {"an added layer", added, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        p.Page->Viewer().SetActiveLayer(c.layer);
+        ExpectSavedAsLayer(p, *c.layer, QStringLiteral("opgeslagen_%1").arg(&c - cases), {}, [&](const QString &path) {
+            ASSERT_EQ(p.Ui.Count(QStringLiteral("warning")) + p.Ui.Count(QStringLiteral("error")), 0)
+                << p.Ui.Calls.back().Text.toStdString();
+            EXPECT_TRUE(SavedRings(path).at(c.empty).empty());
+        });
+    }
+}
+
+// A polygon the value map left out as damaged (a zeroed record, an index entry at another record)
+// is left out of a save of its layer too: the save goes through with the others, vertex for
+// vertex, and one warning names what the file lacks and why, so that it is never taken for whole.
+TEST(KmlExport, TheValueLayerIsSavedWithoutItsDamagedPolygonsAndSaysSo)
+{
+    const ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
+    const QString recordThree = QString::number(2 * ShapefileDamage::TShapefileBytes::BigEndian(demo.Shx, 100 + 8 * 2 + 4));
+    const struct
+    {
+        const char *what;
+        std::function<void(ShapefileDamage::TShapefileBytes &)> damage;
+        std::vector<int> leftOut; // keys
+        QString named;            // in the warning
+    } cases[] = {
+        {"record 3 zeroed", [](ShapefileDamage::TShapefileBytes &s) { s.ZeroRecord(2); }, {3},
+         QStringLiteral("3 (3): het record in 'vlakken.shp' heeft nummer 0 en lengte 0 in plaats van nummer 3 en lengte %1")
+             .arg(recordThree)},
+        {"the entry of record 5 at record 4", [](ShapefileDamage::TShapefileBytes &s) { s.IndexAt(4, 3); }, {5},
+         QStringLiteral("5 (5): 'vlakken.shx' wijst naar record 4 in 'vlakken.shp'")},
+        {"the entries of records 10 and 1 swapped", [](ShapefileDamage::TShapefileBytes &s) { s.SwapIndex(9, 0); },
+         {1, 10},
+         QStringLiteral("1 (1): 'vlakken.shx' wijst naar record 10 in 'vlakken.shp'; 10 (10): 'vlakken.shx' wijst naar "
+                        "record 1 in 'vlakken.shp'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TKmlProject p(c.damage);
+        ASSERT_TRUE(p.Layer(0));
+        EXPECT_EQ(p.Layer(0)->featureCount(), 48);
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("warning")), 1) << "when the map is shown";
+        ExpectSavedAsLayer(p, *p.Layer(0), QStringLiteral("opgeslagen"), c.leftOut, [&](const QString &path) {
+            ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << p.Ui.Calls.back().Text.toStdString();
+            ASSERT_EQ(p.Ui.Count(QStringLiteral("warning")), 1);
+            EXPECT_TRUE(p.Ui.Has(
+                QStringLiteral("warning"),
+                QStringLiteral("'%1' is opgeslagen zonder %2 vlak(ken) van de kaartlaag '%3': het vlakkenbestand '%4' is "
+                               "beschadigd en hun geometrie kan niet worden gelezen, zodat het opgeslagen bestand niet "
+                               "volledig is. Vlak (volgnummer in het vlakkenbestand), sleutel en reden: %5.")
+                    .arg(QDir::toNativeSeparators(path), QString::number(c.leftOut.size()), p.Layer(0)->name(),
+                         QDir::toNativeSeparators(p.State.FShapefile), c.named)))
+                << p.Ui.Calls.back().Text.toStdString();
+        });
+    }
+}
+
+// The read-back holds a record written without geometry to that: one that comes back with a
+// shape (another record's, as an index entry at the wrong record hands it out) is refused, and
+// nothing is saved.
+TEST(KmlExport, AnEmptyRecordThatComesBackWithAShapeIsRefused)
+{
+    TKmlProject p([](ShapefileDamage::TShapefileBytes &s) { s.NullShape(4); }); // ELMID 5
+    ASSERT_TRUE(p.Layer(0));
+    const struct
+    {
+        const char *file;
+        TReadBackDamage::TDamage damage;
+    } cases[] = {
+        {"kaart.kml", TReadBackDamage::InText([](QByteArray &text) {
+             // The geometry of placemark 4 copied into placemark 5.
+             int fourth = -1;
+             for (int k = 0; k < 4; ++k)
+                 fourth = text.indexOf("<Placemark", fourth + 1);
+             const int start = text.indexOf("<Polygon>", fourth);
+             const QByteArray geometry = text.mid(start, text.indexOf("</Polygon>", start) + 10 - start);
+             const int fifth = text.indexOf("<Placemark", fourth + 1);
+             text.insert(text.indexOf("</Placemark>", fifth), geometry);
+         })},
+        {"kaart.shp",
+         [](const QString &path) {
+             // The entry of record 5 at record 4.
+             const QString base = path.left(path.size() - 4);
+             ShapefileDamage::TShapefileBytes set = ShapefileDamage::TShapefileBytes::Load(base);
+             set.IndexAt(4, 3);
+             set.Write(base);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = p.Dir.filePath(QString::fromLatin1(c.file));
+        TReadBackDamage damaging(c.damage);
+        p.Ui.Clear();
+        p.Save(path);
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1);
+        EXPECT_TRUE(p.Ui.Calls.back().Text.endsWith(
+            QStringLiteral(": bij het teruglezen komt vlak 5 (ELMID 5) terug met een geometrie in plaats van zonder")))
+            << p.Ui.Calls.back().Text.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
     }
 }

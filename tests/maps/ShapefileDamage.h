@@ -90,6 +90,22 @@ struct TShapefileBytes
         const int length = 8 + 2 * BigEndian(Shx, 100 + 8 * k + 4);
         Shp.replace(Offset(k), length, QByteArray(length, '\0'));
     }
+    // Record k made a deliberate empty record, as a writer makes one: a null shape (shape type 0
+    // alone, its index entry of that length), the records after it moved up, the header's length
+    // made to fit. Not damage: the set stays whole.
+    void NullShape(int k)
+    {
+        const int at = Offset(k), length = 8 + 2 * BigEndian(Shx, 100 + 8 * k + 4);
+        QByteArray record(12, '\0');
+        SetBigEndian(record, 0, k + 1);
+        SetBigEndian(record, 4, 2); // words
+        Shp.replace(at, length, record);
+        SetBigEndian(Shx, 100 + 8 * k + 4, 2);
+        for (int j = 0; j < Records(); ++j)
+            if (Offset(j) > at)
+                SetBigEndian(Shx, 100 + 8 * j, (Offset(j) - (length - 12)) / 2);
+        SetBigEndian(Shp, 24, Shp.size() / 2);
+    }
     // The .shx entry of record k sent to record j's place, or the two entries swapped.
     void IndexAt(int k, int j) { Shx.replace(100 + 8 * k, 8, Shx.mid(100 + 8 * j, 8)); }
     void SwapIndex(int k, int j)
