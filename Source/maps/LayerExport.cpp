@@ -198,8 +198,7 @@ public:
         // The OGR provider's feature id is the record's place in the shapefile, from 0. The
         // record itself must hold no geometry: one damaged after the layer was added is no
         // empty record.
-        if (FIndex && feature.id() >= 0 && feature.id() < FIndex->RecordCount()
-            && FIndex->RecordFault(int(feature.id())).isEmpty() && FIndex->IsNullShape(int(feature.id())))
+        if (FIndex && feature.id() >= 0 && feature.id() < FIndex->RecordCount() && FIndex->IsNullShape(int(feature.id())))
             return TGap::Empty;
         return TGap::Lost;
     }

@@ -238,7 +238,9 @@ QString TShapefileIndex::RecordFault(int i, bool *misplaced)
 
 bool TShapefileIndex::IsNullShape(int i)
 {
-    if (!FValid || i < 0 || i >= FRecords || Offset(i) < HeaderSize || Offset(i) + 8 + Length(i) > FShpSize)
+    // A zeroed record has shape type 0 as well: only a record that is where its index says, as
+    // long as it says, is empty by design.
+    if (!FValid || i < 0 || i >= FRecords || !RecordFault(i).isEmpty())
         return false;
     const QByteArray head = Head(i);
     return head.size() >= 12 && LittleEndian32(head, 8) == 0;

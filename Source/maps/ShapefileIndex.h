@@ -35,7 +35,8 @@ public:
     // when the fault is the header's disagreeing with the index: the record's attributes in the
     // .dbf are then whole.
     QString RecordFault(int i, bool *misplaced = nullptr);
-    // Whether record i is a null shape: a record that holds no geometry by design.
+    // Whether record i is a null shape: a record that holds no geometry by design (one that
+    // disagrees with its index entry, such as a zeroed record, is none).
     bool IsNullShape(int i);
     // The records the .dbf marks as deleted, which a reader passes over.
     int DeletedRecords();

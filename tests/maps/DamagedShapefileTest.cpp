@@ -15,6 +15,7 @@
 #include "QvxFixture.h"
 #include "RecordingInteraction.h"
 #include "ShapefileDamage.h"
+#include "ShapefileIndex.h"
 #include "ValueMap.h"
 #include "ValueMapProject.h"
 
@@ -710,4 +711,33 @@ TEST(DamagedShapefile, AnEmptyRecordAndADeletedOneReadWhole)
     EXPECT_EQ(read.Error.toStdString(), "");
     EXPECT_EQ(read.Count, 5);
     EXPECT_EQ(read.WithoutGeometry, 0);
+}
+
+// What the index answers of a record without geometry: only a null shape that is where its index
+// says, as long as it says, is empty by design; a zeroed record also has shape type 0.
+TEST(DamagedShapefile, OnlyARecordThatAgreesWithItsIndexIsAnEmptyOne)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("vlakken"));
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TShapefileBytes &)> Change;
+        bool Empty;
+    };
+    const TCase cases[] = {
+        {"a polygon", [](TShapefileBytes &) {}, false},
+        {"a null shape", [](TShapefileBytes &s) { s.NullShape(4); }, true},
+        {"a zeroed record", [](TShapefileBytes &s) { s.ZeroRecord(4); }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShapefileBytes set = TShapefileBytes::Load(DemoBase());
+        c.Change(set);
+        set.Write(base);
+        TShapefileIndex index(base + QStringLiteral(".shp"));
+        ASSERT_TRUE(index.Valid());
+        EXPECT_EQ(index.IsNullShape(4), c.Empty);
+        EXPECT_EQ(index.RecordFault(4).isEmpty(), std::string(c.Name) != "a zeroed record");
+    }
 }
