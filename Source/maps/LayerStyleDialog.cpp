@@ -9,9 +9,11 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -30,12 +32,19 @@ const char *const LayerRenderingDialogName = "formLayerRendering";
 
 namespace {
 
-// Titles of the dialogs that the editor opens (the dialog of one rule) in the library's Dutch:
-// the library sets some of them untranslated, though its translation holds them.
-class TDutchTitles : public QObject
+// The windows round the editor while it runs, watched from the application:
+// - the dialogs that the editor opens (the dialog of one rule) get their titles in the library's
+//   Dutch: the library sets some of them untranslated, though its translation holds them;
+// - they open large enough for their whole content: the library gives them the size they had the
+//   time before, or one smaller than their content, which leaves a rule's symbol colour below the
+//   fold;
+// - the editor stays above the windows it blocks: a click on one of them (the information popup,
+//   which stays on top as the editor does) makes the window system raise and activate it over the
+//   editor's buttons, and a click on the editor does not always bring it back.
+class TEditorWindows : public QObject
 {
 public:
-    explicit TDutchTitles(QDialog &editor) : QObject(&editor), FEditor(editor)
+    explicit TEditorWindows(QDialog &editor) : QObject(&editor), FEditor(editor)
     {
         qApp->installEventFilter(this);
     }
@@ -43,14 +52,22 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *window = static_cast<QWidget *>(watched);
-            if (window->isWindow() && Within(*window)) {
-                const QByteArray title = window->windowTitle().toUtf8();
-                const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
-                if (dutch != window->windowTitle())
-                    window->setWindowTitle(dutch);
+        if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+            return QObject::eventFilter(watched, event);
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && Within(*window)) {
+            const QByteArray title = window->windowTitle().toUtf8();
+            const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
+            if (dutch != window->windowTitle())
+                window->setWindowTitle(dutch);
+            if (qobject_cast<QDialog *>(window)) {
+                ShowWhole(*window);
+                // The library puts back the remembered size only after this.
+                QTimer::singleShot(0, window, [window] { ShowWhole(*window); });
             }
+        } else if (event->type() == QEvent::WindowActivate && window != &FEditor && !Within(*window)
+                   && FEditor.isVisible() && HoldsTheProgram()) {
+            QTimer::singleShot(0, &FEditor, [this] { BringBack(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -63,6 +80,40 @@ private:
             if (parent == &FEditor)
                 return true;
         return false;
+    }
+
+    // The modal window on top is the editor or one of its own.
+    bool HoldsTheProgram() const
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && (modal == &FEditor || Within(*modal));
+    }
+
+    // The editor above the window that was activated, and the editor's own dialog above it.
+    void BringBack()
+    {
+        if (!FEditor.isVisible() || !HoldsTheProgram())
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        FEditor.raise();
+        if (modal != &FEditor)
+            modal->raise();
+        modal->activateWindow();
+    }
+
+    // What the window needs to show its content whole: what its layout asks, and more where the
+    // layout holds the content in a scroll area (the rule's page) and asks only part of its height.
+    static void ShowWhole(QWidget &window)
+    {
+        QSize needed = window.sizeHint();
+        for (const QScrollArea *page : window.findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+            if (page->widget() && !page->isHidden())
+                needed.rheight() += std::max(
+                    0, page->widget()->sizeHint().height() + 2 * page->frameWidth() - page->sizeHint().height());
+        window.resize(window.size().expandedTo(needed));
+        // Within the screen all the same (a small screen scrolls what does not fit), also where
+        // the library puts it back.
+        TWindowPlacement::KeepOnScreen(&window);
     }
 
     QDialog &FEditor;
@@ -94,7 +145,7 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
     // theirs, and must not cover the editor's buttons while it holds the program.
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog->setWindowTitle(QStringLiteral("Opmaak van kaartlaag '%1'").arg(layer.name()));
-    new TDutchTitles(*dialog);
+    new TEditorWindows(*dialog);
     // The library's own size and column widths leave the class texts and rules of a legend cut
     // off.
     dialog->resize(dialog->size().expandedTo(QSize(760, 560)));
