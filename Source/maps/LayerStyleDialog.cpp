@@ -12,10 +12,12 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <qgsfillsymbollayer.h>
 #include <qgslegendsymbolitem.h>
@@ -38,9 +40,12 @@ namespace {
 // - they open large enough for their whole content: the library gives them the size they had the
 //   time before, or one smaller than their content, which leaves a rule's symbol colour below the
 //   fold;
-// - the editor stays above the windows it blocks: a click on one of them (the information popup,
-//   which stays on top as the editor does) makes the window system raise and activate it over the
-//   editor's buttons, and a click on the editor does not always bring it back.
+// - the editor stays above the windows it holds. The windows that stay on top of theirs (the
+//   information popup, the attribute window) are in the window system's top layer with the
+//   editor, where a click on one raises it over the editor's buttons, and a click on the editor
+//   does not bring it back where the window system keeps the windows of one owner in their order.
+//   They leave that layer while the editor runs, and a click on one hands the keyboard back to
+//   the editor (or to its dialog open over it).
 class TEditorWindows : public QObject
 {
 public:
@@ -48,6 +53,7 @@ public:
     {
         qApp->installEventFilter(this);
     }
+    ~TEditorWindows() override { BackOnTop(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -55,7 +61,15 @@ protected:
         if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
             return QObject::eventFilter(watched, event);
         auto *window = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Show && Within(*window)) {
+        if (window == &FEditor) {
+            if (event->type() == QEvent::Show) {
+                for (QWidget *other : QApplication::topLevelWidgets())
+                    if (other != &FEditor && !Within(*other) && other->isVisible())
+                        Beneath(*other);
+            } else if (event->type() == QEvent::Hide) {
+                BackOnTop();
+            }
+        } else if (event->type() == QEvent::Show && Within(*window)) {
             const QByteArray title = window->windowTitle().toUtf8();
             const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
             if (dutch != window->windowTitle())
@@ -65,9 +79,11 @@ protected:
                 // The library puts back the remembered size only after this.
                 QTimer::singleShot(0, window, [window] { ShowWhole(*window); });
             }
-        } else if (event->type() == QEvent::WindowActivate && window != &FEditor && !Within(*window)
-                   && FEditor.isVisible() && HoldsTheProgram()) {
-            QTimer::singleShot(0, &FEditor, [this] { BringBack(); });
+        } else if (!Within(*window) && FEditor.isVisible() && HoldsTheProgram()) {
+            if (event->type() == QEvent::Show)
+                Beneath(*window);
+            else if (event->type() == QEvent::WindowActivate)
+                QTimer::singleShot(0, &FEditor, [this] { BringBack(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -89,7 +105,8 @@ private:
         return modal && (modal == &FEditor || Within(*modal));
     }
 
-    // The editor above the window that was activated, and the editor's own dialog above it.
+    // The editor above the window that was activated, and the editor's own dialog above it, that
+    // one active.
     void BringBack()
     {
         if (!FEditor.isVisible() || !HoldsTheProgram())
@@ -99,6 +116,29 @@ private:
         if (modal != &FEditor)
             modal->raise();
         modal->activateWindow();
+    }
+
+    // A window that stays on top leaves the top layer for now. Only the window system's side
+    // changes: the window is not made anew, and stays where it is.
+    void Beneath(QWidget &window)
+    {
+        // Menus, lists that drop down and tips stay where they are: they go with a click.
+        const Qt::WindowType type = window.windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            return;
+        QWindow *handle = window.windowHandle();
+        if (!handle || !handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+            return;
+        handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+        FBeneath.push_back(handle);
+    }
+
+    void BackOnTop()
+    {
+        for (const QPointer<QWindow> &handle : FBeneath)
+            if (handle)
+                handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+        FBeneath.clear();
     }
 
     // What the window needs to show its content whole: what its layout asks, and more where the
@@ -117,6 +157,7 @@ private:
     }
 
     QDialog &FEditor;
+    std::vector<QPointer<QWindow>> FBeneath; // the windows taken out of the top layer
 };
 
 // The editor for the layer, not yet shown; nullptr for a layer that cannot be drawn (a web map

@@ -33,6 +33,7 @@
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gdal.h>
 
@@ -169,16 +170,30 @@ QgsRuleBasedRenderer::RuleList LayerRules(QgsVectorLayer *layer)
 }
 
 // The order in which the window system stacks the program's windows, as far as the offscreen
-// platform lets a test see it: a window goes on top when the program raises it, and when it is
-// activated (a click activates the window clicked, and the window system raises it with that).
-// The program never lowers a window, so every change of a window's place is a raise.
+// platform lets a test see it: the windows that stay on top, and the dialogs that belong to one,
+// are in a layer above the others; within its layer a window goes on top when the program raises
+// it, and when it is activated (a click activates the window clicked, and the window system
+// raises it with that). The program never lowers a window, so every change of a window's place is
+// a raise.
 class TStackingOrder : public QObject
 {
 public:
     TStackingOrder() { qApp->installEventFilter(this); }
     ~TStackingOrder() override { qApp->removeEventFilter(this); }
 
-    bool Above(const QWidget &upper, const QWidget &lower) const { return Place(upper) > Place(lower); }
+    static bool OnTopLayer(const QWidget &window)
+    {
+        for (const QWindow *w = window.windowHandle(); w; w = w->transientParent())
+            if (w->flags().testFlag(Qt::WindowStaysOnTopHint))
+                return true;
+        return false;
+    }
+    bool Above(const QWidget &upper, const QWidget &lower) const
+    {
+        if (OnTopLayer(upper) != OnTopLayer(lower))
+            return OnTopLayer(upper);
+        return Place(upper) > Place(lower);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -367,9 +382,9 @@ TEST(LayerRendering, TheEditorIsDutchAndOpensAboveEveryWindowCentredOnItsOwn)
 }
 
 // The editor stays above the windows it holds: a click on the information popup, which stays on
-// top as the editor does, raises and activates the popup, over the editor's buttons; the editor,
-// and the rule's dialog where that is open over it, go back on top at once, the one to answer
-// active.
+// top of the map as the editor does, raises and activates the popup, and it must not come over the
+// editor's buttons; the editor, or the rule's dialog open over it, stays above it and is the one
+// active, to be answered.
 TEST(LayerRendering, TheEditorStaysAboveTheWindowsItHolds)
 {
     TValueMapProject p;
@@ -395,6 +410,9 @@ TEST(LayerRendering, TheEditorStaysAboveTheWindowsItHolds)
             const QWidget *active = QApplication::activeWindow();
             EXPECT_TRUE(answer.isActiveWindow()) << "active: " << (active ? active->objectName().toStdString() : "none");
             EXPECT_TRUE(stacking.Above(editor, *popup));
+            // Not by raising the editor again: a window system that keeps the windows of one owner
+            // in their order does not follow that.
+            EXPECT_FALSE(TStackingOrder::OnTopLayer(*popup));
             EXPECT_TRUE(stacking.Above(answer, editor) || &answer == &editor);
             EXPECT_TRUE(popup->isVisible());
             clicked = true;
@@ -411,7 +429,10 @@ TEST(LayerRendering, TheEditorStaysAboveTheWindowsItHolds)
         EXPECT_FALSE(p.Page->Viewer().EditLayerRendering(p.Layer(0)));
         EXPECT_TRUE(clicked);
     }
-    // Once the editor has gone, a click on the popup leaves it on top.
+    // Once the editor has gone, the popup stays on top of the map again, and a click on it leaves
+    // it active.
+    EXPECT_TRUE(TStackingOrder::OnTopLayer(*popup));
+    EXPECT_TRUE(stacking.Above(*popup, p.Window));
     popup->raise();
     popup->activateWindow();
     EXPECT_TRUE(RunUntil([&] { return popup->isActiveWindow(); }));
