@@ -58,7 +58,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+        // Only these events of windows matter. Every other event passes untouched: the filter sees
+        // the events of the libraries' own objects too, not all of which may be asked anything
+        // (the checked build met one, during the raster properties, that is no complete QObject).
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType()
+            || !static_cast<QWidget *>(watched)->isWindow())
             return QObject::eventFilter(watched, event);
         auto *window = static_cast<QWidget *>(watched);
         if (window == &FEditor) {
