@@ -145,9 +145,9 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
     // is that of the map (or the marker) on both sides.
     connect(FGIS1, &TMapViewer::RenderingEdited, this, [this](QgsMapLayer *layer) { ShareRendering(*layer); });
 
-    // The side-by-side viewers follow each other's view.
-    connect(FGIS1->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS1, *FGIS2); });
-    connect(FGIS2->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS2, *FGIS1); });
+    // The side-by-side viewers follow each other's view, until the window goes (StopFollowing).
+    FFollow[0] = connect(FGIS1->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS1, *FGIS2); });
+    FFollow[1] = connect(FGIS2->Canvas(), &QgsMapCanvas::extentsChanged, this, [this] { Follow(*FGIS2, *FGIS1); });
 
     PageControl->setCurrentIndex(0);
     ProgressBar->hide();
@@ -158,6 +158,10 @@ TformKorvalenCompareMaps::TformKorvalenCompareMaps(const TCompareHost &host, con
 
 TformKorvalenCompareMaps::~TformKorvalenCompareMaps()
 {
+    // A viewer that goes leaves its room to the other, whose view changes then: it must not
+    // follow into the canvas being destroyed (a window freed while it is shown, as with the main
+    // window at the end of the program).
+    StopFollowing();
     delete FGIS;
     delete FGIS1;
     delete FGIS2;
@@ -502,6 +506,10 @@ void TformKorvalenCompareMaps::closeEvent(QCloseEvent *event)
     if (TformKorvalenWeb *popup = TformKorvalenWeb::Find(this))
         popup->close();
     QWidget::closeEvent(event);
+    // The window is freed once the event loop runs; a view change that reaches it until then
+    // has nothing to follow.
+    if (event->isAccepted())
+        StopFollowing();
 }
 
 // --- the two map files ----------------------------------------------------------------------------
@@ -906,6 +914,12 @@ bool Same(double a, double b)
 }
 
 } // namespace
+
+void TformKorvalenCompareMaps::StopFollowing()
+{
+    for (QMetaObject::Connection &follow : FFollow)
+        disconnect(follow);
+}
 
 void TformKorvalenCompareMaps::Follow(TMapViewer &from, TMapViewer &to)
 {

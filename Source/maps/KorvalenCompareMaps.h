@@ -174,6 +174,8 @@ private:
     void SetViewerMode(QAction *mode);
     // The other viewer of the side-by-side page takes this one's centre and zoom.
     void Follow(TMapViewer &from, TMapViewer &to);
+    // No viewer follows the other any more: the window goes.
+    void StopFollowing();
     QgsVectorLayer *OpenMapLayer(const QString &fileName, const QString &name) const;
     QString &LayerId(const TMapViewer &viewer, bool marker);
     QString LayerId(const TMapViewer &viewer, bool marker) const;
@@ -214,4 +216,5 @@ private:
     bool FCancelScan = false;
     bool FCloseAfterScan = false;
     bool FFollowing = false;
+    QMetaObject::Connection FFollow[2]; // GIS2 following GIS1, and GIS1 following GIS2
 };

@@ -9,11 +9,15 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <qgsfillsymbollayer.h>
 #include <qgslegendsymbolitem.h>
@@ -30,27 +34,61 @@ const char *const LayerRenderingDialogName = "formLayerRendering";
 
 namespace {
 
-// Titles of the dialogs that the editor opens (the dialog of one rule) in the library's Dutch:
-// the library sets some of them untranslated, though its translation holds them.
-class TDutchTitles : public QObject
+// The windows round the editor while it runs, watched from the application:
+// - the dialogs that the editor opens (the dialog of one rule) get their titles in the library's
+//   Dutch: the library sets some of them untranslated, though its translation holds them;
+// - they open large enough for their whole content: the library gives them the size they had the
+//   time before, or one smaller than their content, which leaves a rule's symbol colour below the
+//   fold;
+// - the editor stays above the windows it holds. The windows that stay on top of theirs (the
+//   information popup, the attribute window) are in the window system's top layer with the
+//   editor, where a click on one raises it over the editor's buttons, and a click on the editor
+//   does not bring it back where the window system keeps the windows of one owner in their order.
+//   They leave that layer while the editor runs, and a click on one hands the keyboard back to
+//   the editor (or to its dialog open over it).
+class TEditorWindows : public QObject
 {
 public:
-    explicit TDutchTitles(QDialog &editor) : QObject(&editor), FEditor(editor)
+    explicit TEditorWindows(QDialog &editor) : QObject(&editor), FEditor(editor)
     {
         qApp->installEventFilter(this);
     }
+    ~TEditorWindows() override { BackOnTop(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *window = static_cast<QWidget *>(watched);
-            if (window->isWindow() && Within(*window)) {
-                const QByteArray title = window->windowTitle().toUtf8();
-                const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
-                if (dutch != window->windowTitle())
-                    window->setWindowTitle(dutch);
+        // Only these events of windows matter. Every other event passes untouched: the filter sees
+        // the events of the libraries' own objects too, not all of which may be asked anything
+        // (the checked build met one, during the raster properties, that is no complete QObject).
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType()
+            || !static_cast<QWidget *>(watched)->isWindow())
+            return QObject::eventFilter(watched, event);
+        auto *window = static_cast<QWidget *>(watched);
+        if (window == &FEditor) {
+            if (event->type() == QEvent::Show) {
+                for (QWidget *other : QApplication::topLevelWidgets())
+                    if (other != &FEditor && !Within(*other) && other->isVisible())
+                        Beneath(*other);
+            } else if (event->type() == QEvent::Hide) {
+                BackOnTop();
             }
+        } else if (event->type() == QEvent::Show && Within(*window)) {
+            const QByteArray title = window->windowTitle().toUtf8();
+            const QString dutch = QCoreApplication::translate("QgsRuleBasedRendererWidget", title.constData());
+            if (dutch != window->windowTitle())
+                window->setWindowTitle(dutch);
+            if (qobject_cast<QDialog *>(window)) {
+                ShowWhole(*window);
+                // The library puts back the remembered size only after this.
+                QTimer::singleShot(0, window, [window] { ShowWhole(*window); });
+            }
+        } else if (!Within(*window) && FEditor.isVisible() && HoldsTheProgram()) {
+            if (event->type() == QEvent::Show)
+                Beneath(*window);
+            else if (event->type() == QEvent::WindowActivate)
+                QTimer::singleShot(0, &FEditor, [this] { BringBack(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -65,7 +103,66 @@ private:
         return false;
     }
 
+    // The modal window on top is the editor or one of its own.
+    bool HoldsTheProgram() const
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && (modal == &FEditor || Within(*modal));
+    }
+
+    // The editor above the window that was activated, and the editor's own dialog above it, that
+    // one active.
+    void BringBack()
+    {
+        if (!FEditor.isVisible() || !HoldsTheProgram())
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        FEditor.raise();
+        if (modal != &FEditor)
+            modal->raise();
+        modal->activateWindow();
+    }
+
+    // A window that stays on top leaves the top layer for now. Only the window system's side
+    // changes: the window is not made anew, and stays where it is.
+    void Beneath(QWidget &window)
+    {
+        // Menus, lists that drop down and tips stay where they are: they go with a click.
+        const Qt::WindowType type = window.windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            return;
+        QWindow *handle = window.windowHandle();
+        if (!handle || !handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+            return;
+        handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+        FBeneath.push_back(handle);
+    }
+
+    void BackOnTop()
+    {
+        for (const QPointer<QWindow> &handle : FBeneath)
+            if (handle)
+                handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+        FBeneath.clear();
+    }
+
+    // What the window needs to show its content whole: what its layout asks, and more where the
+    // layout holds the content in a scroll area (the rule's page) and asks only part of its height.
+    static void ShowWhole(QWidget &window)
+    {
+        QSize needed = window.sizeHint();
+        for (const QScrollArea *page : window.findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+            if (page->widget() && !page->isHidden())
+                needed.rheight() += std::max(
+                    0, page->widget()->sizeHint().height() + 2 * page->frameWidth() - page->sizeHint().height());
+        window.resize(window.size().expandedTo(needed));
+        // Within the screen all the same (a small screen scrolls what does not fit), also where
+        // the library puts it back.
+        TWindowPlacement::KeepOnScreen(&window);
+    }
+
     QDialog &FEditor;
+    std::vector<QPointer<QWindow>> FBeneath; // the windows taken out of the top layer
 };
 
 // The editor for the layer, not yet shown; nullptr for a layer that cannot be drawn (a web map
@@ -94,7 +191,7 @@ std::unique_ptr<QDialog> CreateLayerRenderingDialog(QgsMapLayer &layer, QgsMapCa
     // theirs, and must not cover the editor's buttons while it holds the program.
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog->setWindowTitle(QStringLiteral("Opmaak van kaartlaag '%1'").arg(layer.name()));
-    new TDutchTitles(*dialog);
+    new TEditorWindows(*dialog);
     // The library's own size and column widths leave the class texts and rules of a legend cut
     // off.
     dialog->resize(dialog->size().expandedTo(QSize(760, 560)));

@@ -16,7 +16,8 @@ class QgsMapLayer;
 extern const char *const LayerRenderingDialogName; // "formLayerRendering"
 
 // Runs the editor modally, above every window of the program and centred on the parent's
-// window, and redraws the map when the user accepted; true then. Outlines that were drawn in
+// window, and redraws the map when the user accepted; true then. The editor stays above the
+// windows it holds, and the dialogs it opens show their content whole. Outlines that were drawn in
 // their fill's colour take a fill colour the user chose. Throws
 // EKorvalenError naming the layer when it has no editor (a layer that cannot be read).
 bool EditLayerRendering(QgsMapLayer &layer, QgsMapCanvas *canvas, QWidget *parent);

@@ -17,6 +17,9 @@
 // The programs that hold the GIS libraries (the map tests) are told about those libraries' own
 // memory too (QGIS's authentication set-up keeps OpenSSL state through QCA until the end). Their
 // allocations are recognised only with full stacks, which cost time: only those programs take them.
+// QtWebKit comes in with the GIS library's raster properties (their metadata page is a web view)
+// and keeps a 4 KB block that nothing frees, allocated and held inside QtWebKit alone: every frame
+// of its stack is the library's, none is ours or QGIS's.
 #ifdef KORVALEN_SANITIZED_GIS
 #define KORVALEN_GIS_SUPPRESSIONS                                                                  \
     "leak:libqgis_core.so\n"                                                                       \
@@ -24,7 +27,8 @@
     "leak:libqca-qt5.so\n"                                                                         \
     "leak:libqca-ossl.so\n"                                                                        \
     "leak:libgdal.so\n"                                                                            \
-    "leak:libproj.so\n"
+    "leak:libproj.so\n"                                                                            \
+    "leak:libQt5WebKit.so\n"
 #else
 #define KORVALEN_GIS_SUPPRESSIONS ""
 #endif

@@ -409,6 +409,48 @@ TEST_F(TCompareMapsTest, TheSideBySideViewersFollowEachOther)
     same();
 }
 
+// The side-by-side window goes with both maps shown and a view change on its way: a viewer that
+// goes gives its room to the other, whose view changes then, and that one must not follow into the
+// canvas being destroyed (the checked build sees the call into it); a window that was closed
+// follows nothing until it is freed. Without the reference database, as the checked build runs.
+TEST(TCompareMapsWindow, GoesWithoutFollowingIntoAViewerThatGoes)
+{
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scope(ui);
+    QTemporaryDir dir;
+    QStringList files{dir.filePath(QStringLiteral("links.shp")), dir.filePath(QStringLiteral("rechts.shp"))};
+    WriteQvx(files[0], {Square(X0, Y0, 100, PhOnly(4))});
+    WriteQvx(files[1], {Square(X0 + 20, Y0, 100, PhOnly(6))});
+    QWidget owner;
+    TCompareHost host;
+    host.Window = &owner;
+    host.ApplicationPath = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    host.ShapefilesForComparison = &files;
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed by the user" : "freed while it is shown, as at the end of the program");
+        auto *form = static_cast<TformKorvalenCompareMaps *>(KorvalenMaps().ShowCompareMaps(TCompareModes::cmVisual, host));
+        form->resize(1000, 700);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->MapLayer(form->Viewer1()) && form->MapLayer(form->Viewer2()));
+        const QPointer<QgsMapCanvas> one = form->Viewer1().Canvas(), two = form->Viewer2().Canvas();
+        // The left map zoomed and the right one following it, neither drawn yet.
+        one->zoomByFactor(0.5);
+        ASSERT_NEAR(two->mapUnitsPerPixel(), one->mapUnitsPerPixel(), one->mapUnitsPerPixel() * 1e-9);
+        if (closed) {
+            ASSERT_TRUE(form->close());
+            const QgsRectangle left = one->extent();
+            two->zoomByFactor(0.5);
+            EXPECT_EQ(one->extent(), left) << "the left map followed the right one after the window closed";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            delete form;
+        }
+        EXPECT_FALSE(one);
+        EXPECT_FALSE(two);
+    }
+}
+
 TEST_F(TCompareMapsTest, ChoosingTheMapsRemembersThemForBothWindows)
 {
     TformKorvalenCompareMaps *form = Show(TCompareModes::cmVisual);

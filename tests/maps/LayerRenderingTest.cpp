@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +33,7 @@
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gdal.h>
 
@@ -49,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace MapsFixture;
 
@@ -136,6 +140,24 @@ void EditRule(QDialog &editor, int row, const QColor &colour, const QString &fil
     EXPECT_TRUE(edited) << "a colour button in the rule's dialog";
 }
 
+// Opens the dialog of the editor's first rule as a double-click does and hands it to `handle`
+// while it runs; closed unaccepted afterwards.
+void WithRuleDialog(QDialog &editor, const std::function<void(QDialog &)> &handle)
+{
+    auto *rules = editor.findChild<QTreeView *>(QStringLiteral("viewRules"));
+    ASSERT_TRUE(rules);
+    QTimer::singleShot(10, [&] {
+        auto *rule = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!rule || rule == &editor) {
+            ADD_FAILURE() << "the rule's dialog did not open";
+            return;
+        }
+        handle(*rule);
+        rule->reject();
+    });
+    emit rules->doubleClicked(rules->model()->index(0, 0));
+}
+
 QgsSimpleFillSymbolLayer *Fill(QgsRuleBasedRenderer::Rule *rule)
 {
     return rule && rule->symbol() ? dynamic_cast<QgsSimpleFillSymbolLayer *>(rule->symbol()->symbolLayer(0)) : nullptr;
@@ -145,6 +167,60 @@ QgsRuleBasedRenderer::RuleList LayerRules(QgsVectorLayer *layer)
 {
     auto *rules = dynamic_cast<QgsRuleBasedRenderer *>(layer->renderer());
     return rules ? rules->rootRule()->children() : QgsRuleBasedRenderer::RuleList();
+}
+
+// The order in which the window system stacks the program's windows, as far as the offscreen
+// platform lets a test see it: the windows that stay on top, and the dialogs that belong to one,
+// are in a layer above the others; within its layer a window goes on top when the program raises
+// it, and when it is activated (a click activates the window clicked, and the window system
+// raises it with that). The program never lowers a window, so every change of a window's place is
+// a raise.
+class TStackingOrder : public QObject
+{
+public:
+    TStackingOrder() { qApp->installEventFilter(this); }
+    ~TStackingOrder() override { qApp->removeEventFilter(this); }
+
+    static bool OnTopLayer(const QWidget &window)
+    {
+        for (const QWindow *w = window.windowHandle(); w; w = w->transientParent())
+            if (w->flags().testFlag(Qt::WindowStaysOnTopHint))
+                return true;
+        return false;
+    }
+    bool Above(const QWidget &upper, const QWidget &lower) const
+    {
+        if (OnTopLayer(upper) != OnTopLayer(lower))
+            return OnTopLayer(upper);
+        return Place(upper) > Place(lower);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::ZOrderChange || event->type() == QEvent::WindowActivate) && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow())
+            FPlace[watched] = ++FRaises;
+        return false;
+    }
+
+private:
+    int Place(const QWidget &window) const
+    {
+        const auto found = FPlace.find(&window);
+        return found == FPlace.end() ? 0 : found->second;
+    }
+
+    std::map<const QObject *, int> FPlace;
+    int FRaises = 0;
+};
+
+// The event loop run until `done`, as long as a window system takes at most.
+bool RunUntil(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 100 && !done(); ++i)
+        QTest::qWait(5);
+    return done();
 }
 
 } // namespace
@@ -303,6 +379,102 @@ TEST(LayerRendering, TheEditorIsDutchAndOpensAboveEveryWindowCentredOnItsOwn)
     QDir settingsRoot = QFileInfo(OpenSettings()->fileName()).dir();
     settingsRoot.cdUp();
     EXPECT_FALSE(QFileInfo::exists(settingsRoot.filePath(QStringLiteral("Unknown Organization"))));
+}
+
+// The editor stays above the windows it holds: a click on the information popup, which stays on
+// top of the map as the editor does, raises and activates the popup, and it must not come over the
+// editor's buttons; the editor, or the rule's dialog open over it, stays above it and is the one
+// active, to be answered.
+TEST(LayerRendering, TheEditorStaysAboveTheWindowsItHolds)
+{
+    TValueMapProject p;
+    p.ShowPage();
+    p.Page->actInfo->trigger();
+    const QPoint click = Pixel(p.Page->Viewer(), X0 + 50, Y0 + 50);
+    p.Page->ShowMapElementInfo(click.x(), click.y());
+    TformKorvalenWeb *popup = TformKorvalenWeb::Find(&p.Window);
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(RunUntil([&] { return popup->isActiveWindow(); }));
+    TStackingOrder stacking;
+
+    for (const bool ruleOpen : {false, true}) {
+        SCOPED_TRACE(ruleOpen ? "the rule's dialog open over the editor" : "the editor alone");
+        bool clicked = false;
+        // What the window system makes of a click on the popup; then `answer` must be on top and
+        // active again, the editor above the popup.
+        const auto clickPopup = [&](QDialog &editor, QWidget &answer) {
+            ASSERT_TRUE(RunUntil([&] { return answer.isActiveWindow(); }));
+            popup->raise();
+            popup->activateWindow();
+            RunUntil([&] { return answer.isActiveWindow() && stacking.Above(answer, *popup); });
+            const QWidget *active = QApplication::activeWindow();
+            EXPECT_TRUE(answer.isActiveWindow()) << "active: " << (active ? active->objectName().toStdString() : "none");
+            EXPECT_TRUE(stacking.Above(editor, *popup));
+            // Not by raising the editor again: a window system that keeps the windows of one owner
+            // in their order does not follow that.
+            EXPECT_FALSE(TStackingOrder::OnTopLayer(*popup));
+            EXPECT_TRUE(stacking.Above(answer, editor) || &answer == &editor);
+            EXPECT_TRUE(popup->isVisible());
+            clicked = true;
+        };
+        WhenEditorOpens([&](QDialog &editor) {
+            if (!ruleOpen) {
+                clickPopup(editor, editor);
+                editor.reject();
+                return;
+            }
+            WithRuleDialog(editor, [&](QDialog &rule) { clickPopup(editor, rule); });
+            editor.reject();
+        });
+        EXPECT_FALSE(p.Page->Viewer().EditLayerRendering(p.Layer(0)));
+        EXPECT_TRUE(clicked);
+    }
+    // Once the editor has gone, the popup stays on top of the map again, and a click on it leaves
+    // it active.
+    EXPECT_TRUE(TStackingOrder::OnTopLayer(*popup));
+    EXPECT_TRUE(stacking.Above(*popup, p.Window));
+    popup->raise();
+    popup->activateWindow();
+    EXPECT_TRUE(RunUntil([&] { return popup->isActiveWindow(); }));
+}
+
+// "Regel bewerken" opens large enough to show the whole rule, the colour of its symbol included,
+// also when the library remembers it smaller from the time before; within the screen.
+TEST(LayerRendering, TheRuleDialogOpensShowingTheWholeRule)
+{
+    TValueMapProject p;
+    p.ShowPage();
+    for (const bool shrunk : {false, true}) {
+        SCOPED_TRACE(shrunk ? "made small the time before" : "first opening");
+        bool checked = false;
+        WhenEditorOpens([&](QDialog &editor) {
+            WithRuleDialog(editor, [&](QDialog &rule) {
+                // As the user sees it once it has opened.
+                QTest::qWait(20);
+                checked = true;
+                const QRect area = TWindowPlacement::AvailableArea(&rule);
+                const QSize frame = rule.frameGeometry().size() - rule.size();
+                const QSize whole = rule.sizeHint().boundedTo(area.size() - frame);
+                EXPECT_GE(rule.width(), whole.width());
+                EXPECT_GE(rule.height(), whole.height()) << "opened " << rule.width() << "x" << rule.height()
+                                                         << ", its layout asks " << rule.sizeHint().height();
+                EXPECT_TRUE(area.contains(rule.frameGeometry()));
+                // The rule's page reads without scrolling, and the colour of its symbol is in sight.
+                for (QScrollArea *page : rule.findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+                    EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+                bool colour = false;
+                for (QgsColorButton *button : rule.findChildren<QgsColorButton *>())
+                    colour = colour || (button->isVisible() && button->height() >= button->minimumSizeHint().height()
+                                        && button->visibleRegion().boundingRect() == button->rect());
+                EXPECT_TRUE(colour) << "the symbol's colour whole in sight";
+                // The user makes it small; the library remembers that for the next time.
+                rule.resize(rule.minimumSizeHint());
+            });
+            editor.reject();
+        });
+        EXPECT_FALSE(p.Page->Viewer().EditLayerRendering(p.Layer(0)));
+        EXPECT_TRUE(checked);
+    }
 }
 
 // A fill colour chosen for a class: its outline, drawn in the fill's colour when contours are off,
