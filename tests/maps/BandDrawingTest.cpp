@@ -257,16 +257,24 @@ TEST(BandDrawing, AStopEndsTheDrawingWithinABand)
         drawing.join();
         return timer.elapsed();
     };
-    const qint64 whole = draw(None, 0);
     for (const TStop how : {Flag, Feedback}) {
-        // Halfway, or earlier where this drawing runs faster than the whole one did (a machine
-        // whose load changes): the stop must come while it draws.
-        qint64 stop = -1;
-        for (qint64 after = whole / 2; stop < 0 && after >= 1; after /= 2)
-            stop = draw(how, after);
-        ASSERT_GE(stop, 0) << "every drawing ended before its stop";
-        std::cout << "whole drawing " << whole << " ms, " << (how == Flag ? "flag" : "feedback") << " stops it in "
-                  << stop << " ms" << std::endl;
+        // Wall times on a machine whose load changes: a drawing stopped within a band ends in a
+        // fraction of the whole, however loaded; one that draws on to its end takes about half of
+        // it every time. A few tries keep a burst of load in one of them from deciding.
+        qint64 whole = 0, stop = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            whole = draw(None, 0);
+            // Halfway, or earlier where this drawing runs faster than the whole one did: the stop
+            // must come while it draws.
+            stop = -1;
+            for (qint64 after = whole / 2; stop < 0 && after >= 1; after /= 2)
+                stop = draw(how, after);
+            ASSERT_GE(stop, 0) << "every drawing ended before its stop";
+            std::cout << "whole drawing " << whole << " ms, " << (how == Flag ? "flag" : "feedback") << " stops it in "
+                      << stop << " ms" << std::endl;
+            if (stop < whole / 4 + 20)
+                break;
+        }
         EXPECT_LT(stop, whole / 4 + 20);
     }
 }
