@@ -37,6 +37,15 @@ QString InputComboQuery(const QString &caption, const QString &prompt, const QSt
     return UI().inputComboQuery(caption, prompt, choices, defaultText);
 }
 
+QString ListedFirstTen(const QStringList &items, const QString &separator)
+{
+    const int shown = 10;
+    QString list = QStringList(items.mid(0, shown)).join(separator);
+    if (items.size() > shown)
+        list += QStringLiteral(" en nog %1").arg(items.size() - shown);
+    return list;
+}
+
 // --- Text tables ---
 
 QChar DetectFileDelimiter(const QString &fileName, QString &errorText)

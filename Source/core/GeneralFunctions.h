@@ -26,6 +26,11 @@ bool AskYesNo(const QString &question);
 QString InputComboQuery(const QString &caption, const QString &prompt, const QStringList &choices,
                         const QString &defaultText);
 
+// The items one message names, however many there are: the first ten joined by separator, the
+// rest counted (" en nog 12"). A map of thousands of damaged polygons must not ask for thousands
+// of clicks.
+QString ListedFirstTen(const QStringList &items, const QString &separator);
+
 // --- Text tables ---
 
 // The field delimiter of a text table: TAB, ';' or ',' when found; ' ' when the file holds no

@@ -177,12 +177,6 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
             sheet.SetText(row, DateColumn, date);
         }
     }
-    // One message names them all, the first ten listed: a map of thousands of them must not ask
-    // for thousands of clicks.
-    const auto listed = [](const QStringList &records, const QString &separator) {
-        return QStringList(records.mid(0, 10)).join(separator)
-               + (records.size() > 10 ? QStringLiteral(" en nog %1").arg(records.size() - 10) : QString());
-    };
     if (keyless > 0)
         ShowWarning(QStringLiteral("%1 vlak(ken) van '%2' zonder waarde in veld '%3' zijn overgeslagen.")
                         .arg(keyless)
@@ -192,14 +186,14 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
                            : QStringLiteral(" Van %1 daarvan is de waarde beschadigd; record (volgnummer in de "
                                             "shapefile) en gevonden tekst: %2.")
                                  .arg(damagedKeys.size())
-                                 .arg(listed(damagedKeys, QStringLiteral(", ")))));
+                                 .arg(ListedFirstTen(damagedKeys, QStringLiteral(", ")))));
     if (!misplaced.isEmpty())
         ShowWarning(QStringLiteral("Het GIS-bestand '%1' is beschadigd: van %2 vlak(ken) klopt de index niet met het "
                                    "vormenbestand, zodat hun vorm ontbreekt; hun attributen zijn wel gelezen "
                                    "en overgenomen. Record (volgnummer in de shapefile), sleutel en reden: %3.")
                         .arg(QDir::toNativeSeparators(reader.Path()))
                         .arg(misplaced.size())
-                        .arg(listed(misplaced, QStringLiteral("; "))));
+                        .arg(ListedFirstTen(misplaced, QStringLiteral("; "))));
 }
 
 void TFreeFormatMap::RefuseProjectWorkbook(const QString &shapefile, const QString &projectWorkbook)
@@ -259,17 +253,12 @@ void TFreeFormatMap::ImportWorkbook(const QString &path, TSheet &sheet)
                         .arg(withoutDate));
     // The project opens without the dates; only the QVX export reads them, and would stop at the
     // first. Said now, while the file to mend is the one the user just chose.
-    if (!notDates.isEmpty()) {
-        const int shown = 10;
-        QString list = QStringList(notDates.mid(0, shown)).join(QStringLiteral("; "));
-        if (notDates.size() > shown)
-            list += QStringLiteral(" en nog %1").arg(notDates.size() - shown);
+    if (!notDates.isEmpty())
         ShowWarning(QStringLiteral("In kolom H in '%1' staan %2 datum(s) die geen datum in de vorm jjjj/mm/dd zijn (%3). "
                                    "Voor uitvoer naar de QVX-tool moeten deze eerst worden verbeterd!")
                         .arg(QDir::toNativeSeparators(path))
                         .arg(notDates.size())
-                        .arg(list));
-    }
+                        .arg(ListedFirstTen(notDates, QStringLiteral("; "))));
 }
 
 int TFreeFormatMap::WorkbookRow(const QString &path, const QString &key, const QString &date)

@@ -190,8 +190,15 @@ QByteArray TShapefileIndex::Head(int i)
 
 QString TShapefileIndex::RecordFault(int i, bool *misplaced)
 {
+    return Fault(i, misplaced, nullptr);
+}
+
+QString TShapefileIndex::Fault(int i, bool *misplaced, int *shapeType)
+{
     if (misplaced)
         *misplaced = false;
+    if (shapeType)
+        *shapeType = -1;
     if (!FValid || i < 0 || i >= FRecords)
         return QString();
     const qint64 offset = Offset(i), length = Length(i);
@@ -216,6 +223,8 @@ QString TShapefileIndex::RecordFault(int i, bool *misplaced)
     if (head.size() < 12)
         return QStringLiteral("het record is te kort voor een vorm (%1 bytes)").arg(length);
     const int type = LittleEndian32(head, 8);
+    if (shapeType)
+        *shapeType = type;
     if (type == 0)
         return QString();
     if (type != FShapeType)
@@ -240,10 +249,10 @@ bool TShapefileIndex::IsNullShape(int i)
 {
     // A zeroed record has shape type 0 as well: only a record that is where its index says, as
     // long as it says, is empty by design.
-    if (!FValid || i < 0 || i >= FRecords || !RecordFault(i).isEmpty())
+    if (!FValid || i < 0 || i >= FRecords)
         return false;
-    const QByteArray head = Head(i);
-    return head.size() >= 12 && LittleEndian32(head, 8) == 0;
+    int type = -1;
+    return Fault(i, nullptr, &type).isEmpty() && type == 0;
 }
 
 int TShapefileIndex::DeletedRecords()
@@ -251,21 +260,26 @@ int TShapefileIndex::DeletedRecords()
     if (FDeleted >= 0)
         return FDeleted;
     FDeleted = 0;
-    QFile dbf(FDbfPath);
-    if (FDbfPath.isEmpty() || !dbf.open(QIODevice::ReadOnly))
+    if (!OpenDbf())
         return FDeleted;
-    const QByteArray head = dbf.read(32);
-    if (head.size() < 32)
-        return FDeleted;
-    const int headerSize = LittleEndian16(head, 8), recordSize = LittleEndian16(head, 10);
     for (int i = 0; i < FRecords; ++i) {
         char flag = 0;
-        if (!dbf.seek(headerSize + qint64(i) * recordSize) || !dbf.getChar(&flag))
+        if (!FDbf.seek(FDbfHeaderSize + qint64(i) * FDbfRecordSize) || !FDbf.getChar(&flag))
             break;
         if (flag == '*')
             ++FDeleted;
     }
     return FDeleted;
+}
+
+bool TShapefileIndex::OpenDbf()
+{
+    if (FDbf.isOpen())
+        return true;
+    if (FDbfPath.isEmpty())
+        return false;
+    FDbf.setFileName(FDbfPath);
+    return FDbf.open(QIODevice::ReadOnly);
 }
 
 void TShapefileIndex::ReadDbfFields(QFile &dbf)
@@ -290,13 +304,8 @@ void TShapefileIndex::ReadDbfFields(QFile &dbf)
 QList<QByteArray> TShapefileIndex::DbfTexts(int i)
 {
     QList<QByteArray> texts;
-    if (FDbfFields.isEmpty() || i < 0 || i >= FRecords)
+    if (FDbfFields.isEmpty() || i < 0 || i >= FRecords || !OpenDbf())
         return texts;
-    if (!FDbf.isOpen()) {
-        FDbf.setFileName(FDbfPath);
-        if (!FDbf.open(QIODevice::ReadOnly))
-            return texts;
-    }
     if (!FDbf.seek(FDbfHeaderSize + qint64(i) * FDbfRecordSize))
         return texts;
     const QByteArray record = FDbf.read(FDbfRecordSize);

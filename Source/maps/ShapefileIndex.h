@@ -58,19 +58,23 @@ private:
     // The first bytes of record i (its header, shape type, box and counts); shorter when the
     // record is.
     QByteArray Head(int i);
+    // RecordFault, and the record's shape type where its header could be read (else -1).
+    QString Fault(int i, bool *misplaced, int *shapeType);
+    // The .dbf of the set, opened once for reading (false when it has none or cannot be opened).
+    bool OpenDbf();
     void ReadDbfFields(QFile &dbf);
 
     bool FValid = false;
     QString FShpName;
     QString FShxName;
-    QString FDbfPath;
+    QString FDbfPath; // with its header and record size below; empty when the set has no .dbf to read
     QFile FShp;
     qint64 FShpSize = 0;
     int FShapeType = 0;
     QByteArray FShx; // the index records of the .shx, 8 bytes each
     int FRecords = 0;
     int FDeleted = -1; // counted on first use
-    QFile FDbf;        // opened on first use of DbfTexts
+    QFile FDbf;        // opened on first use (OpenDbf)
     int FDbfHeaderSize = 0;
     int FDbfRecordSize = 0;
     QVector<TDbfField> FDbfFields;

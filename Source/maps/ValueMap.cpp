@@ -1,5 +1,6 @@
 #include "ValueMap.h"
 
+#include "GeneralFunctions.h"
 #include "KorvalenError.h"
 #include "KorvalenProjectState.h"
 #include "MemoryLayer.h"
@@ -75,17 +76,6 @@ QString KeyText(const QVariant &value)
     return value.toString();
 }
 
-// One message names them all, however many: a map of thousands of such polygons must not ask
-// for thousands of clicks. The first ten are listed.
-QString ListedPolygons(const QStringList &polygons, const QString &separator)
-{
-    const int shown = 10;
-    QString list = QStringList(polygons.mid(0, shown)).join(separator);
-    if (polygons.size() > shown)
-        list += QStringLiteral(" en nog %1").arg(polygons.size() - shown);
-    return list;
-}
-
 } // namespace
 
 QString RefusedKeysWarning(const QStringList &refusedKeys)
@@ -95,7 +85,7 @@ QString RefusedKeysWarning(const QStringList &refusedKeys)
     return QStringLiteral("Van %1 vlakken is de sleutel %2, zodat er geen kaartelement bij kan horen; deze vlakken "
                           "staan zonder waarde op de kaart. Vlak (volgnummer in het vlakkenbestand) en sleutel: %3.")
         .arg(refusedKeys.size())
-        .arg(NoPolygonKeyText(), ListedPolygons(refusedKeys, QStringLiteral(", ")));
+        .arg(NoPolygonKeyText(), ListedFirstTen(refusedKeys, QStringLiteral(", ")));
 }
 
 QString KeylessPolygonsWarning(const QStringList &keyless)
@@ -105,7 +95,7 @@ QString KeylessPolygonsWarning(const QStringList &keyless)
     return QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel). Vlak "
                           "(volgnummer in het vlakkenbestand) en gevonden sleutel: %2.")
         .arg(keyless.size())
-        .arg(ListedPolygons(keyless, QStringLiteral(", ")));
+        .arg(ListedFirstTen(keyless, QStringLiteral(", ")));
 }
 
 QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable)
@@ -117,7 +107,7 @@ QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &u
                           "(volgnummer in het vlakkenbestand), sleutel en reden: %3.")
         .arg(QDir::toNativeSeparators(shapefile))
         .arg(unreadable.size())
-        .arg(ListedPolygons(unreadable, QStringLiteral("; ")));
+        .arg(ListedFirstTen(unreadable, QStringLiteral("; ")));
 }
 
 QString LeftOutOfSaveWarning(const QString &path, const QString &layerName, const QString &shapefile,
@@ -129,7 +119,7 @@ QString LeftOutOfSaveWarning(const QString &path, const QString &layerName, cons
                           "beschadigd en hun geometrie kan niet worden gelezen, zodat het opgeslagen bestand niet "
                           "volledig is. Vlak (volgnummer in het vlakkenbestand), sleutel en reden: %5.")
         .arg(QDir::toNativeSeparators(path), QString::number(leftOut.size()), layerName,
-             QDir::toNativeSeparators(shapefile), ListedPolygons(leftOut, QStringLiteral("; ")));
+             QDir::toNativeSeparators(shapefile), ListedFirstTen(leftOut, QStringLiteral("; ")));
 }
 
 TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygons)

@@ -400,9 +400,12 @@ QString TVectorReadBack::Check(const QString &path) const
         return QStringLiteral("het geschreven bestand kan niet opnieuw worden geopend%1").arg(errors.Suffix());
 
     std::map<int, QString> differences; // by feature, what differs
-    const auto differs = [&differences](int i, const QString &difference) {
+    // first: the difference goes before what was found already (a geometry's before its fill).
+    const auto differs = [&differences](int i, const QString &difference, bool first = false) {
         QString &text = differences[i];
-        text = text.isEmpty() ? difference : text + QStringLiteral(" en ") + difference;
+        text = text.isEmpty() ? difference
+               : first        ? difference + QStringLiteral(" en ") + text
+                              : text + QStringLiteral(" en ") + difference;
     };
     // A feature written without geometry by design that comes back with one is another record's.
     const QString gained = QStringLiteral("met een geometrie in plaats van zonder");
@@ -457,10 +460,8 @@ QString TVectorReadBack::Check(const QString &path) const
                 continue;
             }
             const QString difference = Difference(i, geometry, vertices);
-            if (difference.isEmpty())
-                continue;
-            QString &text = differences[i];
-            text = text.isEmpty() ? difference : difference + QStringLiteral(" en ") + text;
+            if (!difference.isEmpty())
+                differs(i, difference, true);
         }
         // A null feature ends the layer; an error logged on the way says it was not its end.
         if (errors.Failed())

@@ -74,9 +74,10 @@ public:
     // Reads the file at path (every layer, in file order) and compares it with what was added:
     // as many features, in the same order, each feature that was written with a geometry back
     // with one, every vertex within 1e-7 of the one written (degrees in KML, the file's units
-    // otherwise), each one written without a geometry back without one, and in KML each placemark filled as it was written. An empty text when all is
-    // there; otherwise what is wrong, in Dutch, naming the first features that differ by their
-    // number from 1 and their key.
+    // otherwise), each one written without a geometry back without one, and in KML each
+    // placemark filled as it was written. An empty text when all is there; otherwise what is
+    // wrong, in Dutch, naming the first features that differ by their number from 1 and their
+    // key.
     QString Check(const QString &path) const;
 
     // A feature as a message names it: "vlak 17 (ElmID 123)", by its number from 1.
