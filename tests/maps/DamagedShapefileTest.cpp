@@ -36,11 +36,6 @@ using namespace ShapefileDamage;
 
 namespace {
 
-QString DemoBase()
-{
-    return QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_vlakken"));
-}
-
 // A feature to write; an empty WKB writes a polygon without geometry (a null shape).
 TVectorFeature Feature(const QVariantList &attributes, const QByteArray &wkb)
 {

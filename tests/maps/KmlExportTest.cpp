@@ -62,7 +62,7 @@ const std::vector<TShape> &Shapes()
     return shapes;
 }
 
-QString DemoBase() { return QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_vlakken")); }
+using ShapefileDamage::DemoBase;
 
 // The value map of TValueMapProject on the four polygons above, or on a copy of the demo map.
 struct TKmlProject : TValueMapProject

@@ -5,6 +5,7 @@
 // character, or a vertex far away. Records are counted from 0 here, as the files store them.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -16,6 +17,14 @@
 #include <vector>
 
 namespace ShapefileDamage {
+
+#ifdef KORVALEN_DEMO_DIR
+// The demo map's shapefile set, without its extension: the whole set the damage is made to.
+inline QString DemoBase()
+{
+    return QDir(QStringLiteral(KORVALEN_DEMO_DIR)).filePath(QStringLiteral("kaart/demo_vlakken"));
+}
+#endif
 
 struct TShapefileBytes
 {
