@@ -15,6 +15,8 @@ PACKAGES=(
   qttranslations5-l10n
   # GIS (gdal-bin: ogrinfo, for looking at written GIS files by hand)
   libqgis-dev qgis-providers libgdal-dev gdal-bin
+  # the raw view of a shapefile: record headers, boxes and the .dbf's own texts
+  libshp-dev
   # the GIS library's own dialogs (the rendering editor) in Dutch: qgis_nl.qm
   qgis-common
   # Arial's metrics for the map labels and legend images
@@ -23,6 +25,8 @@ PACKAGES=(
   libsqlcipher-dev libsqlite3-dev mdbtools-dev
   # workbooks, archives, crypto
   libxlsxwriter-dev libfreexl-dev libgsf-1-dev libssl-dev libzip-dev zlib1g-dev
+  # .xls workbooks (formula results, Excel 5/95 files) read by ssconvert in a process of its own
+  gnumeric
   # the read-back of every workbook written
   libexpat1-dev
   # the reference database's key derivation
