@@ -20,12 +20,4 @@ bool OpenExternalUrl(const QUrl &url)
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
-TScopedUrlOpener::TScopedUrlOpener(TUrlOpener opener) : FPrevious(CurrentOpener())
-{
-    CurrentOpener() = std::move(opener);
-}
-
-TScopedUrlOpener::~TScopedUrlOpener()
-{
-    CurrentOpener() = std::move(FPrevious);
-}
+TScopedUrlOpener::TScopedUrlOpener(TUrlOpener opener) : TScopedInstall(CurrentOpener(), std::move(opener)) {}

@@ -2,6 +2,8 @@
 // Opening a web address in the user's default browser. Every window goes through here so that
 // the tests can catch the call instead of starting a browser.
 
+#include "ScopedInstall.h"
+
 #include <QUrl>
 #include <functional>
 
@@ -11,14 +13,8 @@ using TUrlOpener = std::function<bool(const QUrl &)>;
 bool OpenExternalUrl(const QUrl &url);
 
 // Replaces the opener for the lifetime of this object, then puts the previous one back.
-class TScopedUrlOpener
+class TScopedUrlOpener : public TScopedInstall<TUrlOpener>
 {
 public:
     explicit TScopedUrlOpener(TUrlOpener opener);
-    ~TScopedUrlOpener();
-    TScopedUrlOpener(const TScopedUrlOpener &) = delete;
-    TScopedUrlOpener &operator=(const TScopedUrlOpener &) = delete;
-
-private:
-    TUrlOpener FPrevious;
 };

@@ -1,5 +1,6 @@
 #include "KorvalenOpenProjectForm.h"
 
+#include "DialogOwner.h"
 #include "GeneralFunctions.h"
 #include "KorvalenAccessMapElements.h"
 #include "KorvalenDatabase.h"
@@ -930,7 +931,7 @@ TProjectDialogResult RunOpenProjectDialog(const TProjectDialogRequest &request)
                                                 ? request.MyDocumentsPath
                                                 : std::function<QString()>([] { return QDir::homePath() + QLatin1Char('/'); });
     // Centred on the window it is opened from, and on top of it.
-    TformKorvalenOpenProject dialog(*request.Database, folder, QApplication::activeWindow());
+    TformKorvalenOpenProject dialog(*request.Database, folder, DialogOwner());
     PrepareOpenProjectDialog(dialog, request);
     dialog.exec();
     return dialog.Result();

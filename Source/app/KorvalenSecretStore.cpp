@@ -92,12 +92,4 @@ void SetSecretStore(ISecretStore *store)
     Installed = store;
 }
 
-TScopedSecretStore::TScopedSecretStore(ISecretStore &store) : FPrevious(Installed)
-{
-    Installed = &store;
-}
-
-TScopedSecretStore::~TScopedSecretStore()
-{
-    Installed = FPrevious;
-}
+TScopedSecretStore::TScopedSecretStore(ISecretStore &store) : TScopedInstall(Installed, &store) {}

@@ -3,6 +3,8 @@
 // service through qtkeychain when one answers, and nowhere otherwise. A secret never goes into
 // the settings file. The tests install an in-memory store instead.
 
+#include "ScopedInstall.h"
+
 #include <QString>
 
 class ISecretStore
@@ -22,14 +24,8 @@ ISecretStore &SecretStore();
 void SetSecretStore(ISecretStore *store);
 
 // Installs a store for the lifetime of this object and puts the previous one back.
-class TScopedSecretStore
+class TScopedSecretStore : public TScopedInstall<ISecretStore *>
 {
 public:
     explicit TScopedSecretStore(ISecretStore &store);
-    ~TScopedSecretStore();
-    TScopedSecretStore(const TScopedSecretStore &) = delete;
-    TScopedSecretStore &operator=(const TScopedSecretStore &) = delete;
-
-private:
-    ISecretStore *FPrevious;
 };

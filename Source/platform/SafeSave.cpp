@@ -66,9 +66,7 @@ QString TSafeSave::SystemErrorText(int error)
     return WithDutchSystemErrors(QString::fromLocal8Bit(std::strerror(error)));
 }
 
-TScopedSaveDisk::TScopedSaveDisk(ISaveDisk &disk) : FPrevious(gDisk.exchange(&disk)) {}
-
-TScopedSaveDisk::~TScopedSaveDisk() { gDisk = FPrevious; }
+TScopedSaveDisk::TScopedSaveDisk(ISaveDisk &disk) : TScopedInstall(gDisk, &disk) {}
 
 TSafeSave::TSafeSave(const QString &target) : FTarget(target)
 {

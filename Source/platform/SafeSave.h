@@ -10,9 +10,12 @@
 // for want of room, and a library that writes a file by name (libxlsxwriter) does not report a
 // failed write at all. Every file the program writes goes through here.
 
+#include "ScopedInstall.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 #include <sys/types.h>
@@ -33,16 +36,10 @@ public:
 };
 
 // Installs a disk (not owned) for the lifetime of this object and puts back the one before.
-class TScopedSaveDisk
+class TScopedSaveDisk : public TScopedInstall<std::atomic<ISaveDisk *>>
 {
 public:
     explicit TScopedSaveDisk(ISaveDisk &disk);
-    ~TScopedSaveDisk();
-    TScopedSaveDisk(const TScopedSaveDisk &) = delete;
-    TScopedSaveDisk &operator=(const TScopedSaveDisk &) = delete;
-
-private:
-    ISaveDisk *FPrevious;
 };
 
 class TSafeSave

@@ -31,15 +31,7 @@ void SetUserInteraction(IUserInteraction *interaction)
     gInstalled.store(interaction);
 }
 
-TScopedInteraction::TScopedInteraction(IUserInteraction &interaction)
-    : FPrevious(gInstalled.exchange(&interaction))
-{
-}
-
-TScopedInteraction::~TScopedInteraction()
-{
-    gInstalled.store(FPrevious);
-}
+TScopedInteraction::TScopedInteraction(IUserInteraction &interaction) : TScopedInstall(gInstalled, &interaction) {}
 
 QString IUserInteraction::chooseSaveFileAndFilter(const QString &caption, const QString &proposedPath,
                                                   const QString &filter, const QString &defaultSuffix,

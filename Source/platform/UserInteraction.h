@@ -3,8 +3,12 @@
 // this one interface: dialogs in the desktop program, stderr in a batch run, a recorder with
 // scripted answers in the tests. Nothing in the core ever opens a window itself.
 
+#include "ScopedInstall.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 class IUserInteraction
 {
@@ -58,16 +62,10 @@ void SetUserInteraction(IUserInteraction *interaction);
 
 // Installs an interaction for the lifetime of this object and puts back whatever was installed
 // before, so a test that fails half-way cannot leave its recorder behind for the next one.
-class TScopedInteraction
+class TScopedInteraction : public TScopedInstall<std::atomic<IUserInteraction *>>
 {
 public:
     explicit TScopedInteraction(IUserInteraction &interaction);
-    ~TScopedInteraction();
-    TScopedInteraction(const TScopedInteraction &) = delete;
-    TScopedInteraction &operator=(const TScopedInteraction &) = delete;
-
-private:
-    IUserInteraction *FPrevious;
 };
 
 // The busy cursor for the lifetime of the object, restored also when an error leaves.

@@ -7,6 +7,7 @@
 // Failures throw EKorvalenError.
 
 #include "Workbook.h"
+#include "XlsxPackageCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,23 +29,6 @@ struct TXlsxWriteOptions
     static constexpr int DefaultCompressionLevel = 4;
 };
 
-// What a sheet of a package holds, as counted while it was written: the rows that have a cell,
-// the cells, and the characters of the texts in its cells (Unicode characters as the XML holds
-// them once its escapes are read: "&amp;" is one; the same count whether a text is written inline
-// or into the shared strings).
-struct TXlsxSheetCounts
-{
-    qint64 Rows = 0;
-    qint64 Cells = 0;
-    qint64 Characters = 0;
-    bool operator==(const TXlsxSheetCounts &o) const
-    {
-        return Rows == o.Rows && Cells == o.Cells && Characters == o.Characters;
-    }
-};
-// Per sheet, in workbook order.
-using TXlsxContents = QVector<TXlsxSheetCounts>;
-
 class TXlsxWriter
 {
 public:
@@ -54,9 +38,7 @@ public:
     // The package bytes, e.g. for the encryption of password-protected workbooks.
     static QByteArray WriteBuffer(const TWorkbook &workbook,
                                   const TXlsxWriteOptions &options = TXlsxWriteOptions());
-    // Whether a package written by libxlsxwriter is whole: it opens as a zip, every part reads
-    // back with a good checksum, every XML part parses whole (TXmlPartCheck), the workbook and its
-    // sheets are there and every sheet holds the rows, cells and text characters written into it
-    // (its inline texts and the shared strings its cells use). An empty text, or what is wrong.
+    // Whether a package written by libxlsxwriter is whole (CheckXlsxPackage): an empty text, or
+    // what is wrong.
     static QString CheckPackage(const QString &path, const TXlsxContents &written);
 };

@@ -1,6 +1,7 @@
 #include "GuiInteraction.h"
 
 #include "AverageCharSize.h"
+#include "DialogOwner.h"
 #include "ExecAndDispose.h"
 
 #include <QApplication>
@@ -20,11 +21,6 @@
 
 namespace {
 
-QWidget *DialogParent()
-{
-    return QApplication::activeWindow();
-}
-
 // The window system draws a box's title in a bar of its own, beside the window's icon and its
 // buttons, often in bold. A box only as wide as a short message ("Klaar") would cut it off.
 void MakeRoomForTitle(QMessageBox &box)
@@ -42,7 +38,8 @@ void MakeRoomForTitle(QMessageBox &box)
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString &title,
                                     const QString &text, QMessageBox::StandardButtons buttons)
 {
-    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, DialogParent());
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, DialogOwner());
+    KeepAboveOwner(*box);
     // Messages are plain text: a path or a value with "<" in it must not be read as HTML.
     box->setTextFormat(Qt::PlainText);
     MakeRoomForTitle(*box);
@@ -89,6 +86,7 @@ std::unique_ptr<QDialog> BuildInputComboDialog(const QString &caption, const QSt
                                                const QString &defaultText, QWidget *parent)
 {
     auto dialog = std::make_unique<QDialog>(parent);
+    KeepAboveOwner(*dialog);
     dialog->setWindowTitle(caption);
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -158,7 +156,7 @@ QString TGuiInteraction::inputComboQuery(const QString &caption, const QString &
                                          const QStringList &choices, const QString &defaultText)
 {
     return ExecAndDispose(
-        BuildInputComboDialog(caption, prompt, choices, defaultText, DialogParent()),
+        BuildInputComboDialog(caption, prompt, choices, defaultText, DialogOwner()),
         [](QDialog *shown, int code) {
             if (!shown || code != QDialog::Accepted)
                 return QString();
@@ -166,13 +164,23 @@ QString TGuiInteraction::inputComboQuery(const QString &caption, const QString &
         });
 }
 
-QString TGuiInteraction::chooseOpenFile(const QString &caption, const QString &folder,
-                                        const QString &filter)
+namespace {
+
+// A file dialog over the window the user is in, as QFileDialog's static functions make one.
+std::unique_ptr<QFileDialog> FileDialog(const QString &caption, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(DialogParent(), caption, folder, filter);
+    auto dialog = std::make_unique<QFileDialog>(DialogOwner(), caption, folder, filter);
+    KeepAboveOwner(*dialog);
+    return dialog;
 }
 
-namespace {
+// The first file or folder chosen in a dialog, empty when the user cancelled.
+QString RunChoice(std::unique_ptr<QFileDialog> dialog)
+{
+    return ExecAndDispose(std::move(dialog), [](QFileDialog *shown, int code) {
+        return shown && code == QDialog::Accepted ? shown->selectedFiles().value(0) : QString();
+    });
+}
 
 // Runs a dialog that asks where to save one file. suffixFor gives the suffix the dialog adds to
 // a name typed without one, from the entry of the filter selected in it; it is asked again each
@@ -181,7 +189,7 @@ namespace {
 QPair<QString, QString> RunSaveDialog(const QString &caption, const QString &proposedPath, const QString &filter,
                                       const std::function<QString(const QString &)> &suffixFor)
 {
-    auto dialog = std::make_unique<QFileDialog>(DialogParent(), caption, proposedPath, filter);
+    auto dialog = FileDialog(caption, proposedPath, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(suffixFor(dialog->selectedNameFilter()));
@@ -196,6 +204,14 @@ QPair<QString, QString> RunSaveDialog(const QString &caption, const QString &pro
 }
 
 } // namespace
+
+QString TGuiInteraction::chooseOpenFile(const QString &caption, const QString &folder,
+                                        const QString &filter)
+{
+    auto dialog = FileDialog(caption, folder, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return RunChoice(std::move(dialog));
+}
 
 QString TGuiInteraction::chooseSaveFile(const QString &caption, const QString &proposedPath,
                                         const QString &filter, const QString &defaultSuffix)
@@ -227,7 +243,10 @@ QString TGuiInteraction::chooseSaveFileAndFilter(const QString &caption, const Q
 
 QString TGuiInteraction::chooseFolder(const QString &caption, const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(DialogParent(), caption, folder);
+    auto dialog = FileDialog(caption, folder, QString());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    return RunChoice(std::move(dialog));
 }
 
 void TGuiInteraction::setStatus(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
 // The interaction of the desktop program: modal Qt dialogs for the message boxes, the
-// one-choice query and the file and folder choices. Status, progress and the busy cursor are
-// the main window's business; it plugs itself in through the On... hooks.
+// one-choice query and the file and folder choices, each over the window the user is in
+// (DialogOwner). Status, progress and the busy cursor are the main window's business; it plugs
+// itself in through the On... hooks.
 
 #include "UserInteraction.h"
 
@@ -65,7 +66,8 @@ constexpr int TitleBarDecoration = 160;
 // The one-choice query dialog, built but not shown, laid out in dialog units of its font:
 // a word-wrapped prompt label "lblPrompt", an editable combo box "cmbChoice" (nothing selected,
 // the default text in its edit part, 25 visible items) and the buttons "btnOK" (default,
-// accepts) and "btnCancel" (rejects). Centred on the screen of the parent, or the primary one.
+// accepts) and "btnCancel" (rejects). Centred on the screen of the parent, or the primary one;
+// above a parent that stays on top.
 std::unique_ptr<QDialog> BuildInputComboDialog(const QString &caption, const QString &prompt,
                                                const QStringList &choices,
                                                const QString &defaultText,
