@@ -238,10 +238,15 @@ void TGeoPackageValueCheck::Check(const TGeoPackageColumns &columns) const
         CheckColumn(column);
 }
 
-void TGeoPackageValueCheck::Unreadable(const QString &layer) const
+void TGeoPackageValueCheck::Unreadable(const QString &layer, qint64 lastRow) const
 {
+    const QString why = QString::fromUtf8(sqlite3_errmsg(FDb));
+    if (lastRow > 0)
+        throw EKorvalenError(QStringLiteral("Het GeoPackage '%1' is beschadigd: de laag '%2' kan na rij %3 niet verder "
+                                            "worden gelezen (%4).")
+                                 .arg(Native(FPath), layer, QString::number(lastRow), why));
     throw EKorvalenError(QStringLiteral("Het GeoPackage '%1' is beschadigd: de laag '%2' kan niet worden gelezen (%3).")
-                             .arg(Native(FPath), layer, QString::fromUtf8(sqlite3_errmsg(FDb))));
+                             .arg(Native(FPath), layer, why));
 }
 
 void TGeoPackageValueCheck::CheckColumn(const TGeoPackageColumn &use) const
@@ -264,7 +269,7 @@ void TGeoPackageValueCheck::CheckColumn(const TGeoPackageColumn &use) const
     // feature id, names the rows.
     TStatement info(FDb, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1)"));
     if (!info.Prepared() || !info.BindText(1, layer))
-        Unreadable(layer);
+        Unreadable(layer, 0);
     QString column, declared, key;
     int keys = 0;
     int step = SQLITE_ROW;
@@ -281,7 +286,7 @@ void TGeoPackageValueCheck::CheckColumn(const TGeoPackageColumn &use) const
         }
     }
     if (step != SQLITE_DONE)
-        Unreadable(layer);
+        Unreadable(layer, 0);
     if (column.isEmpty())
         return;
     if (keys != 1)
@@ -292,19 +297,19 @@ void TGeoPackageValueCheck::CheckColumn(const TGeoPackageColumn &use) const
                              .arg(key.isEmpty() ? QStringLiteral("NULL") : Quoted(key), Quoted(column), Quoted(layer),
                                   key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + Quoted(key)));
     if (!rows.Prepared())
-        Unreadable(layer);
-    qint64 place = 0;
+        Unreadable(layer, 0);
+    qint64 place = 0, row = 0;
     while ((step = rows.Step()) == SQLITE_ROW) {
         ++place;
+        row = key.isEmpty() ? place : sqlite3_column_int64(rows.Handle(), 0);
         const QString fault = Fault(type, use.Use, rows.Handle(), 1);
         if (fault.isEmpty())
             continue;
-        const qint64 row = key.isEmpty() ? place : sqlite3_column_int64(rows.Handle(), 0);
         throw EKorvalenError(QStringLiteral("Het GeoPackage '%1' is beschadigd: in rij %2 van de laag '%3' staat in "
                                             "kolom '%4' %5; dat is %6.")
                                  .arg(Native(FPath), QString::number(row), layer, column,
                                       StoredValue(rows.Handle(), 1), fault));
     }
     if (step != SQLITE_DONE)
-        Unreadable(layer);
+        Unreadable(layer, row);
 }

@@ -30,13 +30,14 @@ public:
     // for the first value that does not fit, naming the file, the layer, the row (its integer
     // primary key, GDAL's feature id; its place in the table for a table without one), the
     // column, the value as it stands and what it should be; and for a table that cannot be read
-    // to its end. A layer or column the file does not have is passed over: the reader says so in
+    // to its end (a damaged page), naming the last row read whole. A layer or column the file does not have is passed over: the reader says so in
     // its own words.
     void Check(const TGeoPackageColumns &columns) const;
 
 private:
     void CheckColumn(const TGeoPackageColumn &column) const;
-    [[noreturn]] void Unreadable(const QString &layer) const;
+    // lastRow: the last row read whole, 0 for none.
+    [[noreturn]] void Unreadable(const QString &layer, qint64 lastRow) const;
 
     QString FPath;
     sqlite3 *FDb = nullptr;
