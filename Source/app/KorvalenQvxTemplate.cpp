@@ -48,6 +48,16 @@ QString ProgramTemplateFolder(const QString &applicationPath)
     return QString();
 }
 
+// The values already in the template's layer, in the fields the export sets: they stay beside
+// the exported features, so they must be what their columns declare.
+void CheckValues(const QString &gpkgPath)
+{
+    TGeoPackageColumns columns;
+    for (const QString &field : TQvxTemplate::Fields())
+        columns.push_back({TQvxTemplate::LayerName, field, TGeoPackageValueUse::AsDeclared});
+    KorvalenMaps().CheckGeoPackageValues(gpkgPath, columns);
+}
+
 } // namespace
 
 QStringList TQvxTemplate::Fields()
@@ -118,7 +128,12 @@ QString TQvxTemplate::Unpack(const QString &zipPath, const QString &workFolder)
         throw EKorvalenError(QStringLiteral("De map '%1' kan niet worden gemaakt.").arg(Native(folder)));
     const QString target = QDir(folder).filePath(name);
     zip.Extract(found, target);
-    Check(target);
+    // A message names the GeoPackage as the zip file holds it, not the folder it was unpacked to.
+    try {
+        Check(target);
+    } catch (const EKorvalenError &e) {
+        throw EKorvalenError(QString(e.Message()).replace(Native(target), zip.Entries()[size_t(found)].Name));
+    }
     return target;
 }
 
@@ -135,6 +150,7 @@ void TQvxTemplate::Check(const QString &gpkgPath)
     if (!missing.isEmpty())
         throw EKorvalenError(QStringLiteral("De kaartlaag '%1' mist het veld of de velden: %2")
                                  .arg(LayerName, missing.join(QStringLiteral(", "))));
+    CheckValues(gpkgPath);
 }
 
 bool TQvxTemplate::Download(const QString &url)
@@ -204,6 +220,14 @@ QString TQvxTemplate::Find()
     if (templates.size() > 1) {
         ShowWarning(QStringLiteral("In ") + folder + QStringLiteral(" is meer dan een template aangetroffen,")
                     + QLatin1Char('\n') + QStringLiteral("verwijder eerst de oudere versie(s)."));
+        return QString();
+    }
+    // Whatever its source (a download, the program's own, one the user put there): a template
+    // whose rows hold values their columns cannot would pass them on to the export.
+    try {
+        CheckValues(templates.first());
+    } catch (const EKorvalenError &e) {
+        ShowWarning(QStringLiteral("De template kan niet worden gebruikt. ") + e.Message());
         return QString();
     }
     return templates.first();

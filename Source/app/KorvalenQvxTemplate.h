@@ -37,14 +37,16 @@ public:
     bool Download(const QString &url);
 
     // The one template to use, copying the program's own into the template folder when that
-    // holds none. Empty after a warning when there is none anywhere, or when the template folder
-    // holds more than one.
+    // holds none. Empty after a warning when there is none anywhere, when the template folder
+    // holds more than one, or when the values in the fields the export sets are not what their
+    // columns declare (naming the row, the field and the value).
     QString Find();
 
     // The .gpkg of a template zip, unpacked into workFolder, and checked. Throws EKorvalenError
     // saying what is wrong with it.
     static QString Unpack(const QString &zipPath, const QString &workFolder);
-    // Throws EKorvalenError when the GeoPackage lacks the layer or one of its fields.
+    // Throws EKorvalenError when the GeoPackage lacks the layer or one of its fields, or holds a
+    // value in one of them that its column's declared type does not allow.
     static void Check(const QString &gpkgPath);
 
     // A copy of source in a new file named after pattern (QTemporaryFile's form, "...XXXXXX...")

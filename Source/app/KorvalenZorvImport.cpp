@@ -101,6 +101,7 @@ void TZorvImport::Build(const QString &package, const QString &addVegTables, con
 
 void TZorvImport::ExportZorvPolygons(const TZorvPackage &package)
 {
+    package.CheckValues();
     TVectorOpenOptions options;
     options.Layer = QStringLiteral("VegetatieVlak");
     const std::unique_ptr<IVectorReader> reader = KorvalenMaps().OpenVector(package.GeoPackage(), options);

@@ -52,6 +52,37 @@ double Number(const QVariant &value)
     return value.toDouble();
 }
 
+// What the readers of a package use, and as what: the polygon layer's identification (its
+// geometry is GDAL's to read), the survey date that Q_VLAKKEN_INFO takes from that layer, and the
+// columns of the queries that the records keep. The stratum of a species record is read but used
+// nowhere.
+const TGeoPackageColumns &UsedColumns()
+{
+    using U = TGeoPackageValueUse;
+    const auto column = [](const char *layer, const char *name, U use) {
+        return TGeoPackageColumn{QString::fromLatin1(layer), QString::fromLatin1(name), use};
+    };
+    static const TGeoPackageColumns columns = {
+        column("VegetatieVlak", "identificatie", U::Text),
+        column("VegetatieVlak", "veldSituatieDatum", U::Date),
+        column("VegetatieOpname", "identificatie", U::Text),
+        column("VegetatieOpname", "vegetatieTypeLokaal", U::Text),
+        column("VegetatieTypeLandelijk", "vegetatieOpnameIdentificatie", U::Text),
+        column("VegetatieTypeLandelijk", "vegetatieTypeLandelijkSyntaxonCode", U::Text),
+        column("VegetatieOpnameSoort", "vegetatieOpnameIdentificatie", U::Text),
+        column("VegetatieOpnameSoort", "soortCode", U::Text),
+        column("VegetatieOpnameSoort", "abundantieSchaalCode", U::Text),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "vegetatieIdentificatie", U::Text),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "vegetatieTypeLokaal", U::Text),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "bedekkingsPercentage", U::Number),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "vegetatieTypeLokaalNaam", U::Text),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "vegetatieTypeLandelijkSyntaxonCode", U::Text),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "vegetatieTypeLandelijkWetNaam", U::Text),
+        column("VegetatieTypeLokaalMetBedekkingVlak", "vegetatieTypeLandelijkNedNaam", U::Text),
+    };
+    return columns;
+}
+
 // The rows of one of the package's queries.
 template <typename TRow, typename TRead>
 std::vector<TRow> QueryRows(const QString &geoPackage, const QString &query, TRead read)
@@ -122,6 +153,18 @@ void TZorvPackage::CheckLayers() const
                 QStringLiteral("Het aangeboden bestand is geen ZORV-GeoPackage. De tabel '%1' ontbreekt!").arg(needed));
 }
 
+void TZorvPackage::CheckValues() const
+{
+    if (FValuesChecked)
+        return;
+    try {
+        KorvalenMaps().CheckGeoPackageValues(FGeoPackage, UsedColumns());
+    } catch (const EKorvalenError &e) {
+        throw EKorvalenError(Named(e.Message()));
+    }
+    FValuesChecked = true;
+}
+
 int TZorvPackage::ParseId(const QString &text, TIdKind kind)
 {
     QString rest;
@@ -151,6 +194,7 @@ int TZorvPackage::ParseId(const QString &text, TIdKind kind)
 
 std::vector<TZorvReleve> TZorvPackage::Releves() const
 {
+    CheckValues();
     auto rows = QueryRows<TZorvReleve>(FGeoPackage, QStringLiteral("Q_VEGETATIEOPNAMEN_SYNTAXA"),
                                        [](const QVariantList &a) {
                                            return TZorvReleve{ParseId(Text(a.value(0)), TIdKind::Releve),
@@ -162,6 +206,7 @@ std::vector<TZorvReleve> TZorvPackage::Releves() const
 
 std::vector<TZorvSpeciesRecord> TZorvPackage::SpeciesRecords() const
 {
+    CheckValues();
     auto rows = QueryRows<TZorvSpeciesRecord>(FGeoPackage, QStringLiteral("Q_VEGETATIEOPNAMEN_SOORTEN"),
                                               [](const QVariantList &a) {
                                                   return TZorvSpeciesRecord{ParseId(Text(a.value(0)), TIdKind::Releve),
@@ -176,6 +221,7 @@ std::vector<TZorvSpeciesRecord> TZorvPackage::SpeciesRecords() const
 
 std::vector<TZorvPolygonType> TZorvPackage::PolygonTypes() const
 {
+    CheckValues();
     auto rows = QueryRows<TZorvPolygonType>(FGeoPackage, QStringLiteral("Q_VLAKKEN_INFO"), [](const QVariantList &a) {
         TZorvPolygonType row;
         row.ElementId = ParseId(Text(a.value(0)), TIdKind::Element);

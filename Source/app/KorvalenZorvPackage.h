@@ -70,9 +70,16 @@ public:
     // CheckZorvGeoPackage: the layers "VegetatieKarteringPackage" and "VegetatieVlak" must be
     // there; the first missing one fails with its name.
     void CheckLayers() const;
+    // Every value the package's readers use (the identifications, codes and names, the covers
+    // and the survey dates of the queries below and of the polygon layer) held to its column's
+    // declared type and to the reader's use, once, before the first of them reads the package:
+    // GDAL would read "2x" in an integer column as 2 and a date that is no date as none. Throws
+    // EKorvalenError naming the package (the zip file for an unpacked one), the layer, the row,
+    // the column and the value. Columns the readers pass over are not looked at.
+    void CheckValues() const;
 
     // The query results, ordered by number (relevé, then species code; element id); rows of
-    // the same number keep the package's order.
+    // the same number keep the package's order. Each checks the package's values first.
     std::vector<TZorvReleve> Releves() const;
     std::vector<TZorvSpeciesRecord> SpeciesRecords() const;
     std::vector<TZorvPolygonType> PolygonTypes() const;
@@ -88,4 +95,5 @@ private:
     QString FPath;
     QString FGeoPackage;
     std::unique_ptr<QTemporaryDir> FUnpacked;
+    mutable bool FValuesChecked = false;
 };

@@ -3,6 +3,7 @@
 #include "KorvalenCompareMapsCalc.h"
 #include "KorvalenCompareMapsVisual.h"
 #include "KorvalenDownloadFromZORVForm.h"
+#include "GeoPackageValueCheck.h"
 #include "KorvalenMapPage.h"
 #include "OgrGeoPackage.h"
 #include "OgrVectorFile.h"
@@ -75,6 +76,11 @@ public:
     }
 
     QStringList VectorLayerNames(const QString &path) override { return OgrVectorLayerNames(path); }
+
+    void CheckGeoPackageValues(const QString &path, const TGeoPackageColumns &columns) override
+    {
+        TGeoPackageValueCheck(path).Check(columns);
+    }
 
     void Shutdown() override { ShutdownQgis(); }
 };

@@ -185,7 +185,8 @@ TEST(DemoMap, TheDemoPackageMakesAProjectAsGeoPackageAndAsZip)
 
 // The demo package with a page of its polygon table lost (zeroed, as a bad sector leaves it):
 // the polygon layer's read stopped there as at its end (22 of 48 polygons), and only a later
-// query happened to fail. The read of the polygons itself refuses it now, naming the file.
+// query happened to fail. The package is refused before it is read, naming the file, the layer
+// and the last row read whole.
 TEST(DemoMap, APackageWithADamagedPageIsRefused)
 {
     KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
@@ -207,8 +208,9 @@ TEST(DemoMap, APackageWithADamagedPageIsRefused)
     TZorvImport import(*demo.Db);
     const QString workbook = demo.Dir.filePath(QStringLiteral("Pakket.xlsx"));
     const QString refusal = Failure([&] { import.Build(gpkg, QString(), workbook); });
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Het GIS-bestand '%1' is beschadigd: na record ")
-                                       .arg(QDir::toNativeSeparators(gpkg))))
+    EXPECT_TRUE(refusal.startsWith(
+        QStringLiteral("Het GeoPackage '%1' is beschadigd: de laag 'VegetatieVlak' kan na rij ")
+            .arg(QDir::toNativeSeparators(gpkg))))
         << Str(refusal);
     EXPECT_FALSE(QFileInfo::exists(workbook));
 }

@@ -1,9 +1,11 @@
 // The QVX-tool exports on projects with a map opened as the window opens them: the shapefile
 // (fields, values, texts, dates, the zip) and the GeoPackage filled from a template (rounding,
 // identificatie, the template's defaults and coordinate system, and what happens to the
-// template folder and the chosen file when things go wrong).
+// template folder and the chosen file when things go wrong, a template whose rows hold values
+// their fields cannot included).
 
 #include "../app/LoopbackHttpServer.h"
+#include "GeoPackageSql.h"
 #include "KorvalenQvxTemplate.h"
 #include "KorvalenRekentoolExport.h"
 #include "MapProjectFixture.h"
@@ -553,6 +555,87 @@ TEST_F(TRekentool, DownloadedTemplateIsCheckedBeforeItReplacesTheOldOne)
         EXPECT_FALSE(QFileInfo::exists(QDir(ProjectsDir).filePath(QStringLiteral("QVX_2025.gpkg"))));
         EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("QVX_2025.gpkg"))));
     }
+}
+
+// A row already in the template stays beside the exported polygons: a value in a field the export
+// sets that its column cannot hold ends the export before a file is asked for, naming the
+// template, the row, the field and the value, and a downloaded template with one is not taken
+// over. A field of the template's own may hold what it likes.
+TEST_F(TRekentool, TemplateRowsHoldWhatTheFieldsTheExportSetsDeclare)
+{
+    OpenMap(DefaultElements());
+    const auto row = [](const char *field, const char *value) {
+        return QStringLiteral("INSERT INTO WaarnemingStandplaatsFactoren (identificatie, %1) VALUES ('ElmID-9 | X', %2)")
+            .arg(QString::fromUtf8(field), QString::fromUtf8(value));
+    };
+    const struct
+    {
+        const char *Name;
+        QStringList Sql;
+        QString Where; // empty: the export goes on without a word
+    } cases[] = {
+        {"a text in an integer field", {row("gemiddeldeVoorjaarsGrondwaterstand", "'2x'")},
+         "staat in kolom 'gemiddeldeVoorjaarsGrondwaterstand' de tekst '2x'; dat is geen geheel getal."},
+        {"a real in an integer field", {row("gemiddeldeLaagsteGrondwaterstand", "40.5")},
+         "staat in kolom 'gemiddeldeLaagsteGrondwaterstand' het getal 40.5; dat is geen geheel getal."},
+        {"a text in a real field", {row("ph", "'zuur'")}, "staat in kolom 'ph' de tekst 'zuur'; dat is geen getal."},
+        {"a binary identification",
+         {QStringLiteral("INSERT INTO WaarnemingStandplaatsFactoren (identificatie) VALUES (x'00ff')")},
+         "staat in kolom 'identificatie' een binaire waarde van 2 bytes; dat is geen tekst."},
+        {"fields of the template's own",
+         {QStringLiteral("ALTER TABLE WaarnemingStandplaatsFactoren ADD COLUMN jaar MEDIUMINT"),
+          row("jaar", "'2x'"), row("opmerking", "x'00ff'")},
+         QString()},
+    };
+    const QString out = QDir(ProjectsDir).filePath(QStringLiteral("uit.gpkg"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(QDir(ProjectsDir).filePath(QStringLiteral("QVX"))).removeRecursively();
+        QFile::remove(out);
+        PutTemplate(Template());
+        RunGeoPackageSql(Template(), c.Sql);
+        Ui.Clear();
+        const QString written = ExportGeoPackage(out);
+        if (c.Where.isEmpty()) {
+            EXPECT_EQ(written, out);
+            EXPECT_EQ(Ui.Count(QStringLiteral("warning")), 0);
+            EXPECT_EQ(Records(out, TQvxTemplate::LayerName).size(), 5u) << "the template's rows and the three polygons";
+            continue;
+        }
+        EXPECT_TRUE(written.isEmpty());
+        EXPECT_TRUE(Ui.Has(QStringLiteral("warning"),
+                           QStringLiteral("De template kan niet worden gebruikt. Het GeoPackage '%1' is beschadigd: in "
+                                          "rij 1 van de laag 'WaarnemingStandplaatsFactoren' %2")
+                               .arg(QDir::toNativeSeparators(Template()), c.Where)))
+            << (Ui.Calls.empty() ? std::string() : Ui.Calls.back().Text.toStdString());
+        EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+
+    // Downloaded: the template already there stays in use.
+    const QString scratch = Dir.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(scratch);
+    const QString damaged = QDir(scratch).filePath(QStringLiteral("QVX_2025.gpkg"));
+    QvxTemplateBuilder::Build(damaged);
+    RunGeoPackageSql(damaged, {row("gemiddeldeVoorjaarsGrondwaterstand", "'2x'")});
+    const QString zip = QDir(scratch).filePath(QStringLiteral("qvx.zip"));
+    WriteZipEntries(zip, {{QStringLiteral("sjabloon/QVX_2025.gpkg"), QvxTemplateBuilder::ReadBytes(damaged)}});
+    Server.Ok(QStringLiteral("qvx.zip"), QvxTemplateBuilder::ReadBytes(zip));
+    QDir(QDir(ProjectsDir).filePath(QStringLiteral("QVX"))).removeRecursively();
+    PutTemplate(Template(QStringLiteral("QVX_2024.gpkg")));
+    QFile::remove(out);
+    Ui.Clear();
+    EXPECT_EQ(ExportGeoPackage(out), out);
+    EXPECT_TRUE(Ui.Has(QStringLiteral("warning"),
+                       QStringLiteral("De gedownloade template is niet bruikbaar en is niet overgenomen: Het GeoPackage "
+                                      "'sjabloon/QVX_2025.gpkg' is beschadigd: in rij 1 van de laag "
+                                      "'WaarnemingStandplaatsFactoren' staat in kolom "
+                                      "'gemiddeldeVoorjaarsGrondwaterstand' de tekst '2x'; dat is geen geheel getal.\n"
+                                      "De template die er al was, blijft in gebruik.")))
+        << (Ui.Calls.empty() ? std::string() : Ui.Calls.front().Text.toStdString());
+    EXPECT_EQ(QDir(QDir(ProjectsDir).filePath(QStringLiteral("QVX"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"QVX_2024.gpkg"});
+    EXPECT_EQ(Records(out, TQvxTemplate::LayerName).size(), 3u);
 }
 
 TEST_F(TRekentool, AFailedFillLeavesTheChosenFileAndSaysNoKlaar)

@@ -1,19 +1,28 @@
 // Project format "ZORV-GeoPackage": mapping packages built here (good ones and bad ones, plain
 // and zipped, in RD New and in degrees) made into the project's sheets and polygon shapefile, and
-// the project dialog leaving nothing behind when a package cannot become a project.
+// the project dialog leaving nothing behind when a package cannot become a project; a value that
+// its column cannot hold named where it stands, in a column the readers use, and passed over in
+// one they do not.
 
 #include "MapSourcesFixture.h"
 #include "FailureText.h"
+#include "GeoPackageSql.h"
+#include "../app/LoopbackHttpServer.h"
 
 #include "KorvalenOpenProjectForm.h"
+#include "KorvalenZorvDownload.h"
 #include "KorvalenZorvImport.h"
 #include "KorvalenZorvPackage.h"
 #include "MapsFixture.h"
+#include "MemorySecretStore.h"
+#include "SettingsStore.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -432,4 +441,188 @@ TEST(ZorvImport, TheDialogSavesAllOrNothing)
         EXPECT_EQ(project.State.FMapElements.at(123).size(), 2u);
         EXPECT_NEAR(project.State.FMapElements.at(123)[0].Area, 0.6, 1e-6);
     }
+}
+
+namespace {
+
+// The package's rows (counted from 1, as the file's feature ids): polygons 1 "ElmID-v123",
+// 2 "ElmID-7" and 3 "elmid-L8"; types in polygons 1 and 2 of polygon 123, 3 of 7, 4 of 8.
+const QString TypesLayer = QStringLiteral("VegetatieTypeLokaalMetBedekkingVlak");
+
+QString Damaged(const QString &package, const QString &where)
+{
+    return QStringLiteral("Het GeoPackage '%1' is beschadigd: %2").arg(QDir::toNativeSeparators(package), where);
+}
+
+// The package with the statements run on it.
+void WriteSpoiledPackage(const QString &path, const QStringList &statements)
+{
+    ZorvPackageBuilder::WriteGeoPackage(path, GoodPackage());
+    RunGeoPackageSql(path, statements);
+}
+
+} // namespace
+
+// A value that its column cannot hold, in a column a reader uses, stops the reader naming the
+// layer, the row, the column and the value; GDAL itself reads "2x" as 2, 4294967366 as 70, a
+// binary code as its bytes and a date that is no date as none (with a warning once per file).
+TEST(ZorvPackage, AValueItsColumnCannotHoldIsNamedWhereItStands)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const auto polygonTypes = [](const TZorvPackage &p) { p.PolygonTypes(); };
+    const auto species = [](const TZorvPackage &p) { p.SpeciesRecords(); };
+    const auto releves = [](const TZorvPackage &p) { p.Releves(); };
+    const auto covers = [](const char *value, int row) {
+        return QStringLiteral("UPDATE %1 SET bedekkingsPercentage = %2 WHERE fid = %3")
+            .arg(TypesLayer, QString::fromUtf8(value))
+            .arg(row);
+    };
+    const QString noDateTime = QStringLiteral("dat is geen datum en tijd in de vorm jjjj-mm-ddTuu:mm:ss.");
+    const struct
+    {
+        const char *Name;
+        QString Sql;
+        std::function<void(const TZorvPackage &)> Read;
+        QString Where;
+    } cases[] = {
+        {"a text in the integer cover", covers("'veel'", 2), polygonTypes,
+         "in rij 2 van de laag 'VegetatieTypeLokaalMetBedekkingVlak' staat in kolom 'bedekkingsPercentage' de tekst "
+         "'veel'; dat is geen geheel getal."},
+        {"a number with a letter", covers("'2x'", 4), polygonTypes,
+         "in rij 4 van de laag 'VegetatieTypeLokaalMetBedekkingVlak' staat in kolom 'bedekkingsPercentage' de tekst "
+         "'2x'; dat is geen geheel getal."},
+        {"a real in the integer cover", covers("70.5", 2), polygonTypes,
+         "in rij 2 van de laag 'VegetatieTypeLokaalMetBedekkingVlak' staat in kolom 'bedekkingsPercentage' het getal "
+         "70.5; dat is geen geheel getal."},
+        {"an integer beyond the column's type", covers("4294967366", 2), polygonTypes,
+         "in rij 2 van de laag 'VegetatieTypeLokaalMetBedekkingVlak' staat in kolom 'bedekkingsPercentage' het getal "
+         "4294967366; dat is geen geheel getal van -2147483648 tot 2147483647 (kolomtype MEDIUMINT)."},
+        {"a survey date that is no date", "UPDATE VegetatieVlak SET veldSituatieDatum = 'gisteren' WHERE fid = 3",
+         polygonTypes,
+         "in rij 3 van de laag 'VegetatieVlak' staat in kolom 'veldSituatieDatum' de tekst 'gisteren'; " + noDateTime},
+        {"a day that does not exist",
+         "UPDATE VegetatieVlak SET veldSituatieDatum = '2019-02-30T10:00:00.000Z' WHERE fid = 1", polygonTypes,
+         "in rij 1 van de laag 'VegetatieVlak' staat in kolom 'veldSituatieDatum' de tekst "
+         "'2019-02-30T10:00:00.000Z'; " + noDateTime},
+        {"a date as a number", "UPDATE VegetatieVlak SET veldSituatieDatum = 20190514 WHERE fid = 1", polygonTypes,
+         "in rij 1 van de laag 'VegetatieVlak' staat in kolom 'veldSituatieDatum' het getal 20190514; " + noDateTime},
+        {"a binary species code", "UPDATE VegetatieOpnameSoort SET soortCode = x'43414c' WHERE fid = 3", species,
+         "in rij 3 van de laag 'VegetatieOpnameSoort' staat in kolom 'soortCode' een binaire waarde van 3 bytes; dat "
+         "is geen tekst."},
+        {"a binary national type", "UPDATE VegetatieTypeLandelijk SET vegetatieTypeLandelijkSyntaxonCode = x'3230' "
+                                   "WHERE fid = 2",
+         releves,
+         "in rij 2 van de laag 'VegetatieTypeLandelijk' staat in kolom 'vegetatieTypeLandelijkSyntaxonCode' een "
+         "binaire waarde van 2 bytes; dat is geen tekst."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString gpkg = dir.filePath(QStringLiteral("kartering.gpkg"));
+        WriteSpoiledPackage(gpkg, {c.Sql});
+        const TZorvPackage package(gpkg);
+        EXPECT_EQ(Str(Failure([&] { c.Read(package); })), Str(Damaged(gpkg, c.Where)));
+    }
+
+    // Zipped, as the mapping service delivers it: the message names the zip file.
+    const QString gpkg = dir.filePath(QStringLiteral("bron.gpkg"));
+    WriteSpoiledPackage(gpkg, {covers("'2x'", 4)});
+    const QString zip = dir.filePath(QStringLiteral("kartering.zip"));
+    WriteZipEntries(zip, {{QStringLiteral("kartering.gpkg"), ZorvPackageBuilder::FileBytes(gpkg)}});
+    const TZorvPackage package(zip);
+    EXPECT_EQ(Str(Failure([&] { package.PolygonTypes(); })),
+              Str(Damaged(zip, QStringLiteral("in rij 4 van de laag 'VegetatieTypeLokaalMetBedekkingVlak' staat in "
+                                              "kolom 'bedekkingsPercentage' de tekst '2x'; dat is geen geheel getal."))));
+}
+
+// What no reader of the package uses is no reason to refuse it or to warn: columns of the
+// package's own (a date that is no date among them, which GDAL warns about as it reads the
+// polygons) and the species records' stratum. Dates as other writers write them read as the
+// same days.
+TEST(ZorvImport, ColumnsNoReaderUsesAndOtherWritersDatesReadAsBefore)
+{
+    const QStringList spoil = {
+        QStringLiteral("ALTER TABLE VegetatieVlak ADD COLUMN beginGeldigheid DATE"),
+        QStringLiteral("UPDATE VegetatieVlak SET beginGeldigheid = 'gisteren'"),
+        QStringLiteral("ALTER TABLE VegetatieOpname ADD COLUMN versie MEDIUMINT"),
+        QStringLiteral("UPDATE VegetatieOpname SET versie = '2x'"),
+        QStringLiteral("UPDATE VegetatieOpnameSoort SET vegetatieStratumCode = x'00ff'"),
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN zekerheid REAL").arg(TypesLayer),
+        QStringLiteral("UPDATE %1 SET zekerheid = 'hoog'").arg(TypesLayer),
+        // A date alone, and SQLite's own form of a date and time.
+        QStringLiteral("UPDATE VegetatieVlak SET veldSituatieDatum = '2019-05-14' WHERE fid = 1"),
+        QStringLiteral("UPDATE VegetatieVlak SET veldSituatieDatum = '2019-06-01 08:15:00' WHERE fid = 3"),
+    };
+    {
+        TMapsFixture maps;
+        QTemporaryDir dir;
+        const QString gpkg = dir.filePath(QStringLiteral("kartering.gpkg"));
+        WriteSpoiledPackage(gpkg, spoil);
+        const TZorvPackage package(gpkg);
+        QStringList dates;
+        for (const TZorvPolygonType &type : package.PolygonTypes())
+            dates << QStringLiteral("%1 %2 %3").arg(type.ElementId).arg(type.Cover).arg(type.SurveyDate);
+        EXPECT_EQ(Str(dates), Str(QStringList{"7 100 ", "8 100 2019/06/01", "123 30 2019/05/14", "123 70 2019/05/14"}));
+        EXPECT_EQ(package.SpeciesRecords().size(), 7u);
+        EXPECT_EQ(package.Releves().size(), 5u);
+    }
+
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
+    TMapProject project;
+    const QString gpkg = project.PathOf(QStringLiteral("kartering.gpkg"));
+    WriteSpoiledPackage(gpkg, spoil);
+    TZorvImport import(*project.Db);
+    import.Build(gpkg, QString(), project.PathOf(QStringLiteral("P.xlsx")));
+    ExpectGoodProject(import, project.PathOf(QStringLiteral("P.shp")));
+    EXPECT_EQ(project.Ui.Count(QStringLiteral("warning")) + project.Ui.Count(QStringLiteral("error")), 0);
+}
+
+// A package downloaded from the mapping service and made a project at once: a damaged value
+// stops the project dialog's Opslaan with the message naming the downloaded zip file, and
+// nothing is left in the projects folder.
+TEST(ZorvImport, ADownloadedPackageWithADamagedValueIsNamedAndLeavesNothing)
+{
+    KORVALEN_SKIP_WITHOUT_REFERENCE_DATABASE();
+    TMapProject project;
+    TMemorySecretStore secrets;
+    TLoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    const QString base = QStringLiteral("zorv/v1/");
+    server.Ok(base + QStringLiteral("token-auth?format=json"), R"({"token":"t"})");
+    server.Ok(base + QStringLiteral("vegetatiekarteringpackage/search?geom=true&point=true&limit=inf"),
+              R"json({"limit": 0, "count": 1, "offset": 0, "success": true, "results": [
+                  {"bronhouder": "Provincie Drenthe", "id": 1, "id_lokaal_id": "DR-04", "id_versie": 3,
+                   "kwaliteit": "goed", "naam": "Dwingelderveld", "point": "POINT (226000 539000)"}]})json");
+    const QString gpkg = project.PathOf(QStringLiteral("bron.gpkg"));
+    WriteSpoiledPackage(gpkg, {QStringLiteral("UPDATE %1 SET bedekkingsPercentage = '2x' WHERE fid = 4").arg(TypesLayer)});
+    const QString served = project.PathOf(QStringLiteral("served.zip"));
+    WriteZipEntries(served, {{QStringLiteral("kartering.gpkg"), ZorvPackageBuilder::FileBytes(gpkg)}});
+    server.Ok(base + QStringLiteral("vegetatiekarteringpackage/gpkg/DR-04/3"), ZorvPackageBuilder::FileBytes(served));
+    {
+        auto settings = OpenSettings();
+        settings->remove(QStringLiteral("ZORV"));
+        settings->setValue(QStringLiteral("ZORV/Adres"), server.Url(base));
+    }
+
+    const QString downloads = project.PathOf(QStringLiteral("downloads"));
+    QDir().mkpath(downloads);
+    TZorvDownload work{TZorvDownloadHost()};
+    ASSERT_TRUE(work.LoginAndSearch(QStringLiteral("jan"), QStringLiteral("geheim")));
+    project.Ui.FolderAnswers.push_back(downloads);
+    ASSERT_TRUE(work.DownloadPackage(0));
+    const QString zip = QDir(downloads).filePath(QStringLiteral("Dwingelderveld.zip"));
+    ASSERT_EQ(Str(work.Download()), Str(zip));
+
+    const QString folder = project.PathOf(QStringLiteral("Projecten"));
+    QDir().mkpath(folder);
+    project.Ui.Clear();
+    auto saved = SavePackageProject(*project.Db, folder, zip);
+    EXPECT_TRUE(project.Ui.Has(QStringLiteral("error"),
+                               Damaged(zip, QStringLiteral("in rij 4 van de laag 'VegetatieTypeLokaalMetBedekkingVlak' "
+                                                           "staat in kolom 'bedekkingsPercentage' de tekst '2x'; dat "
+                                                           "is geen geheel getal."))))
+        << (project.Ui.Calls.empty() ? std::string("no message") : Str(project.Ui.Calls.back().Text));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(saved->Changed());
+    OpenSettings()->remove(QStringLiteral("ZORV"));
 }

@@ -8,6 +8,7 @@
 // and starts without them; the map tests link the map code directly and install it with
 // SetKorvalenMaps.
 
+#include "GeoPackageColumns.h"
 #include "GeoPackageLayer.h"
 #include "KorvalenConstantsAndTypes.h"
 #include "KorvalenZorvDownload.h"
@@ -103,6 +104,11 @@ public:
     // The names of every layer and table of a GIS file (a GeoPackage's tables without geometry
     // included), in the file's order.
     virtual QStringList VectorLayerNames(const QString &path) = 0;
+    // Holds every value of the columns a reader of a GeoPackage uses to what its column declares
+    // and to the reader's use of it (see GeoPackageColumns.h), before the reader reads the file.
+    // Throws EKorvalenError naming the file, the layer, the row, the column and the value as it
+    // stands for the first that does not fit. Layers and columns the file lacks are passed over.
+    virtual void CheckGeoPackageValues(const QString &path, const TGeoPackageColumns &columns) = 0;
 
     // The download dialog of the mapping service " Kartering uit de ZORV ophalen", shown
     // modally over parent; what the main window needs of it once it is closed.
