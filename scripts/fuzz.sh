@@ -57,7 +57,7 @@ case $target in
   batch_table)        seeds="data/demo/vegetatietabel_demo.csv data/demo/vegetatietabel_demo_extra.csv" ;;
   delimited_import)   seeds="data/demo/vegetatietabel_demo_extra.csv" ;;
   xlsx)               seeds="tests/data/bad-inputs data/demo/Groepen.xlsx tests/data/officecrypto/small.xlsx" ;;
-  xls)                seeds="tests/data/bad-inputs" ;;
+  xls)                seeds="tests/data/bad-inputs tests/data/workbooks" ;;
   encrypted_workbook) seeds="tests/data/officecrypto" ;;
   welcome_svg)        seeds="Korvalen.svg" ;;
   avl)                seeds="legenda" ;;

@@ -24,8 +24,9 @@ PACKAGES=(
   # databases
   libsqlcipher-dev libsqlite3-dev mdbtools-dev
   # workbooks, archives, crypto
-  libxlsxwriter-dev libfreexl-dev libgsf-1-dev libssl-dev libzip-dev zlib1g-dev
-  # .xls workbooks (formula results, Excel 5/95 files) read by ssconvert in a process of its own
+  libxlsxwriter-dev libgsf-1-dev libssl-dev libzip-dev zlib1g-dev
+  # .xls workbooks (formula results, error values, Excel 5/95 and older files, the 1904 date
+  # system) converted to xlsx by ssconvert in a process of its own
   gnumeric
   # the read-back of every workbook written
   libexpat1-dev

@@ -2,21 +2,11 @@
 
 #include "AccessExchange.h"
 #include "AccessExchangeFormat.h"
-#include "SystemErrorText.h"
+#include "HelperProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTimer>
-
-#include <algorithm>
-#include <csignal>
-
-#include <unistd.h>
 
 namespace {
 
@@ -29,75 +19,10 @@ QString &ReaderOverride()
     return path;
 }
 
-// What the reader printed on its standard error: libmdb's complaints, GLib's last words, a
-// sanitizer's report. Only the start is kept; the rest is counted.
-class TChatter
-{
-public:
-    void Add(const QByteArray &bytes)
-    {
-        for (const char c : bytes) {
-            if (c == '\n') {
-                EndLine();
-                continue;
-            }
-            if (FLine.size() < 400)
-                FLine.append(c);
-        }
-    }
-    void Finish() { EndLine(); }
-
-    bool Mentions(const char *text) const { return FAll.contains(QByteArray(text)); }
-    QString FirstLine() const { return QString::fromUtf8(FFirst); }
-
-    // The first line and how many followed, for a message; empty when there was nothing.
-    QString Summary() const
-    {
-        if (FFirst.isEmpty())
-            return QString();
-        QString text = QStringLiteral("De Access-bibliotheek meldde: '%1'").arg(QString::fromUtf8(FFirst));
-        if (FLines > 1)
-            text += QStringLiteral(" (en nog %1 meldingen)").arg(FLines - 1);
-        return text + QLatin1Char('.');
-    }
-
-private:
-    void EndLine()
-    {
-        const QByteArray line = FLine.trimmed();
-        FLine.clear();
-        if (line.isEmpty())
-            return;
-        ++FLines;
-        if (FFirst.isEmpty())
-            FFirst = line;
-        if (FAll.size() < 65536)
-            FAll += line + '\n';
-    }
-
-    QByteArray FLine;
-    QByteArray FFirst;
-    QByteArray FAll;
-    qint64 FLines = 0;
-};
-
-// The address space of a running process, 0 when it cannot be read (it has ended).
-qint64 AddressSpace(qint64 pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (pid <= 0 || !statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    bool ok = false;
-    const qint64 pages = fields.isEmpty() ? 0 : fields.first().toLongLong(&ok);
-    return ok ? pages * sysconf(_SC_PAGESIZE) : 0;
-}
-
 struct TReaderRun
 {
-    QByteArray Answer;
-    TChatter Chatter;
-    QString Failure; // the reason the run is not to be believed; empty when it ended normally
+    THelperRun Run;
+    QString Failure;      // as a sentence; empty when the reader's answer can be believed
     TAccessAnswer Parsed; // the answer, read when the run ended normally
 };
 
@@ -118,55 +43,9 @@ QString Sentences(const QStringList &parts)
     return kept.join(QLatin1Char(' '));
 }
 
-QString CannotRun(const QString &program, const QString &why)
+QString LibrarySaid(const THelperChatter &chatter)
 {
-    return QStringLiteral("Het leesprogramma '%1' kan niet worden uitgevoerd: %2.")
-        .arg(QDir::toNativeSeparators(program), why);
-}
-
-// Why the reader cannot be started, found before trying; empty when it can be tried.
-QString StartProblem(const QString &program)
-{
-    const QFileInfo info(program);
-    if (program.isEmpty() || !info.exists())
-        return QStringLiteral("Het leesprogramma '%1' ontbreekt.")
-            .arg(QDir::toNativeSeparators(program.isEmpty() ? ReaderName : program));
-    if (info.isDir())
-        return CannotRun(program, QStringLiteral("het is een map"));
-    if (!info.isExecutable())
-        return CannotRun(program, QStringLiteral("het bestand mag niet als programma worden uitgevoerd (geen uitvoerrecht)"));
-    return QString();
-}
-
-// The system's reason for not starting it, as QProcess gives it ("execvp: Exec format error").
-QString StartFailure(const QString &program, QString reason)
-{
-    const int colon = reason.indexOf(QStringLiteral(": "));
-    if (reason.startsWith(QLatin1String("exec")) && colon > 0)
-        reason = reason.mid(colon + 2);
-    if (reason.contains(QLatin1String("Exec format error")))
-        reason = QStringLiteral("het is geen programma voor dit systeem (%1)").arg(reason);
-    return CannotRun(program, WithDutchSystemErrors(reason));
-}
-
-// Until the reader writes or ends, at most ms: blocked, or with the thread's event loop running
-// (windows paint, timers fire, a button can be pressed).
-void WaitForReader(QProcess &reader, int ms, bool runEvents)
-{
-    if (!runEvents) {
-        reader.waitForReadyRead(ms);
-        return;
-    }
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&reader, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
-    QObject::connect(&reader, &QProcess::readyReadStandardError, &loop, &QEventLoop::quit);
-    QObject::connect(&reader, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                     &QEventLoop::quit);
-    timer.start(ms);
-    loop.exec();
+    return chatter.Summary(QStringLiteral("De Access-bibliotheek"));
 }
 
 // One request: the reader started, watched and its answer collected within the limits.
@@ -174,133 +53,51 @@ TReaderRun RunReader(const QString &path, const QString &table, const TAccessRea
                      IAccessReadWatcher *watcher)
 {
     const TAccessReaderLimits limits = TAccessDatabase::ReaderLimits();
-    const QString &subject = request.Subject;
-    TReaderRun run;
-    const QString program = TAccessDatabase::ReaderProgram();
-    run.Failure = StartProblem(program);
-    if (!run.Failure.isEmpty())
-        return run;
-    QStringList arguments{QString::number(limits.MemoryMb), QString::number(limits.CpuSeconds), path};
+    TReaderRun reader;
+    THelperRequest helper;
+    helper.Program = TAccessDatabase::ReaderProgram();
+    if (helper.Program.isEmpty()) {
+        reader.Failure = QStringLiteral("Het leesprogramma '%1' ontbreekt.").arg(ReaderName);
+        return reader;
+    }
+    // The reader limits itself, watching its resident memory under a sanitizer.
+    helper.Arguments = QStringList{QString::number(limits.MemoryMb), QString::number(limits.CpuSeconds), path};
     // The name goes as hexadecimal UTF-8: it arrives as the database spells it, whatever the
     // locale's encoding of arguments.
     if (!table.isEmpty())
-        arguments << QString::fromLatin1(table.toUtf8().toHex());
-
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::SeparateChannels);
-    reader.setReadChannel(QProcess::StandardOutput);
-    reader.start(program, arguments, QIODevice::ReadOnly);
-    if (!reader.waitForStarted(30000)) {
-        run.Failure = StartFailure(program, reader.errorString());
-        reader.kill();
-        reader.waitForFinished(5000);
-        return run;
-    }
-
-    const qint64 answerLimit = qint64(limits.AnswerMb) * 1024 * 1024;
-    // libmdb does not check every allocation: at its address-space limit it may as well crash
-    // as report, so the largest size the reader reached tells what stopped it.
-    const qint64 pid = reader.processId();
-    qint64 peakBytes = 0;
-    auto measure = [&] { peakBytes = std::max(peakBytes, AddressSpace(pid)); };
-    QElapsedTimer clock;
-    clock.start();
-    TAccessReadProgress progress = request;
-    progress.LimitSeconds = limits.WallSeconds;
-    bool timedOut = false;
-    bool tooLarge = false;
-    auto collect = [&] {
-        const QByteArray out = reader.readAllStandardOutput();
-        if (!tooLarge && run.Answer.size() + qint64(out.size()) > answerLimit)
-            tooLarge = true;
-        if (!tooLarge)
-            run.Answer += out;
-        run.Chatter.Add(reader.readAllStandardError());
-    };
-    auto stop = [&] {
-        reader.kill();
-        reader.waitForFinished(10000);
-    };
-    while (reader.state() != QProcess::NotRunning) {
-        measure();
-        if (watcher) {
-            progress.ElapsedMs = clock.elapsed();
+        helper.Arguments << QString::fromLatin1(table.toUtf8().toHex());
+    helper.Subject = request.Subject;
+    helper.Limits.MemoryMb = limits.MemoryMb;
+    helper.Limits.CpuSeconds = limits.CpuSeconds;
+    helper.Limits.WallSeconds = limits.WallSeconds;
+    helper.Limits.AnswerMb = limits.AnswerMb;
+    helper.OutOfMemoryExitCode = 4;
+    if (watcher) {
+        helper.Watch = [watcher, progress = request, limits](qint64 elapsedMs) mutable {
+            progress.ElapsedMs = elapsedMs;
+            progress.LimitSeconds = limits.WallSeconds;
             watcher->Reading(progress);
-            if (watcher->StopRequested()) {
-                stop();
-                throw EAccessReadStopped();
-            }
-        }
-        WaitForReader(reader, 50, watcher != nullptr);
-        collect();
-        if (tooLarge || clock.elapsed() > qint64(limits.WallSeconds) * 1000) {
-            timedOut = !tooLarge;
-            stop();
-            break;
-        }
+            return watcher->StopRequested();
+        };
     }
-    collect();
-    run.Chatter.Finish();
-
-    const bool crashed = reader.exitStatus() == QProcess::CrashExit;
-    const int code = reader.exitCode(); // the signal's number after a crash
-    // Memory runs out in GLib (which aborts), in our own code (exit code 4) or under a sanitizer;
-    // a SIGKILL the program did not send comes from the system's out-of-memory killer.
-    const qint64 memoryLimit = qint64(limits.MemoryMb) * 1024 * 1024;
-    bool outOfMemory = (!crashed && code == 4) || (crashed && code == SIGKILL && !timedOut);
-#ifndef KORVALEN_SANITIZED
-    // (Under AddressSanitizer the address space is mostly shadow memory and tells nothing.)
-    outOfMemory = outOfMemory || (crashed && peakBytes >= memoryLimit / 10 * 9);
-#else
-    Q_UNUSED(memoryLimit)
-#endif
-    // The dynamic loader ends a program whose libraries are missing or do not fit before any of
-    // it runs, with code 127 and its own words ("<program>: error while loading shared
-    // libraries: libmdb.so.3: cannot open shared object file: ...").
-    if (!crashed && code == 127
-        && (run.Chatter.Mentions("error while loading shared libraries") || run.Chatter.Mentions("symbol lookup error"))) {
-        QString loader = run.Chatter.FirstLine();
-        if (loader.startsWith(program + QStringLiteral(": ")))
-            loader = loader.mid(program.size() + 2);
-        run.Failure = CannotRun(program, QStringLiteral("een bibliotheek die het nodig heeft ontbreekt of past niet (%1)")
-                                             .arg(loader));
-        run.Chatter = TChatter(); // the loader's words, not the Access library's
-        return run;
-    }
-    for (const char *sign : {"failed to allocate", "Cannot allocate memory", "out of memory", "onvoldoende geheugen",
-                             "rss limit", "allocation-size-too-big", "allocator is out of memory"})
-        outOfMemory = outOfMemory || run.Chatter.Mentions(sign);
-    if (tooLarge)
-        run.Failure = QStringLiteral("Het leesprogramma gaf bij %1 meer dan %2 MB gegevens; het bestand is "
-                                     "waarschijnlijk beschadigd.")
-                          .arg(subject)
-                          .arg(limits.AnswerMb);
-    else if (timedOut || (crashed && code == SIGXCPU))
-        run.Failure = QStringLiteral("Het lezen van %1 duurde langer dan %2 seconden; het bestand is waarschijnlijk "
-                                     "beschadigd.")
-                          .arg(subject)
-                          .arg(timedOut ? limits.WallSeconds : limits.CpuSeconds);
-    else if (outOfMemory && (crashed || code != 0))
-        run.Failure = QStringLiteral("Het lezen van %1 vroeg meer dan %2 MB geheugen; het bestand is waarschijnlijk "
-                                     "beschadigd.")
-                          .arg(subject)
-                          .arg(limits.MemoryMb);
-    else if (crashed)
-        run.Failure = QStringLiteral("Het leesprogramma is bij %1 afgebroken (signaal %2); het bestand is "
-                                     "waarschijnlijk beschadigd.")
-                          .arg(subject)
-                          .arg(code);
-    else if (code != 0)
-        run.Failure = QStringLiteral("Het leesprogramma is bij %1 gestopt met code %2.").arg(subject).arg(code);
+    reader.Run = RunHelper(helper);
+    if (reader.Run.Stopped)
+        throw EAccessReadStopped();
+    if (!reader.Run.Failure.isEmpty())
+        reader.Failure = Sentence(reader.Run.Failure);
+    else if (reader.Run.ExitCode != 0)
+        reader.Failure =
+            QStringLiteral("Het leesprogramma is bij %1 gestopt met code %2.").arg(request.Subject).arg(reader.Run.ExitCode);
     QString error;
-    if (run.Failure.isEmpty() && !ParseAccessAnswer(run.Answer, !table.isEmpty(), run.Parsed, error))
-        run.Failure = QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over %1: %2.").arg(subject, error);
-    return run;
+    if (reader.Failure.isEmpty() && !ParseAccessAnswer(reader.Run.Answer, !table.isEmpty(), reader.Parsed, error))
+        reader.Failure =
+            QStringLiteral("Het leesprogramma gaf een onbruikbaar antwoord over %1: %2.").arg(request.Subject, error);
+    return reader;
 }
 
-[[noreturn]] void FailOpen(const QString &reason, const TChatter &chatter)
+[[noreturn]] void FailOpen(const QString &reason, const THelperChatter &chatter)
 {
-    throw EKorvalenError(Sentences({CannotOpen, reason, chatter.Summary()}));
+    throw EKorvalenError(Sentences({CannotOpen, reason, LibrarySaid(chatter)}));
 }
 
 } // namespace
@@ -337,14 +134,14 @@ TAccessDatabase::TAccessDatabase(const QString &path, IAccessReadWatcher *watche
 {
     const QString file = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile())
-        FailOpen(QStringLiteral("Het bestand '%1' bestaat niet.").arg(QDir::toNativeSeparators(path)), TChatter());
+        FailOpen(QStringLiteral("Het bestand '%1' bestaat niet.").arg(QDir::toNativeSeparators(path)), THelperChatter());
 
     TReaderRun run = RunReader(path, QString(), Request(QStringLiteral("'%1'").arg(file)), FWatcher);
     if (!run.Failure.isEmpty())
-        FailOpen(run.Failure, run.Chatter);
+        FailOpen(run.Failure, run.Run.Chatter);
     const TAccessAnswer &answer = run.Parsed;
     if (answer.Failure != 0)
-        FailOpen(answer.FailureText.isEmpty() ? QString() : Sentence(answer.FailureText), run.Chatter);
+        FailOpen(answer.FailureText.isEmpty() ? QString() : Sentence(answer.FailureText), run.Run.Chatter);
     FTables = answer.Tables;
 }
 
@@ -383,7 +180,7 @@ TAccessTable TAccessDatabase::ReadTable(const QString &name) const
 
     TReaderRun run = RunReader(FPath, spelled, Request(QStringLiteral("de tabel '%1' van '%2'").arg(spelled, file)), FWatcher);
     if (!run.Failure.isEmpty())
-        FailOpen(run.Failure, run.Chatter);
+        FailOpen(run.Failure, run.Run.Chatter);
     TAccessAnswer &answer = run.Parsed;
     switch (answer.Failure) {
     case 0:
@@ -391,15 +188,15 @@ TAccessTable TAccessDatabase::ReadTable(const QString &name) const
     case AccessExchange::fkNoSuchTable:
         throw EKorvalenError(missing);
     case AccessExchange::fkCannotOpen:
-        FailOpen(Sentence(answer.FailureText), run.Chatter);
+        FailOpen(Sentence(answer.FailureText), run.Run.Chatter);
     default:
         throw EKorvalenError(
-            Sentences({unreadable, Sentence(answer.FailureText), run.Chatter.Summary()}));
+            Sentences({unreadable, Sentence(answer.FailureText), LibrarySaid(run.Run.Chatter)}));
     }
     if (answer.Table.Name != spelled)
         FailOpen(QStringLiteral("Het leesprogramma las de tabel '%1' waar om '%2' was gevraagd.")
                      .arg(answer.Table.Name, spelled),
-                 run.Chatter);
+                 run.Run.Chatter);
     // libmdb ends a table at the first row it cannot find: a zeroed page or a cut file leaves a
     // table short without a word. The definition states how many rows there are.
     const quint64 rows = answer.Table.Rows.size();
@@ -409,6 +206,6 @@ TAccessTable TAccessDatabase::ReadTable(const QString &name) const
                                                        "bestand is beschadigd.")
                                             .arg(rows)
                                             .arg(answer.StatedRows),
-                                        run.Chatter.Summary()}));
+                                        LibrarySaid(run.Run.Chatter)}));
     return std::move(answer.Table);
 }

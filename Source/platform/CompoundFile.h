@@ -1,9 +1,8 @@
 #pragma once
 // A first look at an OLE2 compound file (an .xls workbook, a password-protected workbook) before a
-// library reads it. freexl and libgsf trust the header of a damaged file further than is safe:
-// on such a file freexl reads outside its own buffers, and both leave memory behind. The checks
-// here cost little (the header and one directory sector) and refuse what no compound file that
-// a spreadsheet program wrote looks like.
+// library reads it. libgsf trusts the header of a damaged file further than is safe and leaves
+// memory behind on such a file. The checks here cost little (the header and one directory
+// sector) and refuse what no compound file that a spreadsheet program wrote looks like.
 
 #include <QByteArray>
 #include <QString>

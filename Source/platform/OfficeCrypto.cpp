@@ -4,6 +4,8 @@
 #include "KorvalenError.h"
 
 // glib/libgsf before Qt headers that might define Qt's keyword macros.
+#include "GsfSupport.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -359,49 +361,7 @@ bool SameBytes(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-// ---- libgsf wrappers -----------------------------------------------------------------------
-
-struct TGObjectDeleter
-{
-    void operator()(gpointer p) const
-    {
-        if (p)
-            g_object_unref(p);
-    }
-};
-template <class T> using TGPtr = std::unique_ptr<T, TGObjectDeleter>;
-
-// libgsf reports what it finds wrong in a damaged compound file on stderr; while we read a file
-// the user chose, our own error says it better, so its messages are dropped on that thread.
-thread_local int tQuietGsf = 0;
-GLogFunc gPreviousLogHandler = nullptr;
-
-void QuietLogHandler(const gchar *domain, GLogLevelFlags level, const gchar *message,
-                     gpointer data)
-{
-    if (tQuietGsf > 0 && !(level & G_LOG_LEVEL_ERROR))
-        return;
-    (gPreviousLogHandler ? gPreviousLogHandler : g_log_default_handler)(domain, level, message,
-                                                                         data);
-}
-
-struct TQuietGsf
-{
-    TQuietGsf() { ++tQuietGsf; }
-    ~TQuietGsf() { --tQuietGsf; }
-    TQuietGsf(const TQuietGsf &) = delete;
-    TQuietGsf &operator=(const TQuietGsf &) = delete;
-};
-
-void InitGsf()
-{
-    static const bool done = [] {
-        gsf_init();
-        gPreviousLogHandler = g_log_set_default_handler(QuietLogHandler, nullptr);
-        return true;
-    }();
-    (void)done;
-}
+// ---- libgsf output ----------------------------------------------------------------------
 
 // A libgsf output that writes straight into a QByteArray reserved for the whole file, so the
 // encrypted file exists once in memory instead of once in libgsf and again in the result.
@@ -463,22 +423,6 @@ TGPtr<GsfOutput> NewByteArrayOutput(QByteArray &target)
         g_object_new(t_korvalen_gsf_byte_array_output_get_type(), nullptr));
     out->Target = &target;
     return TGPtr<GsfOutput>(&out->Parent);
-}
-
-// The stream of that name (names in a compound file compare without case), or null.
-TGPtr<GsfInput> FindStream(GsfInfile *dir, const char *name)
-{
-    const int n = gsf_infile_num_children(dir);
-    for (int i = 0; i < n; ++i) {
-        const char *childName = gsf_infile_name_by_index(dir, i);
-        if (!childName || g_ascii_strcasecmp(childName, name) != 0)
-            continue;
-        TGPtr<GsfInput> child(gsf_infile_child_by_index(dir, i));
-        if (child && gsf_infile_num_children(GSF_INFILE(child.get())) < 0)
-            return child; // a stream, not a storage
-        return nullptr;
-    }
-    return nullptr;
 }
 
 bool HasOleSignature(const QByteArray &file)

@@ -61,10 +61,8 @@ const char *__lsan_default_suppressions()
            "leak:g_type_register_fundamental\n"
            "leak:g_type_class_ref\n"
            "leak:g_type_add_interface_static\n"
-           // The .xls readers lose memory of their own on files they refuse (freexl about 19 KB
-           // per damaged workbook, libgsf a few hundred bytes per container); nothing we can
-           // call frees it.
-           "leak:libfreexl.so\n"
+           // libgsf loses memory of its own on compound files it refuses (a few hundred bytes
+           // per container); nothing we can call frees it.
            "leak:libgsf-1.so\n"
            // libmdb, likewise, on the Access databases it gives up on.
            "leak:libmdb.so\n" KORVALEN_GIS_SUPPRESSIONS;

@@ -1,5 +1,6 @@
 #include "WorkbookFile.h"
 
+#include "BiffLook.h"
 #include "CompoundFile.h"
 #include "DelimitedText.h"
 #include "KorvalenError.h"
@@ -51,16 +52,19 @@ TWorkbook LoadSpreadsheet(const QString &path, const QString &password)
         CannotRead(path, QStringLiteral("het bestand bestaat niet"));
     if (!file.open(QIODevice::ReadOnly))
         CannotRead(path, file.errorString());
-    const QByteArray magic = file.read(8);
+    const QByteArray magic = file.read(24);
     if (magic.startsWith("PK")) {
         file.close();
         return TXlsxReader::ReadFile(path);
     }
-    if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
-        const QByteArray bytes = magic + file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            CannotRead(path, file.errorString());
-        file.close();
+    const bool compound = magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    if (!compound && !IsBareBiff(magic))
+        CannotRead(path, QStringLiteral("het is geen werkmap"));
+    const QByteArray bytes = magic + file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        CannotRead(path, file.errorString());
+    file.close();
+    if (compound) {
         const QString defect = CompoundFileDefect(bytes);
         if (!defect.isEmpty())
             CannotRead(path, defect);
@@ -69,9 +73,8 @@ TWorkbook LoadSpreadsheet(const QString &path, const QString &password)
                 CannotRead(path, QStringLiteral("de werkmap is met een wachtwoord beveiligd"));
             return TXlsxReader::ReadBuffer(DecryptPackage(bytes, password, path), path);
         }
-        return TXlsReader::ReadFile(path);
     }
-    CannotRead(path, QStringLiteral("het is geen werkmap"));
+    return TXlsReader::ReadBytes(bytes, path);
 }
 
 } // namespace

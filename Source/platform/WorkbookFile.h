@@ -6,7 +6,8 @@
 //                     Windows-1252 unless a byte-order mark names another encoding.
 // When loading, any extension that starts with ".xls" or ".xlt" is accepted and the contents
 // decide: a zip package is read as xlsx whatever the extension says, an OLE2 file as xls or, when
-// it holds an encrypted package, as a password-protected xlsx workbook.
+// it holds an encrypted package, as a password-protected xlsx workbook, and a bare BIFF stream
+// (Excel 2.x to 4.0) as xls.
 //
 // With a password, xlsx workbooks are saved encrypted (OfficeCrypto) and encrypted ones are
 // opened with it; an unencrypted workbook opens whatever password is given. Failures throw

@@ -1,125 +1,171 @@
 #include "XlsReader.h"
 
+#include "BiffLook.h"
 #include "CompoundFile.h"
 #include "KorvalenError.h"
+#include "XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
-#include <freexl.h>
-
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
-QString FreexlErrorText(int code)
+const QString ConverterName = QStringLiteral("ssconvert");
+const QLatin1String Input("werkmap.xls");
+const QLatin1String Output("werkmap.xlsx");
+
+QString &ConverterOverride()
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("het bestand bestaat niet");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("onvoldoende geheugen");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return QStringLiteral("het is geen xls-werkmap");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("het bestand bevat geen werkmap");
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER: return QStringLiteral("de tekens van de werkmap kunnen niet worden omgezet");
-    case FREEXL_CRAFTED_FILE: return QStringLiteral("het bestand is ernstig beschadigd");
-    default: return QStringLiteral("het bestand is beschadigd of wordt niet ondersteund (freexl-fout %1)").arg(code);
-    }
+    static QString path;
+    return path;
 }
 
-QString CannotRead(const QString &path, const QString &reason)
+[[noreturn]] void CannotRead(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Bestand '%1' kan niet worden gelezen: %2").arg(QDir::toNativeSeparators(path), reason);
+    throw EKorvalenError(
+        QStringLiteral("Bestand '%1' kan niet worden gelezen: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-class THandle
+// The converter's surroundings: everything it would keep (settings, caches, fonts' caches) lands
+// in the temporary folder, settings stay in memory, and there is no display or session bus to
+// reach. Numbers and texts in the xlsx it writes do not depend on the locale.
+QProcessEnvironment ConverterEnvironment(const QString &folder)
 {
-public:
-    ~THandle()
-    {
-        if (Handle)
-            freexl_close(Handle);
-    }
-    const void *Handle = nullptr;
-};
+    QProcessEnvironment env;
+    const QString home = folder + QStringLiteral("/home");
+    env.insert(QStringLiteral("PATH"), QProcessEnvironment::systemEnvironment().value(
+                                           QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("TMPDIR"), folder);
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+THelperLimits LimitsFor(qint64 fileBytes)
+{
+    const TXlsConverterLimits &limits = TXlsReader::ConverterLimits();
+    const int megabytes = int(std::min<qint64>(fileBytes >> 20, 4096)) + 1;
+    THelperLimits result;
+    result.MemoryMb = limits.MemoryMb;
+    result.CpuSeconds = limits.CpuSeconds + limits.CpuSecondsPerMb * megabytes;
+    result.WallSeconds = limits.WallSeconds + limits.WallSecondsPerMb * megabytes;
+    result.AnswerMb = 1; // it answers with a file; on its standard output it has nothing to say
+    result.FileMb = limits.FileMb;
+    return result;
+}
 
 } // namespace
+
+QString TXlsReader::ConverterProgram()
+{
+    if (!ConverterOverride().isEmpty())
+        return ConverterOverride();
+    const QString onPath = QStandardPaths::findExecutable(ConverterName);
+    if (!onPath.isEmpty())
+        return onPath;
+    // A program started from a desktop may have a short search path.
+    return QStandardPaths::findExecutable(ConverterName, {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin")});
+}
+
+void TXlsReader::SetConverterProgram(const QString &path) { ConverterOverride() = path; }
+
+TXlsConverterLimits &TXlsReader::ConverterLimits()
+{
+    static TXlsConverterLimits limits;
+    return limits;
+}
 
 TWorkbook TXlsReader::ReadFile(const QString &path)
 {
     QFile file(path);
     if (!file.exists())
-        throw EKorvalenError(CannotRead(path, FreexlErrorText(FREEXL_FILE_NOT_FOUND)));
-    // freexl reads outside its buffers on some damaged files: those never reach it.
+        CannotRead(path, QStringLiteral("het bestand bestaat niet"));
     if (!file.open(QIODevice::ReadOnly))
-        throw EKorvalenError(CannotRead(path, file.errorString()));
-    const QString defect = CompoundFileDefect(file.readAll());
-    if (!defect.isEmpty())
-        throw EKorvalenError(CannotRead(path, defect));
-    file.close();
-    THandle xls;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &xls.Handle);
-    if (rc != FREEXL_OK)
-        throw EKorvalenError(CannotRead(path, FreexlErrorText(rc)));
+        CannotRead(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        CannotRead(path, file.errorString());
+    return ReadBytes(bytes, path);
+}
 
-    unsigned int info = 0;
-    if (freexl_get_info(xls.Handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw EKorvalenError(CannotRead(path, QStringLiteral("de werkmap is met een wachtwoord beveiligd")));
-    unsigned int sheetCount = 0;
-    rc = freexl_get_info(xls.Handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (rc != FREEXL_OK)
-        throw EKorvalenError(CannotRead(path, FreexlErrorText(rc)));
-    if (sheetCount == 0)
-        throw EKorvalenError(CannotRead(path, QStringLiteral("de werkmap bevat geen werkbladen")));
-
-    TWorkbook workbook;
-    for (unsigned int s = 0; s < sheetCount; ++s) {
-        const char *name = nullptr;
-        rc = freexl_get_worksheet_name(xls.Handle, (unsigned short)s, &name);
-        if (rc != FREEXL_OK)
-            throw EKorvalenError(CannotRead(path, FreexlErrorText(rc)));
-        TSheet &sheet = workbook.AddSheet(QString::fromUtf8(name ? name : ""));
-        rc = freexl_select_active_worksheet(xls.Handle, (unsigned short)s);
-        if (rc != FREEXL_OK)
-            throw EKorvalenError(CannotRead(path, FreexlErrorText(rc)));
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        rc = freexl_worksheet_dimensions(xls.Handle, &rows, &cols);
-        if (rc != FREEXL_OK)
-            throw EKorvalenError(CannotRead(path, FreexlErrorText(rc)));
-
-        std::vector<TPackedCell> row;
-        for (unsigned int r = 0; r < rows; ++r) {
-            row.assign(cols, TPackedCell::Empty());
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue value;
-                rc = freexl_get_cell_value(xls.Handle, r, c, &value);
-                if (rc != FREEXL_OK)
-                    throw EKorvalenError(CannotRead(path, FreexlErrorText(rc)));
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    row[c] = TPackedCell::Number(value.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    // A spreadsheet holds no NaN or infinity; a file that does shows the error
-                    // value a spreadsheet shows for a number it cannot hold.
-                    row[c] = std::isfinite(value.value.double_value) ? TPackedCell::Number(value.value.double_value)
-                                                                     : sheet.PackText(QStringLiteral("#NUM!"));
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    row[c] = sheet.PackText(QString::fromUtf8(value.value.text_value ? value.value.text_value : ""));
-                    break;
-                default:
-                    break;
-                }
-            }
-            sheet.SetRowCells(int(r + 1), std::move(row));
-            row = std::vector<TPackedCell>();
-        }
+TBiffLook TXlsReader::FirstLook(const QByteArray &file, const QString &path)
+{
+    if (!IsBareBiff(file)) {
+        // libgsf, which takes the first look, trusts the header of a damaged file further than is
+        // safe: such a file never reaches it.
+        const QString defect = CompoundFileDefect(file);
+        if (!defect.isEmpty())
+            CannotRead(path, defect);
     }
-    return workbook;
+    const TBiffLook look = LookAtBiff(file);
+    if (!look.Workbook)
+        CannotRead(path, QStringLiteral("het bestand bevat geen werkmap"));
+    return look;
+}
+
+TWorkbook TXlsReader::ReadBytes(const QByteArray &file, const QString &path)
+{
+    const TBiffLook look = FirstLook(file, path);
+
+    const QString program = ConverterProgram();
+    if (program.isEmpty())
+        CannotRead(path, QStringLiteral("het programma %1 (uit het pakket gnumeric), dat .xls-werkmappen leest, is "
+                                        "niet geïnstalleerd")
+                             .arg(ConverterName));
+
+    // The converter works on a copy in a folder of its own that only this user can enter, never
+    // beside the user's file; the folder goes with everything in it.
+    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("korvalen-xls-XXXXXX")));
+    if (!work.isValid())
+        CannotRead(path, QStringLiteral("er kan geen tijdelijke map worden gemaakt (%1)").arg(work.errorString()));
+    const QString input = work.filePath(Input);
+    {
+        QFile copy(input);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(file) != file.size() || !copy.flush())
+            CannotRead(path, QStringLiteral("de tijdelijke kopie kan niet worden geschreven (%1)").arg(copy.errorString()));
+    }
+    for (const char *sub : {"home/.config", "home/.cache", "home/.local/share", "home/.local/state", "home/run"}) {
+        if (!QDir(work.path()).mkpath(QString::fromLatin1(sub)))
+            CannotRead(path, QStringLiteral("er kan geen tijdelijke map worden gemaakt"));
+    }
+    QFile::setPermissions(work.filePath(QStringLiteral("home/run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                          | QFileDevice::ExeOwner);
+
+    THelperRequest request;
+    request.Program = program;
+    // The importer named: without it, a file that is no workbook would be read as text.
+    request.Arguments = QStringList{QStringLiteral("--import-type=Gnumeric_Excel:excel"),
+                                    QStringLiteral("--export-type=Gnumeric_Excel:xlsx2"), Input, Output};
+    request.Subject = QStringLiteral("de werkmap");
+    request.Limits = LimitsFor(file.size());
+    request.LimitInChild = true;
+    request.OwnEnvironment = true;
+    request.Environment = ConverterEnvironment(work.path());
+    request.WorkingDirectory = work.path();
+    const THelperRun run = RunHelper(request);
+    if (!run.Failure.isEmpty())
+        CannotRead(path, run.Failure);
+    const QString output = work.filePath(Output);
+    if (run.ExitCode != 0 || !QFileInfo(output).isFile()) {
+        // The converter opens what Excel encrypted with its built-in password; any other
+        // password it cannot know.
+        if (look.Encrypted)
+            CannotRead(path, QStringLiteral("de werkmap is met een wachtwoord beveiligd"));
+        CannotRead(path, QStringLiteral("de werkmap is beschadigd of heeft een vorm die niet kan worden gelezen"));
+    }
+    return TXlsxReader::ReadFile(output, path);
 }

@@ -2,9 +2,11 @@
 
 #include "KorvalenError.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTime>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -520,6 +522,48 @@ int ParsePositiveInt(const char *p, const char *end)
     return result.ec == std::errc() ? value : -1;
 }
 
+// Days from 30 December 1899 (the day numbers the workbook keeps) to 1 January 1904, where the
+// 1904 date system counts from.
+constexpr double Days1904 = 1462;
+
+// The value of a cell typed as an ISO 8601 date ("2021-01-01", "2021-01-01T13:30:00.5",
+// "13:30:00") as a day number from 30 December 1899, and whether it names a calendar day. A time
+// zone is left aside: a spreadsheet's dates have none.
+bool IsoDateSerial(const QString &value, double &serial, bool &hasDate)
+{
+    const QString text = value.trimmed();
+    const int t = text.indexOf(QLatin1Char('T'));
+    QString datePart = t >= 0 ? text.left(t) : text;
+    QString timePart = t >= 0 ? text.mid(t + 1) : QString();
+    if (t < 0 && text.contains(QLatin1Char(':'))) {
+        timePart = text;
+        datePart.clear();
+    }
+    hasDate = !datePart.isEmpty();
+    double days = 0;
+    if (hasDate) {
+        const QDate date = QDate::fromString(datePart, Qt::ISODate);
+        if (!date.isValid())
+            return false;
+        days = double(QDate(1899, 12, 30).daysTo(date));
+    }
+    if (!timePart.isEmpty()) {
+        if (timePart.endsWith(QLatin1Char('Z')))
+            timePart.chop(1);
+        const int zone = std::max(timePart.lastIndexOf(QLatin1Char('+')), timePart.lastIndexOf(QLatin1Char('-')));
+        if (zone > 0)
+            timePart = timePart.left(zone);
+        const QTime time = QTime::fromString(timePart, Qt::ISODateWithMs);
+        if (!time.isValid())
+            return false;
+        days += time.msecsSinceStartOfDay() / 86400000.0;
+    } else if (!hasDate) {
+        return false;
+    }
+    serial = days;
+    return true;
+}
+
 void CheckTextLength(const std::string &text)
 {
     if (text.size() > MaxTokenBytes)
@@ -896,7 +940,10 @@ public:
                 if (!xml.isStartElement())
                     continue;
                 const auto attributes = xml.attributes();
-                if (xml.name() == QLatin1String("workbookView")) {
+                if (xml.name() == QLatin1String("workbookPr")) {
+                    const auto system = attributes.value(QLatin1String("date1904")).trimmed();
+                    FDate1904 = system == QLatin1String("1") || system.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                } else if (xml.name() == QLatin1String("workbookView")) {
                     activeTab = attributes.value(QLatin1String("activeTab")).toInt();
                 } else if (xml.name() == QLatin1String("sheet")) {
                     if (entries.size() >= MaxSheets)
@@ -958,7 +1005,9 @@ private:
         }
     }
 
-    enum class TValueType { Number, Shared, Inline, Boolean, Text };
+    enum class TValueType { Number, Shared, Inline, Boolean, Date, Text };
+
+    bool IsDateStyle(int style) const { return style > 0 && size_t(style) < FStyles.size() && FStyles[size_t(style)].Date; }
 
     void ReadSheet(const QString &part, TSheet &sheet)
     {
@@ -1062,7 +1111,8 @@ private:
                     else if (vl == 1 && *vb == 'b') type = TValueType::Boolean;
                     else if (vl == 9 && std::memcmp(vb, "inlineStr", 9) == 0) type = TValueType::Inline;
                     else if (vl == 1 && *vb == 'n') type = TValueType::Number;
-                    else type = TValueType::Text; // "str" (formula text), "e" (error), "d" (ISO date)
+                    else if (vl == 1 && *vb == 'd') type = TValueType::Date;
+                    else type = TValueType::Text; // "str" (formula text), "e" (error value)
                 } else if (*n == 's') {
                     style = ParsePositiveInt(vb, ve);
                 }
@@ -1111,14 +1161,31 @@ private:
             }
 
             TPackedCell cell = TPackedCell::Empty();
+            bool isoDate = false;
             if (hasValue) {
                 switch (type) {
                 case TValueType::Number: {
                     double number;
-                    if (ParseNumber(value.data(), value.data() + value.size(), number))
+                    if (ParseNumber(value.data(), value.data() + value.size(), number)) {
+                        // The workbook keeps its days from 1899 whatever system the file counts in.
+                        if (FDate1904 && IsDateStyle(style))
+                            number += Days1904;
                         cell = TPackedCell::Number(number);
-                    else if (!value.empty())
+                    } else if (!value.empty()) {
                         cell = sheet.PackText(XmlTextToString(value));
+                    }
+                    break;
+                }
+                case TValueType::Date: {
+                    const QString text = XmlTextToString(value);
+                    double serial = 0;
+                    bool day = false;
+                    if (IsoDateSerial(text, serial, day)) {
+                        cell = TPackedCell::Number(serial);
+                        isoDate = day;
+                    } else {
+                        cell = sheet.PackText(text);
+                    }
                     break;
                 }
                 case TValueType::Shared: {
@@ -1147,7 +1214,12 @@ private:
             }
             if (!cell.IsEmpty())
                 row.Add(column, cell);
-            if (style > 0 && size_t(style) < FStyles.size()) {
+            if (isoDate && !IsDateStyle(style)) {
+                // A calendar day without a date format of its own: it still means a day.
+                TCellFormat format = style > 0 && size_t(style) < FStyles.size() ? FStyles[size_t(style)] : TCellFormat();
+                format.Date = true;
+                sheet.SetFormatId(rowNumber, column, sheet.AddFormat(format));
+            } else if (style > 0 && size_t(style) < FStyles.size()) {
                 int &id = formatIds[size_t(style)];
                 if (id < 0)
                     id = sheet.AddFormat(FStyles[size_t(style)]);
@@ -1217,6 +1289,7 @@ private:
     const TPackage &FPackage;
     std::vector<QString> FShared;
     std::vector<TCellFormat> FStyles;
+    bool FDate1904 = false;   // the file counts its days from 1 January 1904 (workbookPr date1904)
 };
 
 QString ZipErrorText(zip_error_t *error)
@@ -1247,10 +1320,11 @@ TWorkbook ReadArchive(zip_t *archive, const QString &name)
 
 void TXlsxReader::SetScanBufferSize(size_t bytes) { GScanBufferSize = bytes; }
 
-TWorkbook TXlsxReader::ReadFile(const QString &path)
+TWorkbook TXlsxReader::ReadFile(const QString &path, const QString &sourceName)
 {
+    const QString name = sourceName.isEmpty() ? path : sourceName;
     if (!QFile::exists(path))
-        throw EKorvalenError(CannotRead(path, QStringLiteral("het bestand bestaat niet")));
+        throw EKorvalenError(CannotRead(name, QStringLiteral("het bestand bestaat niet")));
     int errorCode = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
     if (!archive) {
@@ -1259,9 +1333,9 @@ TWorkbook TXlsxReader::ReadFile(const QString &path)
         const QString reason = errorCode == ZIP_ER_NOZIP ? QStringLiteral("het is geen xlsx-werkmap")
                                                          : ZipErrorText(&error);
         zip_error_fini(&error);
-        throw EKorvalenError(CannotRead(path, reason));
+        throw EKorvalenError(CannotRead(name, reason));
     }
-    return ReadArchive(archive, path);
+    return ReadArchive(archive, name);
 }
 
 TWorkbook TXlsxReader::ReadBuffer(const QByteArray &package, const QString &sourceName)

@@ -2,7 +2,10 @@
 // Reads an xlsx package into a TWorkbook: every sheet in workbook order with its name, cell
 // values (shared and inline strings, numbers, Booleans, the cached results of formulas, error
 // values as their text), the cell formats TWorkbook knows (solid fills and font colours given as
-// RGB, bold, horizontal alignment), column widths and the active sheet.
+// RGB, bold, horizontal alignment, a date), column widths and the active sheet. Dates are kept as
+// days from 30 December 1899 whatever the file counts from: a workbook in the 1904 date system
+// has its dates moved on by the 1,462 days between the two, and a cell typed as an ISO 8601 date
+// (t="d") becomes such a day number with a date format.
 //
 // Sheet XML is parsed by a small streaming scanner made for it rather than by a general XML
 // parser: a project table of millions of cells must load in a few seconds with little memory
@@ -18,7 +21,8 @@
 class TXlsxReader
 {
 public:
-    static TWorkbook ReadFile(const QString &path);
+    // sourceName names the file in messages when it is not path (a converted copy); may be empty.
+    static TWorkbook ReadFile(const QString &path, const QString &sourceName = QString());
     // From the package bytes (e.g. after decryption); sourceName only names it in messages.
     static TWorkbook ReadBuffer(const QByteArray &package, const QString &sourceName = QString());
 

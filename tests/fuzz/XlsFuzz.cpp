@@ -1,4 +1,6 @@
-// The .xls reader: the compound-file check and freexl behind it.
+// The .xls reader's own work in this process: the compound-file check and the first look at the
+// workbook's records through libgsf. The conversion itself runs in a process of its own
+// (ssconvert, under limits) and its result goes through the xlsx reader, which fuzz_xlsx covers.
 #include "FuzzSupport.h"
 
 #include "KorvalenError.h"
@@ -8,12 +10,8 @@ KORVALEN_FUZZ_START(NoWidgets)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = FuzzSupport::InputFile(data, size, QStringLiteral("werkmap.xls"));
     try {
-        const TWorkbook workbook = TXlsReader::ReadFile(path);
-        for (int s = 1; s <= workbook.SheetCount(); ++s)
-            for (int r = 1; r <= workbook.Sheet(s).RowCount() && r <= 64; ++r)
-                (void)workbook.Sheet(s).CellText(r, 1);
+        (void)TXlsReader::FirstLook(FuzzSupport::Bytes(data, size), QStringLiteral("werkmap.xls"));
     } catch (const EKorvalenError &) {
     }
     return 0;

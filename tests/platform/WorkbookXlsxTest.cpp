@@ -628,6 +628,78 @@ TEST(WorkbookXlsx, ANumberIsADateOnlyWhenItsFormatShowsOne)
     EXPECT_FALSE(own.Format(1, 1).Date);
 }
 
+// A workbook may count its days from 1 January 1904 (Mac Excel's default for years): its day
+// numbers read as the days they mean, kept as the days from 1899 that every other workbook
+// counts, so that a saved workbook means the same days. A cell typed as an ISO 8601 date is a
+// date whatever the system; elapsed times and numbers without a date format are no days.
+TEST(WorkbookXlsx, DatesReadAsTheDaysTheyMeanInEitherDateSystem)
+{
+    const char *styles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+  <numFmts count="1"><numFmt numFmtId="164" formatCode="[h]:mm"/></numFmts>
+  <fonts count="1"><font/></fonts><fills count="1"><fill/></fills>
+  <cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>
+</styleSheet>)";
+    const char *sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+  <row r="1"><c r="A1" s="1"><v>42735</v></c><c r="B1"><v>42735</v></c><c r="C1" s="2"><v>1.5</v></c>
+    <c r="D1" t="d"><v>2021-01-01</v></c><c r="E1" t="d" s="1"><v>2021-01-01T12:00:00Z</v></c>
+    <c r="F1" t="d"><v>13:30:00</v></c><c r="G1" t="d"><v>31-12-2021</v></c></row>
+</sheetData></worksheet>)";
+    const struct
+    {
+        const char *Name;
+        const char *Properties; // the workbook's workbookPr element
+        double FirstDay;        // A1 as read
+    } cases[] = {
+        {"1900, not said", "", 42735},
+        {"1900, said", R"(<workbookPr date1904="0"/>)", 42735},
+        {"1904 as 1", R"(<workbookPr date1904="1"/>)", 44197},
+        {"1904 as true", R"(<workbookPr defaultThemeVersion="124226" date1904="true"/>)", 44197},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string workbookXml = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+          xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)")
+                                        + c.Properties + R"(<sheets><sheet name="Datums" sheetId="1" r:id="rId7"/></sheets></workbook>)";
+        const QString path = dir.filePath(QStringLiteral("datums.xlsx"));
+        ASSERT_TRUE(WriteZip(path, {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
+                        {"xl/workbook.xml", workbookXml}, {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                        {"xl/styles.xml", styles}, {"xl/worksheets/first.xml", sheet}}));
+        const QString saved = dir.filePath(QStringLiteral("opgeslagen.xlsx"));
+        TXlsxWriter::WriteFile(TXlsxReader::ReadFile(path), saved);
+        // Read back, the saved workbook means the same days: it counts from 1899, as its day
+        // numbers do (were it to say 1904, they would move four years on).
+        for (const QString &file : {path, saved}) {
+            const TSheet s = TXlsxReader::ReadFile(file).Sheet(1);
+            const struct
+            {
+                int Col;
+                TCellKind Kind;
+                double Number;
+                bool Date;
+            } cells[] = {
+                {1, TCellKind::Number, c.FirstDay, true},
+                {2, TCellKind::Number, 42735, false},
+                {3, TCellKind::Number, 1.5, false},
+                {4, TCellKind::Number, 44197, true},
+                {5, TCellKind::Number, 44197.5, true},
+                {6, TCellKind::Number, 0.5625, false},
+                {7, TCellKind::Text, 0, false},
+            };
+            for (const auto &cell : cells) {
+                SCOPED_TRACE(testing::Message() << file.toStdString() << " column " << cell.Col);
+                EXPECT_EQ(int(s.Kind(1, cell.Col)), int(cell.Kind));
+                EXPECT_DOUBLE_EQ(s.Number(1, cell.Col), cell.Number);
+                EXPECT_EQ(s.Format(1, cell.Col).Date, cell.Date);
+            }
+            EXPECT_EQ(s.CellText(1, 7), QStringLiteral("31-12-2021"));
+        }
+    }
+}
+
 // The reader scans large parts in pieces. With tiny pieces every tag, text run, comment and
 // CDATA section of the hand-made package falls across a boundary at some offset; the result
 // must not change.
