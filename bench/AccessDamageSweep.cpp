@@ -3,7 +3,13 @@
 // the damage lay where no table is read) or taken short without a word (a table that differs and
 // no message). Taken short must stay at 0.
 //
-//   build/bench/access_damage_sweep <database.mdb> [--every N] [--jobs N] [--reader PATH] [--messages]
+//   build/bench/access_damage_sweep <database.mdb> [--every N] [--jobs N] [--all-tables] [--reader PATH]
+//                                   [--messages]
+//
+// Each copy is read as the program reads a mapping database (its list of tables, then Element,
+// KarteringVegetatietype, VegetatieType and DornType) and Project, whose description is a long
+// text; --all-tables reads every user table (some five times as long: each request starts the
+// reader anew).
 //
 // The kinds of damage, at every N-th page (1: every page): the file cut at the page's start and
 // half-way into it; the page zeroed; the page overwritten with the next page; a data page
@@ -44,6 +50,13 @@ struct TRead
     std::map<QString, QByteArray> Digests;
 };
 
+// The tables read of each copy; empty: all.
+QStringList &Chosen()
+{
+    static QStringList tables;
+    return tables;
+}
+
 TRead ReadAll(const QString &path)
 {
     TRead read;
@@ -51,6 +64,8 @@ TRead ReadAll(const QString &path)
         const TAccessDatabase database(path);
         read.Tables = database.TableNames();
         for (const QString &name : read.Tables) {
+            if (!Chosen().isEmpty() && !Chosen().contains(name, Qt::CaseInsensitive))
+                continue;
             const TAccessTable table = database.ReadTable(name);
             QByteArray bytes;
             QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -94,7 +109,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString path, reader;
     int every = 8, jobs = 3;
-    bool messages = false;
+    bool messages = false, allTables = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--every") && i + 1 < args.size())
@@ -105,6 +120,8 @@ int main(int argc, char **argv)
             reader = args[++i];
         else if (args[i] == QLatin1String("--messages"))
             messages = true;
+        else if (args[i] == QLatin1String("--all-tables"))
+            allTables = true;
         else
             path = args[i];
     }
@@ -118,6 +135,10 @@ int main(int argc, char **argv)
     TAccessDatabase::ReaderLimits().CpuSeconds = 5;
     TAccessDatabase::ReaderLimits().WallSeconds = 10;
     TAccessDatabase::ReaderLimits().MemoryMb = 256;
+
+    if (!allTables)
+        Chosen() = QStringList{QStringLiteral("Element"), QStringLiteral("KarteringVegetatietype"),
+                               QStringLiteral("VegetatieType"), QStringLiteral("DornType"), QStringLiteral("Project")};
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -240,8 +261,9 @@ int main(int argc, char **argv)
     std::vector<std::array<int, 3>> counts(kindCount, {0, 0, 0});
     for (size_t i = 0; i < copies.size(); ++i)
         ++counts[copies[i].Kind][int(results[i].Outcome)];
-    std::printf("%s: %d pages of %d bytes, %d user tables, every %d-th page, %zu copies\n\n",
-                qPrintable(QFileInfo(path).fileName()), pages, page, int(original.Tables.size()), every, copies.size());
+    std::printf("%s: %d pages of %d bytes, %d of %d user tables read, every %d-th page, %zu copies\n\n",
+                qPrintable(QFileInfo(path).fileName()), pages, page, int(original.Digests.size()),
+                int(original.Tables.size()), every, copies.size());
     std::printf("| %-58s | %7s | %10s | %11s |\n", "damage", "refused", "read whole", "taken short");
     std::printf("|%s|%s|%s|%s|\n", QByteArray(60, '-').constData(), QByteArray(9, '-').constData(),
                 QByteArray(12, '-').constData(), QByteArray(13, '-').constData());

@@ -18,24 +18,35 @@ std::string NameOf(const char (&name)[N])
 
 // The value as a person reads it in the message: integers with their sign, texts quoted, what
 // libmdb cannot put in words as its bytes.
-std::string Shown(const MdbColumn *column, const unsigned char *value, const char *bound, int length)
+std::string Shown(const MdbColumn *column, const std::string &value, const char *bound, int length)
 {
-    unsigned char *bytes = const_cast<unsigned char *>(value);
+    auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(value.data()));
+    const size_t size = value.size();
     switch (column->col_type) {
-    case MDB_BYTE: return std::to_string(mdb_get_byte(bytes, 0));
-    case MDB_INT: return std::to_string(int16_t(uint16_t(mdb_get_int16(bytes, 0))));
-    case MDB_LONGINT: return std::to_string(int32_t(uint32_t(mdb_get_int32(bytes, 0))));
+    case MDB_BYTE:
+        if (size == 1)
+            return std::to_string(mdb_get_byte(bytes, 0));
+        break;
+    case MDB_INT:
+        if (size == 2)
+            return std::to_string(int16_t(uint16_t(mdb_get_int16(bytes, 0))));
+        break;
+    case MDB_LONGINT:
+        if (size == 4)
+            return std::to_string(int32_t(uint32_t(mdb_get_int32(bytes, 0))));
+        break;
     case MDB_TEXT:
     case MDB_MEMO: return "'" + std::string(bound, size_t(std::max(length, 0))) + "'";
-    default: break;
+    default:
+        if (length > 0)
+            return std::string(bound, size_t(length));
+        break;
     }
-    if (length > 0)
-        return std::string(bound, size_t(length));
     static const char Hex[] = "0123456789abcdef";
     std::string hex = "0x";
-    for (int i = 0; i < column->cur_value_len && i < 16; ++i)
-        hex += std::string{Hex[value[i] >> 4], Hex[value[i] & 15]};
-    return hex + (column->cur_value_len > 16 ? "..." : "");
+    for (size_t i = 0; i < size && i < 16; ++i)
+        hex += std::string{Hex[bytes[i] >> 4], Hex[bytes[i] & 15]};
+    return hex + (size > 16 ? "..." : "");
 }
 
 } // namespace
@@ -88,9 +99,9 @@ bool TPrimaryKey::Read(MdbTableDef *table, const std::vector<const MdbColumn *> 
     return true;
 }
 
-bool TPrimaryKey::Missing(MdbTableDef *table, size_t position) const
+bool TPrimaryKey::Missing(MdbTableDef *table, size_t keyColumn) const
 {
-    const MdbColumn *column = FColumns[position];
+    const MdbColumn *column = FColumns[keyColumn];
     if (column->col_type == MDB_BOOL)
         return false; // kept in the null mask itself, always a value
     if (column->cur_value_len != 0)
@@ -106,7 +117,7 @@ bool TPrimaryKey::Missing(MdbTableDef *table, size_t position) const
     MdbField fields[MDB_MAX_COLS];
     const int count = mdb_crack_row(table, start & OffsetMask, size, fields);
     for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
-        if (fields[i].colnum == int(FPositions[position]))
+        if (fields[i].colnum == int(FPositions[keyColumn]))
             return fields[i].is_null != 0;
     return true;
 }
@@ -124,8 +135,9 @@ std::string TPrimaryKey::Check(uint64_t number, MdbTableDef *table, const std::v
         const size_t place = FPositions[k];
         if (Missing(table, k))
             return "heeft geen primaire sleutel: de kolom '" + NameOf(column->name) + "' is leeg";
-        // A key by the bytes of its values in the row, as the index compares them: libmdb gives
-        // some types no text at all.
+        // A key by the bytes of its values in the row: a row read twice has the same bytes, and
+        // libmdb gives some types no text at all. (Access compares texts without regard to case:
+        // keys that differ in case only are taken as different, which never refuses a whole file.)
         std::string bytes;
         if (column->col_type == MDB_BOOL) {
             bytes.assign(bound[place].data(), size_t(std::max(lengths[place], 0)));
@@ -138,8 +150,7 @@ std::string TPrimaryKey::Check(uint64_t number, MdbTableDef *table, const std::v
         key += std::to_string(bytes.size()) + ':' + bytes;
         if (!shown.empty())
             shown += ", ";
-        shown += NameOf(column->name) + " "
-                 + Shown(column, reinterpret_cast<const unsigned char *>(bytes.data()), bound[place].data(), lengths[place]);
+        shown += NameOf(column->name) + " " + Shown(column, bytes, bound[place].data(), lengths[place]);
     }
     const auto seen = FSeen.emplace(std::move(key), number);
     if (seen.second)

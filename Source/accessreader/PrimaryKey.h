@@ -29,9 +29,9 @@ public:
                       const std::vector<int> &lengths);
 
 private:
-    // A key column without a value; a text of no characters is a value (Access tells it from
-    // NULL, libmdb's binding does not).
-    bool Missing(MdbTableDef *table, size_t position) const;
+    // The key's column (a place in FColumns) has no value in the row just fetched; a text of no
+    // characters is a value (the row's null mask tells it from NULL, libmdb's binding does not).
+    bool Missing(MdbTableDef *table, size_t keyColumn) const;
 
     std::vector<size_t> FPositions; // the key's columns, as places in the bound row
     std::vector<const MdbColumn *> FColumns;

@@ -391,6 +391,41 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
     }
 }
 
+// Access tells a text of no characters from a missing one (the row's null mask); libmdb gives both
+// as NULL. A primary key may be an empty text, never a missing one. The first row of
+// VegetatieType (at byte 4045 of page 753) keeps its key Code 'Aa' at bytes 12 to 16 of the row,
+// as its variable-size offsets say (byte 46: where Code starts; byte 50: the null mask).
+TEST(AccessMapElements, AnEmptyTextIsAKeyAMissingOneIsNot)
+{
+    QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    constexpr int Row = 753 * 4096 + 4045;
+    QByteArray empty = whole;
+    empty[Row + 46] = 16; // Code starts where the next text starts: no characters
+    QByteArray missing = empty;
+    missing[Row + 50] = char(0x15); // and the null mask says it has no value
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kapot.mdb"));
+    auto write = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+
+    ASSERT_TRUE(write(empty));
+    const TAccessTable types = TAccessDatabase(path).ReadTable(QStringLiteral("VegetatieType"));
+    ASSERT_EQ(types.Rows.size(), 55u);
+    EXPECT_FALSE(types.Rows[0].at(types.ColumnIndex(QStringLiteral("Code"))).isValid());
+    EXPECT_EQ(Str(types.Rows[0].at(types.ColumnIndex(QStringLiteral("Gemeenschap"))).toString()), "Open water.");
+
+    ASSERT_TRUE(write(missing));
+    const QString message = Failure([&] { TAccessDatabase(path).ReadTable(QStringLiteral("VegetatieType")); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("De tabel 'VegetatieType' van de Accessdatabase 'kapot.mdb' kan niet "
+                                                  "worden gelezen. Rij 1 heeft geen primaire sleutel: de kolom 'Code' is "
+                                                  "leeg; het bestand is beschadigd.")))
+        << Str(message);
+}
+
 // A long text keeps only a header in its row; the text lies in the row of a page of long values
 // that the header points to, and libmdb reads whatever lies there as the text. In Terhorst the
 // project's description (Project.Omschrijving) is such a text: overwritten with another page it
