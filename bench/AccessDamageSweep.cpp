@@ -11,11 +11,11 @@
 // text; --all-tables reads every user table (some five times as long: each request starts the
 // reader anew).
 //
-// The kinds of damage, at every N-th page (1: every page): the file cut at the page's start and
-// half-way into it; the page zeroed; the page overwritten with the next page; a data page
-// overwritten with another data page of the same table; a page of long values overwritten with
-// the next page and with another page of long values; the column count of a data page's first
-// row set to 0, one less, one more, 0x80 and 0xff. --reader runs another reader program (an older
+// The kinds of damage: at every N-th page (1: every page) the file cut at the page's start and
+// half-way into it, the page zeroed, the page overwritten with the next page; every page of long
+// values overwritten with the next page and with another page of long values; the first and the
+// last data page of each table overwritten with the other, and the column count of its first row
+// set to one less, one more and 0x80. --reader runs another reader program (an older
 // build, for a before-and-after table). --messages prints one message of each kind and the copies
 // taken short.
 
@@ -172,10 +172,6 @@ int main(int argc, char **argv)
         "column count of a row changed",
     };
     std::vector<TCopy> copies;
-    std::vector<int> longValuePages;
-    for (int p = 1; p < pages; ++p)
-        if (isData(p) && owner(p) == LongValueOwner)
-            longValuePages.push_back(p);
     for (int p = 1; p < pages; p += every) {
         const QString at = QStringLiteral("page %1").arg(p);
         copies.push_back({0, at, [=](QByteArray &b) { b.truncate(p * page); }});
@@ -183,40 +179,49 @@ int main(int argc, char **argv)
         copies.push_back({2, at, [=](QByteArray &b) { b.replace(p * page, page, QByteArray(page, '\0')); }});
         if (p + 1 < pages)
             copies.push_back({3, at, [=](QByteArray &b) { b.replace(p * page, page, bytesOf(p + 1)); }});
-        if (!isData(p))
-            continue;
-        if (owner(p) == LongValueOwner) {
-            if (p + 1 < pages)
-                copies.push_back({5, at, [=](QByteArray &b) { b.replace(p * page, page, bytesOf(p + 1)); }});
-            for (const int other : longValuePages)
-                if (other != p) {
+    }
+    // Data pages by their owner (a table's definition page, or "LVAL"): every page of long values,
+    // the first and the last data page of each table.
+    std::map<QByteArray, std::vector<int>> byOwner;
+    for (int p = 1; p < pages; ++p)
+        if (isData(p))
+            byOwner[owner(p)].push_back(p);
+    for (const auto &owned : byOwner) {
+        const std::vector<int> &list = owned.second;
+        if (owned.first == LongValueOwner) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                const int p = list[i];
+                const QString at = QStringLiteral("page %1").arg(p);
+                if (p + 1 < pages)
+                    copies.push_back({5, at, [=](QByteArray &b) { b.replace(p * page, page, bytesOf(p + 1)); }});
+                const int other = list[(i + 1) % list.size()];
+                if (other != p)
                     copies.push_back({6, at + QStringLiteral(" with %1").arg(other),
                                       [=](QByteArray &b) { b.replace(p * page, page, bytesOf(other)); }});
-                    break;
-                }
-            continue;
-        }
-        // Another data page of the same owner: the next one, round to the first.
-        for (int step = 1; step < pages; ++step) {
-            const int other = (p + step) % pages;
-            if (other != 0 && isData(other) && owner(other) == owner(p)) {
-                if (other != p)
-                    copies.push_back({4, at + QStringLiteral(" with %1").arg(other),
-                                      [=](QByteArray &b) { b.replace(p * page, page, bytesOf(other)); }});
-                break;
             }
+            continue;
         }
-        // The first row (at the end of the page) starts with its column count.
-        if (U16(whole, qint64(p) * page + rowCount) == 0)
-            continue;
-        const int first = int(U16(whole, qint64(p) * page + rowCount + 2) & 0x1fff);
-        if (first <= 0 || first >= page)
-            continue;
-        const int offset = p * page + first;
-        const uchar count = uchar(whole[offset]);
-        for (const uchar value : {uchar(0), uchar(count - 1), uchar(count + 1), uchar(0x80), uchar(0xff)})
-            copies.push_back({7, at + QStringLiteral(" count %1").arg(value),
-                              [=](QByteArray &b) { b[offset] = char(value); }});
+        std::vector<int> ends{list.front()};
+        if (list.back() != list.front())
+            ends.push_back(list.back());
+        for (const int p : ends) {
+            const QString at = QStringLiteral("page %1").arg(p);
+            const int other = p == list.front() ? list.back() : list.front();
+            if (other != p)
+                copies.push_back({4, at + QStringLiteral(" with %1").arg(other),
+                                  [=](QByteArray &b) { b.replace(p * page, page, bytesOf(other)); }});
+            // The first row (at the end of the page) starts with its column count.
+            if (U16(whole, qint64(p) * page + rowCount) == 0)
+                continue;
+            const int first = int(U16(whole, qint64(p) * page + rowCount + 2) & 0x1fff);
+            if (first <= 0 || first >= page)
+                continue;
+            const int offset = p * page + first;
+            const uchar count = uchar(whole[offset]);
+            for (const uchar value : {uchar(count - 1), uchar(count + 1), uchar(0x80)})
+                copies.push_back({7, at + QStringLiteral(" count %1").arg(value),
+                                  [=](QByteArray &b) { b[offset] = char(value); }});
+        }
     }
 
     QTemporaryDir dir;

@@ -230,7 +230,7 @@ void WriteTable(MdbHandle *mdb, const char *name, TPageFile &pages, TWriter &out
     TPrimaryKey key;
     std::string keyError;
     if (!key.Read(table.get(), columns, keyError))
-        return out.Failure(fkTableUnreadable, keyError);
+        return out.Failure(fkTableUnreadable, Damaged(keyError));
     TLongValueCheck longValues(pages);
 
     out.U8(tagTable);

@@ -78,7 +78,7 @@ bool TPrimaryKey::Read(MdbTableDef *table, const std::vector<const MdbColumn *> 
         return true;
     if (primary->num_keys == 0 || primary->num_keys > MDB_MAX_IDX_COLS) {
         error = "de primaire sleutel '" + NameOf(primary->name) + "' telt " + std::to_string(primary->num_keys)
-                + " kolommen; de indexdefinities zijn onleesbaar";
+                + " kolommen";
         return false;
     }
     // A key column is named by its column number plus one.
@@ -90,7 +90,7 @@ bool TPrimaryKey::Read(MdbTableDef *table, const std::vector<const MdbColumn *> 
                 position = i;
         if (position == columns.size()) {
             error = "de primaire sleutel '" + NameOf(primary->name) + "' noemt kolom " + std::to_string(number + 1)
-                    + ", die de tabel niet heeft; de indexdefinities zijn onleesbaar";
+                    + ", die de tabel niet heeft";
             return false;
         }
         FPositions.push_back(position);
