@@ -1,5 +1,9 @@
 #include "AccessReader.h"
 
+#include "LongValueCheck.h"
+#include "PageFile.h"
+#include "PrimaryKey.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -178,7 +182,22 @@ void WriteTableNames(MdbHandle *mdb, TWriter &out)
     out.Done(names.size());
 }
 
-void WriteTable(MdbHandle *mdb, const char *name, TWriter &out)
+// The bytes of a variable-size value in the current page; null when they lie outside it.
+const unsigned char *InPage(MdbHandle *mdb, const MdbColumn *column)
+{
+    const ssize_t pageSize = mdb->fmt ? std::min<ssize_t>(mdb->fmt->pg_size, MDB_PGSIZE) : 0;
+    const int start = column->cur_value_start, length = column->cur_value_len;
+    if (start < 0 || length < 0 || ssize_t(start) + length > pageSize)
+        return nullptr;
+    return mdb->pg_buf + start;
+}
+
+std::string Damaged(const std::string &what)
+{
+    return what + "; het bestand is beschadigd";
+}
+
+void WriteTable(MdbHandle *mdb, const char *name, TPageFile &pages, TWriter &out)
 {
     MdbCatalogEntry *entry = nullptr;
     for (unsigned i = 0; i < CatalogSize(mdb) && !entry; ++i) {
@@ -208,6 +227,11 @@ void WriteTable(MdbHandle *mdb, const char *name, TWriter &out)
         columns.push_back(column);
         mdb_bind_column(table.get(), int(i) + 1, buffers[i].data(), &lengths[i]);
     }
+    TPrimaryKey key;
+    std::string keyError;
+    if (!key.Read(table.get(), columns, keyError))
+        return out.Failure(fkTableUnreadable, Damaged(keyError));
+    TLongValueCheck longValues(pages);
 
     out.U8(tagTable);
     out.Text(NameOf(entry->object_name), MaxNameBytes);
@@ -228,6 +252,20 @@ void WriteTable(MdbHandle *mdb, const char *name, TWriter &out)
             if (!values.Fits(column))
                 return out.Failure(fkTableUnreadable,
                                    "een waarde van rij " + std::to_string(rows + 1) + " ligt buiten haar pagina");
+        for (const MdbColumn *column : columns) {
+            if (column->col_type != MDB_MEMO || column->cur_value_len == 0)
+                continue;
+            const std::string where = "de lange tekst in kolom '" + NameOf(column->name) + "' van rij " + std::to_string(rows + 1);
+            const unsigned char *value = InPage(mdb, column);
+            if (!value)
+                return out.Failure(fkTableUnreadable, Damaged(where + " ligt buiten haar pagina"));
+            const std::string wrong = longValues.Check(value, size_t(column->cur_value_len));
+            if (!wrong.empty())
+                return out.Failure(fkTableUnreadable, Damaged(where + " " + wrong));
+        }
+        const std::string keyDamage = key.Check(rows + 1, table.get(), buffers, lengths);
+        if (!keyDamage.empty())
+            return out.Failure(fkTableUnreadable, Damaged("rij " + std::to_string(rows + 1) + " " + keyDamage));
         out.U8(tagRow);
         for (unsigned i = 0; i < count; ++i)
             values.Write(columns[i], buffers[i].data(), lengths[i]);
@@ -268,6 +306,14 @@ void ReadAccessDatabase(const char *path, const char *table, TWriter &out)
     std::unique_ptr<MdbHandle, TCloseMdb> mdb(mdb_open(path, MDB_NOFLAGS));
     if (!mdb)
         return out.Failure(fkCannotOpen, "het bestand is geen leesbare Accessdatabase");
+    // libmdb takes the page size from the version in the header (2048 bytes for Jet 3, 4096 for
+    // later versions) and reads a file cut within a page without a word. A whole file ends on a
+    // page boundary.
+    TPageFile pages(path, mdb->fmt ? size_t(std::max<ssize_t>(mdb->fmt->pg_size, 0)) : 0,
+                    mdb->fmt ? mdb->fmt->row_count_offset : 0);
+    const std::string cut = pages.SizeDamage();
+    if (!cut.empty())
+        return out.Failure(fkCannotOpen, cut);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         return out.Failure(fkCannotOpen, "de catalogus is onleesbaar");
     const std::string damage = CatalogueDamage(mdb.get());
@@ -277,6 +323,6 @@ void ReadAccessDatabase(const char *path, const char *table, TWriter &out)
     if (!table || !*table)
         WriteTableNames(mdb.get(), out);
     else
-        WriteTable(mdb.get(), table, out);
+        WriteTable(mdb.get(), table, pages, out);
     out.Flush();
 }

@@ -12,7 +12,10 @@
 //
 // A table is whole only when the reader gave as many rows as its definition states: a damaged
 // page makes libmdb end a table early without a word, and a short table must not pass for the
-// map.
+// map. libmdb takes more on trust, which the reader checks against the file itself: a file that
+// is not a whole number of pages is refused, and a table whose row lacks its primary key or
+// repeats one (a damaged row, a page overwritten with another of its table) or whose long text
+// comes from anything but its own row of long values cannot be read.
 //
 // libmdb cannot tell an empty text from a NULL one: both come out as a NULL (invalid QVariant).
 //

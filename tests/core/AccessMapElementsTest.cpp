@@ -9,6 +9,7 @@
 #include "KorvalenError.h"
 #include "RecordingInteraction.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -212,7 +213,7 @@ TEST(AccessMapElements, FilesThatAreNoMappingDatabaseAreRefused)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Dit is geen Accessdatabase.\n");
     }
-    // The real database cut short: libmdb must refuse it, not crash.
+    // The real database cut within its first page: refused before libmdb reads on.
     const QString cut = dir.filePath(QStringLiteral("kort.mdb"));
     {
         QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
@@ -232,8 +233,8 @@ TEST(AccessMapElements, FilesThatAreNoMappingDatabaseAreRefused)
          open + QStringLiteral("Het bestand '%1' bestaat niet.").arg(dir.filePath(QStringLiteral("weg.mdb")))},
         {"a text file", text, open + QStringLiteral("Het bestand is geen leesbare Accessdatabase.")},
         {"cut short", cut,
-         open + QStringLiteral("De catalogus is onleesbaar. De Access-bibliotheek meldde: 'offset 8192 is beyond EOF' (en "
-                               "nog 2 meldingen).")},
+         open + QStringLiteral("Het bestand telt 2048 bytes, geen geheel aantal pagina's van 4096 bytes: de laatste pagina "
+                               "houdt na 2048 bytes op; het bestand is afgekapt of beschadigd.")},
         {"another Access database", DataPath(QStringLiteral("node-adodb/node-adodb.mdb")),
          QStringLiteral("De tabel 'Element' ontbreekt in de Accessdatabase 'node-adodb.mdb'.")},
     };
@@ -269,10 +270,12 @@ TEST(AccessMapElements, TablesAreReadWithTheirTypes)
 }
 
 // Damaged copies of the real database, as a bad sector or a broken copy leaves it: a zeroed page
-// of each table's rows or definition, of the catalogue, a file cut short, property blocks that
-// crash libmdb, send it round in circles or make it allocate without end. libmdb reads most of
-// them without a word and ends a table early; each must give a message naming what could not be
-// read, and none a sheet with fewer rows.
+// of each table's rows or definition, of the catalogue, a file cut short, a page overwritten with
+// another page of its table, a row's column count changed, property blocks that crash libmdb,
+// send it round in circles or make it allocate without end. libmdb reads most of them without a
+// word: it ends a table early, reads a cut page as zeros, gives a row of nothing but NULLs or the
+// rows of one page twice. Each must give a message naming what could not be read (the table and
+// the row where there is one), and none a sheet.
 TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTable)
 {
     QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
@@ -280,6 +283,13 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
     const QByteArray whole = source.readAll();
     constexpr int Page = 4096;
     auto zeroed = [&whole](int page) { return QByteArray(whole).replace(page * Page, Page, QByteArray(Page, '\0')); };
+    auto overwritten = [&whole](int page, int with) {
+        return QByteArray(whole).replace(page * Page, Page, whole.mid(with * Page, Page));
+    };
+    // The first row of KarteringVegetatietype (at byte 4075 of page 256) starts with its column
+    // count, 4: at 128 libmdb gives the row with nothing but NULLs.
+    QByteArray columnCount = whole;
+    columnCount[256 * Page + 4075] = char(0x80);
     // A property block whose length reads 0 after one changed byte: libmdb parses it for ever.
     QByteArray looping = whole;
     looping[3212230] = '\0';
@@ -295,6 +305,8 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
     const QString open = QStringLiteral("De Accessdatabase kan niet worden geopend! ");
     const QString catalogue = QStringLiteral("De catalogus (de lijst van de tabellen) is onvolledig: er zijn %1 rijen "
                                              "gelezen, waar hij er 178 telt; het bestand is beschadigd.");
+    const QString cut = QStringLiteral("Het bestand telt %1 bytes, geen geheel aantal pagina's van 4096 bytes: de laatste "
+                                       "pagina houdt na 3096 bytes op; het bestand is afgekapt of beschadigd.");
     const struct
     {
         const char *Name;
@@ -317,7 +329,22 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
         // The catalogue's last rows lie near the end of the file: a cut before them is found there
         // first.
         {"cut after VegetatieType's definition", whole.left(753 * Page), open + catalogue.arg(144)},
-        {"cut within a page of VegetatieType", whole.left(754 * Page - 1000), open + catalogue.arg(144)},
+        {"cut within a page of VegetatieType", whole.left(754 * Page - 1000), open + cut.arg(3087384)},
+        // Past the last page of any table: libmdb read every table whole.
+        {"cut within the last page", whole.left(845 * Page - 1000), open + cut.arg(3460120)},
+        {"KarteringVegetatietype, its first row's column count", columnCount,
+         table.arg("KarteringVegetatietype")
+             + QStringLiteral("Rij 1 heeft geen primaire sleutel: de kolom 'Locatie' is leeg; het bestand is beschadigd.")},
+        // libmdb gives the rows of page 218 twice and those of page 219 never, with as many rows
+        // as the table states.
+        {"Element, a data page overwritten with the one before", overwritten(219, 218),
+         table.arg("Element")
+             + QStringLiteral("Rij 63 heeft dezelfde primaire sleutel als rij 1 (ElmID 1, Locatietype 'v'); het bestand is "
+                              "beschadigd.")},
+        {"KarteringVegetatietype, a data page overwritten with the one before", overwritten(257, 256),
+         table.arg("KarteringVegetatietype")
+             + QStringLiteral("Rij 178 heeft dezelfde primaire sleutel als rij 1 (Locatie 1, Vegetatietype 'Qc'); het "
+                              "bestand is beschadigd.")},
         {"a property block that crashes libmdb", crashing,
          open + QStringLiteral("Het leesprogramma is bij 'kapot.mdb' afgebroken (signaal 11); het bestand is "
                                "waarschijnlijk beschadigd.")},
@@ -364,8 +391,175 @@ TEST(AccessMapElements, DamagedCopiesOfTheRealDatabaseGiveAMessageNeverAShortTab
     }
 }
 
-// A file cut short keeps the definition of its catalogue (the system table that lists every
-// object), which states its rows, but loses the rows that lay past the cut; libmdb then lists
+// Access tells a text of no characters from a missing one (the row's null mask); libmdb gives both
+// as NULL. A primary key may be an empty text, never a missing one. The first row of
+// VegetatieType (at byte 4045 of page 753) keeps its key Code 'Aa' at bytes 12 to 16 of the row,
+// as its variable-size offsets say (byte 46: where Code starts; byte 50: the null mask).
+TEST(AccessMapElements, AnEmptyTextIsAKeyAMissingOneIsNot)
+{
+    QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    constexpr int Row = 753 * 4096 + 4045;
+    QByteArray empty = whole;
+    empty[Row + 46] = 16; // Code starts where the next text starts: no characters
+    QByteArray missing = empty;
+    missing[Row + 50] = char(0x15); // and the null mask says it has no value
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kapot.mdb"));
+    auto write = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+
+    ASSERT_TRUE(write(empty));
+    const TAccessTable types = TAccessDatabase(path).ReadTable(QStringLiteral("VegetatieType"));
+    ASSERT_EQ(types.Rows.size(), 55u);
+    EXPECT_FALSE(types.Rows[0].at(types.ColumnIndex(QStringLiteral("Code"))).isValid());
+    EXPECT_EQ(Str(types.Rows[0].at(types.ColumnIndex(QStringLiteral("Gemeenschap"))).toString()), "Open water.");
+
+    ASSERT_TRUE(write(missing));
+    const QString message = Failure([&] { TAccessDatabase(path).ReadTable(QStringLiteral("VegetatieType")); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("De tabel 'VegetatieType' van de Accessdatabase 'kapot.mdb' kan niet "
+                                                  "worden gelezen. Rij 1 heeft geen primaire sleutel: de kolom 'Code' is "
+                                                  "leeg; het bestand is beschadigd.")))
+        << Str(message);
+}
+
+// A long text keeps only a header in its row; the text lies in the row of a page of long values
+// that the header points to, and libmdb reads whatever lies there as the text. In Terhorst the
+// project's description (Project.Omschrijving) is such a text: overwritten with another page it
+// came out as a few odd characters, zeroed as nothing, without a word. Each is named by table,
+// row and column.
+TEST(AccessMapElements, ALongTextOnlyFromItsOwnLongValueRow)
+{
+    QFile source(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    constexpr int Page = 4096;
+    // Project's one row (on page 676) keeps the header of its text at byte 4061: 45 bytes, on row
+    // 0 of page 675.
+    constexpr int Header = 676 * Page + 4061;
+    auto overwritten = [&whole](int page, const QByteArray &with) { return QByteArray(whole).replace(page * Page, Page, with); };
+    auto pageOf = [&whole](int page) { return whole.mid(page * Page, Page); };
+    auto changed = [&whole](int at, char value) {
+        QByteArray bytes = whole;
+        bytes[at] = value;
+        return bytes;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Why;
+    } cases[] = {
+        {"its page overwritten with the table's data page", overwritten(675, pageOf(676)),
+         "wijst naar rij 0 van pagina 675, maar pagina 675 is een pagina met rijen van een tabel, geen pagina met lange "
+         "teksten"},
+        {"its page overwritten with another page of long values", overwritten(675, pageOf(801)),
+         "wijst naar rij 0 van pagina 675, maar die rij telt 2340 bytes, waar de tekst er 45 telt"},
+        {"its page overwritten with a page of an index", overwritten(675, pageOf(824)),
+         "wijst naar rij 0 van pagina 675, maar pagina 675 is een pagina van een index, geen pagina met lange teksten"},
+        {"its page zeroed", overwritten(675, QByteArray(Page, '\0')),
+         "wijst naar rij 0 van pagina 675, maar pagina 675 is een pagina met alleen nullen, geen pagina met lange teksten"},
+        {"a pointer to a row its page does not have", changed(Header + 4, 5),
+         "wijst naar rij 5 van pagina 675, maar pagina 675 heeft geen rij 5 (zij telt er 1)"},
+        {"a pointer past the end of the file", changed(Header + 7, 1),
+         "wijst naar rij 0 van pagina 66211, maar pagina 66211 ligt voorbij het einde van het bestand (845 pagina's)"},
+        {"a header that puts the text in the row", changed(Header + 3, char(0x80)),
+         "telt volgens haar kop 45 bytes, maar haar rij bevat er 0"},
+        {"a header of no known kind", changed(Header + 3, char(0xc0)), "heeft een kop van onbekende soort"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kapot.mdb"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.Bytes), c.Bytes.size());
+        }
+        const TAccessDatabase database(path);
+        // libmdb's own complaint may follow.
+        const QString message = Failure([&] { database.ReadTable(QStringLiteral("Project")); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("De tabel 'Project' van de Accessdatabase 'kapot.mdb' kan niet worden "
+                                                      "gelezen. De lange tekst in kolom 'Omschrijving' van rij 1 %1; het "
+                                                      "bestand is beschadigd.")
+                                           .arg(QString::fromUtf8(c.Why))))
+            << Str(message);
+    }
+
+    const TAccessTable project =
+        TAccessDatabase(DataPath(QStringLiteral("terhorst/61_Terhorst.mdb"))).ReadTable(QStringLiteral("Project"));
+    ASSERT_EQ(project.Rows.size(), 1u);
+    EXPECT_EQ(Str(project.Rows[0].at(project.ColumnIndex(QStringLiteral("Omschrijving"))).toString()),
+              "Terhorsterzand, SBB (Rob van Leeuwen), 1991");
+}
+
+// Every user table of the real databases as it was read before the reader checked keys, long
+// texts and the file's size: the same tables, rows and values (each table by a digest of its
+// values as the program holds them).
+TEST(AccessMapElements, TheRealDatabasesReadWholeAsBefore)
+{
+    auto digest = [](const TAccessTable &table) {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(table.Columns.join(QLatin1Char('|')).toUtf8());
+        for (const QVariantList &row : table.Rows)
+            for (const QVariant &value : row) {
+                const QString text = !value.isValid()                     ? QStringLiteral("<null>")
+                                     : value.type() == QVariant::Double   ? QString::number(value.toDouble(), 'g', 17)
+                                     : value.type() == QVariant::DateTime ? value.toDateTime().toString(Qt::ISODateWithMs)
+                                                                          : value.toString();
+                hash.addData(QByteArray::number(int(value.type())) + ':' + text.toUtf8() + '\n');
+            }
+        return QString::fromLatin1(hash.result().toHex().left(16));
+    };
+    const struct
+    {
+        const char *File;
+        const char *Tables; // "name rows digest", one a line, in catalogue order
+    } databases[] = {
+        {"terhorst/61_Terhorst.mdb", "Aantalsklasse 5 a6f5399f4e79cf3c\n"
+                                     "Abiotiek 0 2dc25a9e0369556b\n"
+                                     "Bedekking 4 aba2b4ce73195e52\n"
+                                     "CbsSoort 4519 e8cc5e5d5611ed3f\n"
+                                     "ControleTabel 0 5699d843580a2afb\n"
+                                     "Element 417 1a2fe6f39796e6dc\n"
+                                     "Interpretatie 0 2dc25a9e0369556b\n"
+                                     "KarteringAbiotiek 0 f1f78bf55b9b0d1c\n"
+                                     "KarteringSoort 17 8cd83b404478dc86\n"
+                                     "KarteringToevoeging 125 b56023264d8502e3\n"
+                                     "KarteringVegetatietype 844 87a2f14be909e987\n"
+                                     "Kopgegevens 417 20df18adc391fa18\n"
+                                     "LegendaHulp 113 16355bb559b3e5d3\n"
+                                     "Project 1 11a24909af70cfd0\n"
+                                     "PuntLocatieSoort 0 720c6a4bf29139b1\n"
+                                     "SbbType 780 51da84078c6a31e6\n"
+                                     "Toevoeging 9 26e8d9c5169971a1\n"
+                                     "Typologie 55 2d6b96c136aa6cfd\n"
+                                     "VegetatieType 55 f8bb0ff77323b3f0\n"
+                                     "VereenvoudigdeLegenda 14 26bf7b17c05eb428\n"
+                                     "Versie 1 411c09a459b0572a\n"
+                                     "Vlak-soort 17 272d37daddf8f154\n"
+                                     "Vlak-type 844 dffdfe1c944fd44c\n"
+                                     "Bedekkingsoort 22 08c7963c8d0248f6\n"
+                                     "KarteringInterpretatie 0 7190c3fd1aacc2bd"},
+        {"node-adodb/node-adodb.mdb", "Users 3 7b7b38044d9e7c83"},
+    };
+    for (const auto &d : databases) {
+        SCOPED_TRACE(d.File);
+        const TAccessDatabase database(DataPath(QString::fromLatin1(d.File)));
+        QStringList lines;
+        for (const QString &name : database.TableNames()) {
+            const TAccessTable table = database.ReadTable(name);
+            lines << QStringLiteral("%1 %2 %3").arg(name).arg(table.Rows.size()).arg(digest(table));
+        }
+        EXPECT_EQ(Str(lines.join(QLatin1Char('\n'))), d.Tables);
+    }
+}
+
+// A file cut short on a page boundary keeps the definition of its catalogue (the system table that
+// lists every object), which states its rows, but loses the rows that lay past the cut; libmdb then lists
 // fewer tables without a word. Cut anywhere in the catalogue, the database is refused as
 // damaged: no table it lost is called missing, and a lost DornType does not pass for the older
 // standard (Terhorst has none, so the cut after page 800, which keeps all 25 tables' names but
@@ -381,9 +575,9 @@ TEST(AccessMapElements, ADatabaseCutInItsCatalogueIsDamagedNeverShorter)
         int Stated;
     } cases[] = {
         {"terhorst/61_Terhorst.mdb", 6 * Page, 0, 178},          // no table left
-        {"terhorst/61_Terhorst.mdb", 17 * Page - 100, 78, 178},  // 4 of 25 tables
+        {"terhorst/61_Terhorst.mdb", 17 * Page, 78, 178},        // 4 of 25 tables
         {"terhorst/61_Terhorst.mdb", 216 * Page, 111, 178},      // 13, Element lost
-        {"terhorst/61_Terhorst.mdb", 300 * Page - 1000, 144, 178}, // 24 of 25
+        {"terhorst/61_Terhorst.mdb", 300 * Page, 144, 178},      // 24 of 25
         {"terhorst/61_Terhorst.mdb", 800 * Page, 174, 178},      // 25 of 25
         {"node-adodb/node-adodb.mdb", 6 * Page, 0, 22},
         {"node-adodb/node-adodb.mdb", 17 * Page, 0, 22},
