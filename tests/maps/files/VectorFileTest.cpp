@@ -61,13 +61,13 @@ TEST(VectorFile, CoordinateSystemsAndFields)
 
     // Without a coordinate system the file is taken to be in RD New, as stored.
     const QString bare = dir.filePath(QStringLiteral("bare.shp"));
-    WriteSquares(bare, {{QStringLiteral("1"), 1000, 2000, 10}}, QStringLiteral("ElmID"), 0);
+    WriteSquares(bare, {{QStringLiteral("1"), 150000, 450000, 10}}, QStringLiteral("ElmID"), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bare.prj"))));
     reader = KorvalenMaps().OpenVector(bare);
     EXPECT_FALSE(reader->HasCrs());
     EXPECT_EQ(reader->SourceEpsg(), 0);
     ASSERT_TRUE(reader->Next(f));
-    EXPECT_DOUBLE_EQ(BoxOf(f).xMinimum(), 1000);
+    EXPECT_DOUBLE_EQ(BoxOf(f).xMinimum(), 150000);
     EXPECT_DOUBLE_EQ(f.Area, 100);
 
     try {
