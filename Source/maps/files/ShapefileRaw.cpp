@@ -292,6 +292,8 @@ void TShapefileRaw::Read()
     if (shxStated < HeaderSize)
         return;
     FShpSize = FShpFile.size();
+    // The records' headers are read one by one all over the file: mapped, that costs no reads.
+    FShpMap = FShpSize > 0 ? FShpFile.map(0, FShpSize) : nullptr;
     FShapeType = LittleEndian32(shpHead, 32);
     for (int k = 0; k < 4; ++k)
         FFileBox[k] = LittleEndianDouble(shpHead, 36 + 8 * k);
@@ -309,6 +311,7 @@ void TShapefileRaw::Read()
     FShp = SHPOpenLL(QFile::encodeName(FPath).constData(), "rb", &hooks);
     if (!FShp)
         return;
+    SHPSetFastModeReadObject(FShp, 1); // one shape at a time, without allocating each
     FRecords = FShp->nRecords;
 
     if (FShpSize < shpStated) {
@@ -359,8 +362,8 @@ void TShapefileRaw::Read()
         end = std::max(end, End(i));
         last = std::max(last, FHeads[size_t(i)].Number);
     }
-    if (end + 12 <= FShpSize && FShpFile.seek(end)) {
-        const QByteArray next = FShpFile.read(12);
+    if (end + 12 <= FShpSize) {
+        const QByteArray next = ShpBytes(end, 12);
         const int number = next.size() == 12 ? BigEndian32(next, 0) : 0;
         const qint64 length = next.size() == 12 ? WordsToBytes(BigEndian32(next, 4)) : 0;
         const int type = next.size() == 12 ? LittleEndian32(next, 8) : -1;
@@ -373,6 +376,14 @@ void TShapefileRaw::Read()
     }
     FTolerance = StatesDegrees() ? 1e-8 : 1e-3;
     FValid = true;
+}
+
+QByteArray TShapefileRaw::ShpBytes(qint64 offset, qint64 length)
+{
+    length = std::max<qint64>(0, std::min(length, FShpSize - offset));
+    if (FShpMap)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(FShpMap) + offset, int(length));
+    return FShpFile.seek(offset) ? FShpFile.read(length) : QByteArray();
 }
 
 qint64 TShapefileRaw::Offset(int i) const
@@ -392,9 +403,9 @@ void TShapefileRaw::ReadHeads()
     for (int i = 0; i < FRecords; ++i) {
         TRecordHead &head = FHeads[size_t(i)];
         const qint64 offset = Offset(i);
-        if (offset < HeaderSize || offset + 8 > FShpSize || !FShpFile.seek(offset))
+        if (offset < HeaderSize || offset + 8 > FShpSize)
             continue;
-        const QByteArray bytes = FShpFile.read(RecordHeadSize);
+        const QByteArray bytes = ShpBytes(offset, RecordHeadSize);
         if (bytes.size() < 8)
             continue;
         head.Inside = true;
@@ -541,9 +552,7 @@ QString TShapefileRaw::GeometryFault(int i, const TRecordHead &head, qint64 leng
         const qint64 fixed = HasParts(type) ? 44 : 40;
         if (length < fixed)
             return QStringLiteral("het record is te kort voor een vorm met punten (%1 bytes)").arg(length);
-        QByteArray counts;
-        if (FShpFile.seek(content + 36))
-            counts = FShpFile.read(HasParts(type) ? 8 : 4);
+        const QByteArray counts = ShpBytes(content + 36, HasParts(type) ? 8 : 4);
         if (counts.size() != (HasParts(type) ? 8 : 4))
             return QStringLiteral("'%1' kan niet worden gelezen").arg(FShpName);
         const qint64 parts = HasParts(type) ? LittleEndian32(counts, 0) : 0;

@@ -111,7 +111,11 @@ private:
     QString FShpName, FShxName;
     SHPHandle FShp = nullptr;
     DBFHandle FDbf = nullptr;
+    // The bytes of the .shp from offset on (fewer at its end).
+    QByteArray ShpBytes(qint64 offset, qint64 length);
+
     QFile FShpFile; // for the records' headers, which shapelib does not hand out
+    const uchar *FShpMap = nullptr; // the .shp mapped, where it can be
     qint64 FShpSize = 0;
     int FShapeType = 0;
     double FFileBox[4] = {0, 0, 0, 0};
