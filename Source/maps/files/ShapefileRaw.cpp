@@ -178,8 +178,12 @@ bool WholeValue(const QByteArray &stored, TShapefileRaw::TKind kind, int decimal
     if (kind == TShapefileRaw::TKind::Date) {
         if (text == "00000000") // the empty date some writers write
             return true;
-        return text.size() == 8 && AllDigits(text)
-               && QDate(Digits(text.substr(0, 4)), Digits(text.substr(4, 2)), Digits(text.substr(6, 2))).isValid();
+        if (text.size() == 8 && AllDigits(text))
+            return QDate(Digits(text.substr(0, 4)), Digits(text.substr(4, 2)), Digits(text.substr(6, 2))).isValid();
+        // Some writers give a date field room for "yyyy-mm-dd" or "yyyy/mm/dd", which GDAL reads too.
+        return text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4]
+               && AllDigits(text.substr(0, 4)) && AllDigits(text.substr(5, 2)) && AllDigits(text.substr(8, 2))
+               && QDate(Digits(text.substr(0, 4)), Digits(text.substr(5, 2)), Digits(text.substr(8, 2))).isValid();
     }
     size_t at = 0;
     const auto run = [&text, &at] {

@@ -74,10 +74,12 @@ public:
     TKind FieldKind(int field) const;
     // The text of the field in record i as it stands in the file, shown for a message (control
     // characters as the replacement character), when it is no value of the field's kind as
-    // dBase writes it; nothing when it is one, or blank. A number is an optional sign and digits
-    // with at most the declared decimals (a float field may have an exponent); a date is 8 digits
-    // of a real date. "*", "inf", "nan", stray characters, a NUL before the digits, a second sign
-    // or point are no value. Text fields always hold one.
+    // dBase writes it; nothing when it is one, or blank (also a number field filled with
+    // asterisks and the date "00000000", the empty values writers write). A number is an optional
+    // sign and digits with at most the declared decimals (a float field may have an exponent); a
+    // date is 8 digits of a real date (or "yyyy-mm-dd" in a field wide enough). "*", "inf",
+    // "nan", stray characters, a NUL before the digits, a second sign or point are no value. Text
+    // fields always hold one.
     std::optional<QString> DamagedValue(int i, int field);
 
 private:

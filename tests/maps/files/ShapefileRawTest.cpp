@@ -19,7 +19,7 @@ TEST(ShapefileRaw, ValuesAsDBaseWritesThem)
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("waarden"));
     const std::vector<TRawField> fields = {{"GEHEEL", 'N', 6}, {"GETAL", 'N', 8, 2}, {"DRIJVEND", 'F', 10, 3},
-                                           {"DATUM", 'D', 8}, {"TEKST", 'C', 6}};
+                                           {"DATUM", 'D', 10}, {"TEKST", 'C', 6}};
     WriteRawSet(base, fields, {{"1", "1.00", "1.000", "20230609", "x"}});
     const TShapefileBytes whole = TShapefileBytes::Load(base);
     enum { Geheel, Getal, Drijvend, Datum, Tekst };
@@ -68,6 +68,9 @@ TEST(ShapefileRaw, ValuesAsDBaseWritesThem)
         {Datum, "20230230", "20230230"},
         {Datum, "2023O609", "2023O609"},
         {Datum, "2023-6-9", "2023-6-9"},
+        {Datum, "2023-06-09", nullptr}, // in a field made wide enough for it
+        {Datum, "2023-02-30", "2023-02-30"},
+        {Datum, "2023-06/09", "2023-06/09"},
         {Tekst, "*0 1x", nullptr},
     };
     for (const auto &c : cases) {
