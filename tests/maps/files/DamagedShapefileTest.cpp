@@ -217,8 +217,9 @@ TEST(DamagedShapefile, WholeMapsAreReadAsTheyAre)
             EXPECT_EQ(read.Count, c.Count);
             EXPECT_TRUE(read.Unreadable.isEmpty());
             EXPECT_EQ(read.WithoutGeometry, c.WithoutGeometry);
-            if (c.AsTheDemo)
+            if (c.AsTheDemo) {
                 EXPECT_TRUE(read.Geometries == demoGeometries);
+            }
         }
     }
 }
@@ -481,11 +482,12 @@ QString Refusal(const QString &shp)
 
 } // namespace
 
-// A record that is not the one its index entry points at, a number or date in the .dbf that
-// does not read whole, a vertex far outside the map's coordinate system: each was read without
-// a word (a polygon fewer, another polygon's shape, another polygon's key, a smaller cover, no
-// date, a spike across the map). Now the file, the record (from 1), its key where it has one,
-// and what is wrong are named.
+// A record that is not the one its index entry points at, a record whose content or points were
+// zeroed under its header, a vertex outside the box its record states, a number or date in the
+// .dbf that does not read whole: each was read without a word (a polygon fewer or at (0, 0),
+// another polygon's shape, a spike across the map, another polygon's key, a smaller cover, no
+// date). Now the file, the record (from 1), its key where it has one, and what is wrong are named;
+// a point far outside the national grid inside a box made to fit is named as a person reads it.
 TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
 {
     TMapsFixture maps;
@@ -501,7 +503,7 @@ TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
     {
         const char *Name;
         std::function<void(TShapefileBytes &)> Damage;
-        QString Message; // after "is beschadigd: ", up to its end
+        QString Message; // after "is beschadigd: ": whole when it ends in a full stop, else its start
     } cases[] = {
         {"record 3 zeroed", [](TShapefileBytes &s) { s.ZeroRecord(2); },
          QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (het record in 'kapot.shp' is 0 "
