@@ -928,13 +928,15 @@ TEST(DamagedShapefile, AColumnNoReaderUsesIsNoReasonToRefuseOrWarn)
 // name has an accent (.cpg UTF-8 or Latin-1), a cover "7x" was read as 7 without a word: GDAL's
 // warning came decoded otherwise than the field's name. With GDAL's warning on numbers turned off
 // (OGR_SETFIELD_NUMERIC_WARNING=NO), a key "2x" was read as 2. Both now refuse the free-format
-// import, naming record, field and text; the whole maps read their accented fields.
+// import, naming record, field and text; the whole maps read their accented fields, also after
+// QGIS opened a shapefile layer (which turns GDAL's own reading of a .cpg off for the process).
 TEST(DamagedShapefile, AValueAReaderUsesIsHeldToItsTextWhateverGdalSays)
 {
     TMapsFixture maps;
     TRecordingInteraction ui;
     TScopedInteraction scoped(ui);
     QTemporaryDir dir;
+    delete OpenShapefileLayer(DemoBase() + QStringLiteral(".shp"), QStringLiteral("demo"));
     const QByteArray rdNew = TShapefileBytes::Load(DemoBase()).Prj;
     const auto import = [&ui](const QString &shp, const QString &first) {
         ui.ComboAnswers = {first};
