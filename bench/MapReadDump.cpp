@@ -5,14 +5,15 @@
 //
 // Per map: the value map's polygons (count, keys, what it names as keyless, refused or
 // unreadable, and a digest of every geometry), every record as read with the file's own
-// coordinates (attributes and geometry), and the rows of the free-format import (its first
-// numeric field after the key chosen as the first type), each with a digest; with --polygons
-// every polygon's key and geometry digest as well. Messages the readers show are printed as they
-// come.
+// coordinates (attributes and geometry), whether a layer the user adds takes it, and the rows of
+// the free-format import (its first numeric field after the key chosen as the first type), each
+// with a digest; with --polygons every polygon's key and geometry digest as well. Messages the
+// readers show are printed as they come.
 
 #include "KorvalenError.h"
 #include "KorvalenFreeFormatMap.h"
 #include "MapsFixture.h"
+#include "OgrVectorFile.h"
 #include "RecordingInteraction.h"
 #include "ValueMap.h"
 
@@ -91,6 +92,16 @@ void RecordsRead(const QString &shp)
     }
 }
 
+void LayerRead(const QString &shp)
+{
+    try {
+        CheckVectorReadable(shp);
+        Print(QStringLiteral("added layer: taken"));
+    } catch (const EKorvalenError &e) {
+        Print(QStringLiteral("added layer: refused: ") + e.Message());
+    }
+}
+
 void FreeFormatRead(const QString &shp, TRecordingInteraction &ui)
 {
     try {
@@ -145,6 +156,7 @@ int main(int argc, char **argv)
         ui.Calls.clear();
         ValueMapRead(shp, polygons);
         RecordsRead(shp);
+        LayerRead(shp);
         FreeFormatRead(shp, ui);
         for (const TRecordingInteraction::Call &call : ui.Calls)
             if (call.Kind == QLatin1String("warning") || call.Kind == QLatin1String("error")

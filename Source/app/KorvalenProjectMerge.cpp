@@ -378,9 +378,10 @@ TKorvalenProjectMerge::TResult TKorvalenProjectMerge::MergeProjects(const QStrin
         if (field < 0)
             throw EKorvalenError(QStringLiteral("Project '%1': het vlakkenbestand '%2' bevat geen sleutelveld '%3'.")
                                      .arg(source.Name, Native(source.Shapefile), keyField));
-        // A damaged shapefile is refused by the reader, naming the record: the merged map would
-        // lack its polygons.
+        // A damaged shapefile is refused by the reader, naming the record, and so is a key that
+        // is not whole in the file: the merged map would lack its polygons or mix them up.
         polygons->SetKeyField(field);
+        polygons->SetCheckedFields({field});
         TVectorFeature polygon;
         while (polygons->Next(polygon)) {
             const int key = VariantToIntDef(polygon.Attributes.value(field), 0);

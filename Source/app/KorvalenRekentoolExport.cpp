@@ -226,9 +226,10 @@ std::unique_ptr<IVectorReader> TKorvalenRekentoolExport::OpenPolygons(int &keyFi
     if (keyField < 0)
         throw EKorvalenError(QStringLiteral("Het vlakkenbestand '%1' bevat geen veld '%2'.")
                                  .arg(Native(FState.FShapefile), FState.FKeyField));
-    // A damaged shapefile is refused by the reader, naming the record: the tool's input would
-    // lack its polygons.
+    // A damaged shapefile is refused by the reader, naming the record, and so is a key that is
+    // not whole in the file: the tool's input would lack its polygons or give one another's.
     polygons->SetKeyField(keyField);
+    polygons->SetCheckedFields({keyField});
     return polygons;
 }
 

@@ -104,24 +104,20 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
     const int currentYear = YearOfDateTime(QDateTime::currentDateTime());
     int row = 1;
     int keyless = 0;
-    QStringList damagedKeys, misplaced;
     TVectorFeature feature;
-    // A project is not made on a damaged map: the reader refuses it, naming the record. Only the
-    // attributes are read here: a record whose shape the index places elsewhere has them whole,
-    // and a key that did not read whole leaves its polygon without a key. A cover or date that did
-    // not read whole is refused below.
+    // A project is not made on a damaged map: the reader refuses it, naming the record, and a
+    // value this import uses (the key, a cover, a date, "jaar") that is not whole in the file,
+    // naming the record, the field and the text, so that no row goes missing without a word.
+    // Fields it does not use are no reason to refuse.
+    QVector<int> used{key};
+    for (int i = 0; i < fields.size(); ++i)
+        if (IsDate(fields[i].Type)
+            || (IsNumeric(fields[i].Type) && (i >= first || fields[i].Name.toLower() == QLatin1String("jaar"))))
+            used << i;
     reader.SetKeyField(key);
-    reader.SetKeepMisplacedRecords(true);
-    reader.SetKeepDamagedValues(true);
+    reader.SetCheckedFields(used);
     reader.Rewind();
     while (reader.Next(feature)) {
-        if (!feature.Fault.isEmpty())
-            misplaced << QStringLiteral("%1 (%2): %3")
-                             .arg(feature.Record)
-                             .arg(feature.Attributes.at(key).isNull() ? QStringLiteral("zonder sleutel")
-                                                                      : feature.Attributes.at(key).toString(),
-                                  feature.Fault);
-
         // The date: the last date field before a valid "jaar", which ends the search.
         QString date;
         for (int i = 0; i < fields.size(); ++i) {
@@ -143,8 +139,6 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
         const QVariant &keyValue = feature.Attributes.at(key);
         if (!keyValue.isValid() || keyValue.isNull()) {
             ++keyless;
-            if (feature.DamagedValues.contains(key))
-                damagedKeys << QStringLiteral("%1 ('%2')").arg(feature.Record).arg(feature.DamagedValues.value(key));
             continue;
         }
         // A text of spaces is a value, and no key.
@@ -152,12 +146,6 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
         if (!id)
             throw EKorvalenError(QStringLiteral("Veld '%1' van de shapefile bevat '%2'; dat is %3.")
                                      .arg(fields[key].Name, keyValue.toString(), NoPolygonKeyText()));
-        // A date or cover of this polygon that did not read whole: its rows would be wrong.
-        for (auto it = feature.DamagedValues.cbegin(); it != feature.DamagedValues.cend(); ++it)
-            if (it.key() != key
-                && (IsDate(fields[it.key()].Type) || fields[it.key()].Name.toLower() == QLatin1String("jaar")
-                    || (it.key() >= first && IsNumeric(fields[it.key()].Type))))
-                throw EKorvalenError(reader.DamagedValueMessage(feature, it.key()));
 
         for (int i = first; i < fields.size(); ++i) {
             const QVariant &value = feature.Attributes.at(i);
@@ -180,20 +168,7 @@ void TFreeFormatMap::ImportShapefile(IVectorReader &reader, TSheet &sheet)
     if (keyless > 0)
         ShowWarning(QStringLiteral("%1 vlak(ken) van '%2' zonder waarde in veld '%3' zijn overgeslagen.")
                         .arg(keyless)
-                        .arg(QFileInfo(reader.Path()).fileName(), fields[key].Name)
-                    + (damagedKeys.isEmpty()
-                           ? QString()
-                           : QStringLiteral(" Van %1 daarvan is de waarde beschadigd; record (volgnummer in de "
-                                            "shapefile) en gevonden tekst: %2.")
-                                 .arg(damagedKeys.size())
-                                 .arg(ListedFirstTen(damagedKeys, QStringLiteral(", ")))));
-    if (!misplaced.isEmpty())
-        ShowWarning(QStringLiteral("Het GIS-bestand '%1' is beschadigd: van %2 vlak(ken) klopt de index niet met het "
-                                   "vormenbestand, zodat hun vorm ontbreekt; hun attributen zijn wel gelezen "
-                                   "en overgenomen. Record (volgnummer in de shapefile), sleutel en reden: %3.")
-                        .arg(QDir::toNativeSeparators(reader.Path()))
-                        .arg(misplaced.size())
-                        .arg(ListedFirstTen(misplaced, QStringLiteral("; "))));
+                        .arg(QFileInfo(reader.Path()).fileName(), fields[key].Name));
 }
 
 void TFreeFormatMap::RefuseProjectWorkbook(const QString &shapefile, const QString &projectWorkbook)

@@ -23,12 +23,11 @@ public:
     // every numeric field from there on (the key field excepted) whose value rounds to 1..100
     // gives a row. The survey date comes from a date field or a numeric field "jaar". Throws
     // EKorvalenError when there is no key field, no type is chosen, a key is no whole number in
-    // the range of the element ids, a cover or date of a polygon did not read whole from the
-    // file, or the shapefile is damaged otherwise (a project is not made on a map with polygons
-    // missing). Polygons without a key value, or with a key that did not read whole, give no rows
-    // (one warning counts them and names the damaged ones). A polygon whose shape the index
-    // places at another record keeps its rows, its attributes being whole; one warning names
-    // such polygons.
+    // the range of the element ids, a key, cover, date or "jaar" of a polygon is not whole in the
+    // file (named by record, field and text), or the shapefile is damaged otherwise (a record's
+    // shape, named by record): a project is not made on a map with polygons or rows missing.
+    // Fields the import does not use are no reason to refuse. Polygons without a key value give
+    // no rows (one warning counts them).
     static void ImportShapefile(IVectorReader &reader, TSheet &sheet);
 
     // Throws when the workbook beside the shapefile is the project's own workbook (the file being

@@ -86,33 +86,15 @@ bool ReadRings(TComparisonPolygon &polygon)
     return true;
 }
 
-// The area the national grid (RD New, EPSG:28992) serves is the Netherlands with its coastal
-// waters, about x 0 to 300 km and y 300 to 625 km; with a wide margin round it. A result map
-// with a vertex far outside holds a slip (metres written as millimetres, a stray point), and the
-// grid over it would be as large as the slip; the map is refused instead of scanned.
-constexpr double GridXMin = -100000, GridXMax = 400000, GridYMin = 200000, GridYMax = 725000;
-
-bool InGridArea(double x, double y)
-{
-    return x >= GridXMin && x <= GridXMax && y >= GridYMin && y <= GridYMax; // false for NaN too
-}
-
-QString Coordinate(double v)
-{
-    return QString::number(v, 'g', 10);
-}
-
 } // namespace
 
 TComparisonMap::~TComparisonMap() = default;
 
 std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const QStringList &factorFields)
 {
-    // A point far outside the national grid is refused below, naming the point and the grid's
-    // area, which is narrower than the reader's.
-    TVectorOpenOptions options;
-    options.CheckArea = false;
-    auto reader = OpenOgrVector(path, options);
+    // A map with a point far outside the national grid is refused by the reader, naming the
+    // point: the grid over it would be as large as the slip.
+    auto reader = OpenOgrVector(path, TVectorOpenOptions());
     std::shared_ptr<TComparisonMap> map(new TComparisonMap);
     map->FPath = path;
     map->FFactorFields = factorFields;
@@ -131,8 +113,11 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
     const int lanType = reader->FieldIndex(QStringLiteral("LANTYPE"));
     const int lanTypeName = reader->FieldIndex(QStringLiteral("LANTYPENAM"));
 
-    // A damaged map is refused by the reader, naming the record: its grid would be wrong.
-    reader->SetKeyField(reader->FieldIndex(QStringLiteral("ID")));
+    // A damaged map is refused by the reader, naming the record, and so is a site-factor value or
+    // key that is not whole in the file ("inf", a stray character): its grid would be wrong.
+    const int id = reader->FieldIndex(QStringLiteral("ID"));
+    reader->SetKeyField(id);
+    reader->SetCheckedFields(QVector<int>(factorIndex.begin(), factorIndex.end()) << id);
     reader->Rewind();
     TVectorFeature feature;
     while (reader->Next(feature)) {
@@ -147,18 +132,6 @@ std::shared_ptr<TComparisonMap> TComparisonMap::Load(const QString &path, const 
                                                 "vergelijkt.")
                                      .arg(QDir::toNativeSeparators(path))
                                      .arg(polygon.Record));
-        for (size_t k = 0; k < polygon.X.size(); ++k)
-            if (!InGridArea(polygon.X[k], polygon.Y[k]))
-                throw EKorvalenError(QStringLiteral("De kaart '%1' heeft in vlak %2 een punt buiten het gebied van het "
-                                                    "Rijksdriehoekstelsel (x = %3, y = %4 m; verwacht x van %5 tot %6 "
-                                                    "en y van %7 tot %8 m). Herstel de kaart voordat u haar vergelijkt.")
-                                         .arg(QDir::toNativeSeparators(path))
-                                         .arg(polygon.Record)
-                                         .arg(Coordinate(polygon.X[k]), Coordinate(polygon.Y[k]))
-                                         .arg(GridXMin, 0, 'f', 0)
-                                         .arg(GridXMax, 0, 'f', 0)
-                                         .arg(GridYMin, 0, 'f', 0)
-                                         .arg(GridYMax, 0, 'f', 0));
         polygon.LocType = Text(feature.Attributes, locType);
         polygon.LocTypeName = Text(feature.Attributes, locTypeName);
         polygon.LanType = Text(feature.Attributes, lanType);

@@ -88,26 +88,41 @@ QString RefusedKeysWarning(const QStringList &refusedKeys)
         .arg(NoPolygonKeyText(), ListedFirstTen(refusedKeys, QStringLiteral(", ")));
 }
 
-QString KeylessPolygonsWarning(const QStringList &keyless)
+QString KeylessPolygonsWarning(const QStringList &keyless, const QString &missingKeyField)
 {
     if (keyless.isEmpty())
         return QString();
-    return QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (%1 vlakken zonder sleutel). Vlak "
-                          "(volgnummer in het vlakkenbestand) en gevonden sleutel: %2.")
+    if (!missingKeyField.isEmpty())
+        return QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of '%1' (%2 vlakken zonder sleutel).")
+            .arg(missingKeyField)
+            .arg(keyless.size());
+    // The causes found, in the words each polygon is listed with.
+    QStringList causes;
+    const auto found = [&keyless](const QString &ending) {
+        return std::any_of(keyless.begin(), keyless.end(), [&ending](const QString &k) { return k.endsWith(ending); });
+    };
+    if (found(QStringLiteral("(leeg)")))
+        causes << QStringLiteral("leeg");
+    if (found(QStringLiteral("(0)")))
+        causes << QStringLiteral("0");
+    if (found(QStringLiteral(", beschadigd)")))
+        causes << QStringLiteral("beschadigd in het bestand");
+    return QStringLiteral("Van %1 vlak(ken) is de sleutel %2; deze vlakken staan zonder sleutel op de kaart. Vlak "
+                          "(volgnummer in het vlakkenbestand) en gevonden sleutel: %3.")
         .arg(keyless.size())
-        .arg(ListedFirstTen(keyless, QStringLiteral(", ")));
+        .arg(causes.join(QStringLiteral(" of ")), ListedFirstTen(keyless, QStringLiteral(", ")));
 }
 
 QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable)
 {
     if (unreadable.isEmpty())
         return QString();
-    return QStringLiteral("Het vlakkenbestand '%1' is beschadigd: van %2 vlak(ken) kan de geometrie niet worden "
-                          "gelezen; die ontbreken op de kaart, maar hun waarden staan wel in de attribuuttabel. Vlak "
-                          "(volgnummer in het vlakkenbestand), sleutel en reden: %3.")
-        .arg(QDir::toNativeSeparators(shapefile))
-        .arg(unreadable.size())
-        .arg(ListedFirstTen(unreadable, QStringLiteral("; ")));
+    return DamagedVectorFileText(shapefile, QStringLiteral("van %1 vlak(ken) kan de geometrie niet worden gelezen; die "
+                                                           "ontbreken op de kaart, maar hun waarden staan wel in de "
+                                                           "attribuuttabel. Vlak (volgnummer in het vlakkenbestand), "
+                                                           "sleutel en reden: %2")
+                                                .arg(unreadable.size())
+                                                .arg(ListedFirstTen(unreadable, QStringLiteral("; "))));
 }
 
 QString LeftOutOfSaveWarning(const QString &path, const QString &layerName, const QString &shapefile,
@@ -133,10 +148,14 @@ TMapPolygons ReadMapPolygons(const QString &keyFieldName, IVectorReader &polygon
     result.KeyColumn.reserve(int(count));
     int smallestKey = 0, largestKey = 0;
 
+    if (keyField < 0 && idField < 0)
+        result.MissingKeyField = keyFieldName;
+
     // A polygon whose geometry cannot be read is named, and the rest of the map is shown; a file
     // that cannot be read to its end is refused by the reader.
     // A key that did not read whole is no key: what GDAL made of it may be another polygon's.
     polygons.SetKeyField(keyField >= 0 ? keyField : idField);
+    polygons.SetCheckedFields({keyField, idField});
     polygons.SetKeepUnreadableGeometry(true);
     polygons.SetKeepDamagedValues(true);
     polygons.Rewind();

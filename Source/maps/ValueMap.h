@@ -34,9 +34,11 @@ struct TMapPolygons
     // have.
     QVector<QVariant> KeyColumn;
     // The polygons without a key in the key field or in "ID" (an empty key, 0, or a key damaged
-    // in the file), as "<record> (<what was found>)", in file order; they are on the map without
-    // a key.
+    // in the file), as "<record> (<what was found>)": "leeg", "0" or "'<text>', beschadigd", in
+    // file order; they are on the map without a key.
     QStringList Keyless;
+    // The key field asked for, when the file has neither it nor "ID": every polygon is keyless.
+    QString MissingKeyField;
     // The polygons whose key no map element can have, as "<record> (<key>)", in file order;
     // they are on the map without a key and without a value.
     QStringList RefusedKeys;
@@ -102,8 +104,10 @@ void RewriteValueMapLayers(QgsVectorLayer &value, QgsVectorLayer &typeLabels, Qg
 // The one warning about the polygons in RefusedKeys; empty when there are none.
 QString RefusedKeysWarning(const QStringList &refusedKeys);
 
-// The one warning about the polygons in Keyless; empty when there are none.
-QString KeylessPolygonsWarning(const QStringList &keyless);
+// The one warning about the polygons in Keyless, naming the cause: the file has no key field
+// (missingKeyField, see TMapPolygons::MissingKeyField), or their keys are empty, 0 or damaged;
+// empty when there are none.
+QString KeylessPolygonsWarning(const QStringList &keyless, const QString &missingKeyField = QString());
 
 // The one warning about the polygons in Unreadable; empty when there are none.
 QString UnreadablePolygonsWarning(const QString &shapefile, const QStringList &unreadable);

@@ -90,6 +90,33 @@ QString FormatFixed(double value, int decimals)
     return result;
 }
 
+QString FormatShort(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    // Ten digits tell a coordinate from its neighbours; a number that needs an exponent is a slip
+    // or a limit, which two digits name. "%g" writes "-1.8e+308" and "1.5e-05": the exponent goes
+    // without its plus sign and leading zeros.
+    const double magnitude = std::fabs(value);
+    const bool exponent = magnitude >= 1e10 || (magnitude != 0 && magnitude < 1e-4);
+    char text[32];
+    std::snprintf(text, sizeof text, exponent ? "%.2g" : "%.10g", value);
+    std::string out(text);
+    const size_t e = out.find('e');
+    if (e != std::string::npos) {
+        size_t digits = e + 1;
+        if (out[digits] == '+')
+            out.erase(digits, 1);
+        else if (out[digits] == '-')
+            ++digits;
+        while (digits + 1 < out.size() && out[digits] == '0')
+            out.erase(digits, 1);
+    }
+    return QString::fromLatin1(out.c_str());
+}
+
 QString Format(const char *format, double value)
 {
     // Only "%.Nf" is used by the program.

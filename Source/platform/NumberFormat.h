@@ -13,6 +13,12 @@ namespace NumberFormat {
 // is rounded; an exact tie rounds away from zero. A result that rounds to zero never shows "-0".
 QString FormatFixed(double value, int decimals);
 
+// A number as a person reads it in a message: at most ten significant digits, no trailing zeros
+// ("4973930", "187369.11", "0.25"); a magnitude of 1e10 or more, or below 1e-4, with two digits
+// and a short exponent ("-1.8e308", "9.6e-135", "1e12"); "nan", "inf" and "-inf" for the values
+// that are no number.
+QString FormatShort(double value);
+
 // printf-like entry for the formats the program uses: "%.Nf" only.
 QString Format(const char *format, double value);
 

@@ -5,6 +5,7 @@
 // any GIS library.
 
 #include <QByteArray>
+#include <QDir>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -13,6 +14,13 @@
 
 // The Dutch national grid; every layer the program makes is in it.
 constexpr int RdNewEpsg = 28992;
+
+// The one sentence in which a damaged GIS file is named: "Het GIS-bestand '<path>' is
+// beschadigd: <what>." with what the damage is, and where.
+inline QString DamagedVectorFileText(const QString &path, const QString &what)
+{
+    return QStringLiteral("Het GIS-bestand '%1' is beschadigd: %2.").arg(QDir::toNativeSeparators(path), what);
+}
 
 enum class TVectorFieldType { Integer, Integer64, Real, String, Date, DateTime, Other };
 
@@ -64,8 +72,9 @@ struct TVectorFeature
     // outside its coordinate system's area; empty when it is sound (see
     // IVectorReader::SetKeepUnreadableGeometry). Wkb is then empty.
     QString Fault;
-    // Read: the values that did not read whole (a number with a stray character, a date that is
-    // no date), by field, with the text found in the file; their attributes are null (see
+    // Read: the values of the fields the reader checks (IVectorReader::SetCheckedFields) that
+    // are not whole (a number with a stray character, "inf", a date that is no date), by field,
+    // with the text found in the file; their attributes are null (see
     // IVectorReader::SetKeepDamagedValues).
     QMap<int, QString> DamagedValues;
 };
@@ -80,9 +89,6 @@ struct TVectorOpenOptions
     // file's own dialect (SQLite for a GeoPackage), on the file opened read-only. Tables
     // without geometry can be read this way; Layer is then not used.
     QString Sql;
-    // A geometry with a point far outside its coordinate system's area of use is unreadable. A
-    // reader with a stricter test and message of its own may leave this one out.
-    bool CheckArea = true;
 };
 
 class IVectorReader
@@ -104,23 +110,26 @@ public:
     // again after Rewind. A damaged file is never read as a shorter layer: throws
     // EKorvalenError naming the file and the record (from 1, with its key where one is set)
     // when a record cannot be read, or when the layer ends before the records the file states
-    // have all been read. A record whose geometry alone cannot be read throws as well, unless
-    // the reader keeps such records.
+    // have all been read. A record whose geometry alone cannot be read, or with a damaged value
+    // in a field the reader checks, throws as well, unless the reader keeps such records.
+    // A shapefile without .prj is read as RD New; when a point of it lies far outside RD New's
+    // area, or every coordinate it states lies within ±180 and ±90 (degrees), it throws naming
+    // the missing .prj: the file is whole, its coordinate system is missing.
     virtual bool Next(TVectorFeature &feature) = 0;
     virtual void Rewind() = 0;
     // The field whose value names a record in messages, beside its number; -1 for none.
     virtual void SetKeyField(int field) = 0;
+    // The fields whose values the caller uses (a key, covers, a date, site-factor values): each
+    // value is held to its text in the file (a shapefile's .dbf) and one that is not whole is
+    // damage. Fields the caller does not use are read as the file gives them, without a word.
+    virtual void SetCheckedFields(const QVector<int> &fields) = 0;
     // Keep a record whose geometry cannot be read (its attributes can) instead of throwing: it
     // comes without geometry, with the reason in TVectorFeature::Fault. For readers that can
     // show what is whole and name what is not. A geometry with a point far outside the
     // coordinate system's area, and one the index places at another record, count as unreadable.
     virtual void SetKeepUnreadableGeometry(bool keep) = 0;
-    // Keep only a record whose geometry the index places at another record (its header in the
-    // .shp disagrees with its entry in the .shx): its attributes are whole. For readers of the
-    // attributes alone.
-    virtual void SetKeepMisplacedRecords(bool keep) = 0;
-    // Keep a record with a value that did not read whole instead of throwing: the value comes as
-    // null, named in TVectorFeature::DamagedValues.
+    // Keep a record with a damaged value in a checked field instead of throwing: the value comes
+    // as null, named in TVectorFeature::DamagedValues.
     virtual void SetKeepDamagedValues(bool keep) = 0;
     // The refusal of a kept record's damaged value in field, as the reader says it when it does
     // not keep them: file, record, field and the text found.

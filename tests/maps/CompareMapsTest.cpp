@@ -332,7 +332,7 @@ TEST_F(TCompareMapsTest, AMapWithAStrayPointIsNamedAndTheWindowGoesOn)
         if (call.Kind == QStringLiteral("error")) {
             EXPECT_TRUE(call.Text.startsWith(QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 1 "
                                                             "(ID 1) kan niet worden gelezen (de vorm heeft een punt ver "
-                                                            "buiten het gebied van Amersfoort / RD New (x = 1e+12, y = "
+                                                            "buiten het gebied van Amersfoort / RD New (x = 1e12, y = "
                                                             "450100; verwacht x van ")
                                                  .arg(QDir::toNativeSeparators(strayFile))))
                 << call.Text.toStdString();

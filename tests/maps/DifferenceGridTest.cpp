@@ -303,21 +303,22 @@ TEST_F(TDifferenceGridTest, MapsWithAPointOutsideTheNationalGridAreRefused)
         TQvxPolygon Polygon;
         const char *Point;
     } cases[] = {
-        {"a vertex at 1e12 m", withVertex(1e12, Y0 + 100), "x = 1e+12, y = 450100 m"},
-        {"metres written as millimetres", withVertex(X0 + 100, (Y0 + 100) * 1000), "x = 150100, y = 450100000 m"},
-        {"a map in degrees without its coordinate system", degrees, "x = 5.1, y = 52 m"},
-        {"a vertex below the grid", withVertex(X0 + 100, -Y0), "x = 150100, y = -450000 m"},
+        {"a vertex at 1e12 m", withVertex(1e12, Y0 + 100), "x = 1e12, y = 450100"},
+        {"metres written as millimetres", withVertex(X0 + 100, (Y0 + 100) * 1000), "x = 150100, y = 450100000"},
+        {"a map in degrees under RD New's .prj", degrees, "x = 5.1, y = 52"},
+        {"a vertex below the grid", withVertex(X0 + 100, -Y0), "x = 150100, y = -450000"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const QString path = Dir.filePath(QStringLiteral("verschoven.shp"));
         WriteQvx(path, {Square(X0 + 200, Y0, 50, PhOnly(4)), c.Polygon});
-        EXPECT_EQ(Failure([&] { TComparisonMap::Load(path, FactorFields); }).toStdString(),
-                  QStringLiteral("De kaart '%1' heeft in vlak 2 een punt buiten het gebied van het Rijksdriehoekstelsel "
-                                 "(%2; verwacht x van -100000 tot 400000 en y van 200000 tot 725000 m). Herstel de kaart "
-                                 "voordat u haar vergelijkt.")
-                      .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.Point))
-                      .toStdString());
+        // The reader's one rule for "far outside", which holds the national grid with room round it.
+        const QString refusal = Failure([&] { TComparisonMap::Load(path, FactorFields); });
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 2 (ID 2) "
+                                                      "kan niet worden gelezen (de vorm heeft een punt ver buiten het gebied "
+                                                      "van Amersfoort / RD New (%2; verwacht x van ")
+                                           .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.Point))))
+            << refusal.toStdString();
     }
 }
 

@@ -379,7 +379,7 @@ TEST_F(TMerge, RefusalsWriteNothing)
     MapProject(QStringLiteral("Grootvlak"));
     MapProject(QStringLiteral("Nat"));
     Edit(QStringLiteral("Groot"), [](TKorvalenProjectFile &, TWorkbook &w) { w.Sheet(2).SetNumber(3, 1, 100000); });
-    AddMap(Project(QStringLiteral("Grootvlak")), DefaultElements(), {{"1", 0, 0}, {"123456", 200, 0}});
+    AddMap(Project(QStringLiteral("Grootvlak")), DefaultElements(), {{"1", 150000, 450000}, {"123456", 150200, 450000}});
     Edit(QStringLiteral("Nat"), [](TKorvalenProjectFile &d, TWorkbook &) { d.Ecosysteem = TEcoSystem::esAquatisch; });
     QStringList many;
     for (int i = 0; i < 27; ++i)
@@ -484,6 +484,14 @@ TEST_F(TMerge, AnUnreadableSourceLeavesNoHalfMergedProject)
              set.Write(betaMap);
          },
          "record 2 (ElmID 2)"},
+        // "1x" read as 1 would give polygon 3 the number of polygon 1.
+        {"beta's map has a key that is not whole in the file",
+         [&] {
+             auto set = ShapefileDamage::TShapefileBytes::Load(betaMap);
+             set.SetDbfText(2, set.DbfField("ElmID"), "1x");
+             set.Write(betaMap);
+         },
+         "de tekst '1x' in veld 'ElmID' van record 3 is geen geheel getal"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -494,6 +502,21 @@ TEST_F(TMerge, AnUnreadableSourceLeavesNoHalfMergedProject)
         EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.Message))) << refusal.toStdString();
         EXPECT_EQ(Files(), before);
     }
+}
+
+// A column of a map that the merge does not use is no reason to refuse it: "12.6" in a
+// whole-number column, as data sets from elsewhere hold, was refused as damage.
+TEST_F(TMerge, AColumnTheMergeDoesNotUseIsNoReasonToRefuse)
+{
+    FreshAlphaAndBeta();
+    const QString betaMap = QDir(Folder).filePath(QStringLiteral("beta"));
+    auto set = ShapefileDamage::TShapefileBytes::Load(betaMap);
+    set.AddNumericField("OPP", 6, "12.6");
+    set.Write(betaMap);
+    ASSERT_EQ(Merge(QStringLiteral("Samen"), {QStringLiteral("Alpha"), QStringLiteral("beta")}),
+              TKorvalenProjectMerge::Merged);
+    EXPECT_EQ(Elmids(QStringLiteral("Samen")), (std::vector<qlonglong>{1, 2, 3, 100001, 100002, 100003}));
+    EXPECT_EQ(Ui.Count(QStringLiteral("warning")) + Ui.Count(QStringLiteral("error")), 0);
 }
 
 TEST_F(TMerge, TheDialog)

@@ -13,6 +13,7 @@
 #include "NumberFormat.h"
 #include "QvxTemplateBuilder.h"
 #include "SettingsStore.h"
+#include "FailureText.h"
 #include "ShapefileDamage.h"
 
 #include <QDir>
@@ -150,7 +151,13 @@ TEST_F(TRekentool, ShapefileValuesAreCoverWeightedMeansWithZeroAsAValue)
     // under a key that is no polygon key.
     OpenMap({{"1", "A", 60}, {"1", "B", 40}, {"2", "A", 60}, {"2", "N", 40}, {"3", "G1", 50}, {"3", "G2", 50},
              {"4", "N", 100}, {"-3", "A", 100}},
-            {{"1", 0, 0}, {"2", 200, 0}, {"3", 400, 0}, {"4", 600, 0}, {"5", 800, 0}, {"-3", 1000, 0}, {"", 1200, 0}});
+            {{"1", 150000, 450000},
+             {"2", 150200, 450000},
+             {"3", 150400, 450000},
+             {"4", 150600, 450000},
+             {"5", 150800, 450000},
+             {"-3", 151000, 450000},
+             {"", 151200, 450000}});
     Values("A", {5.0f, 3.0f, 40, 70, 1.0f, 1.0f});
     Values("B", {6.0f, 4.0f, 60, 90, 2.0f, 2.0f});
     Values("G1", {M, M, -20, -20, M, M});
@@ -348,6 +355,30 @@ TEST_F(TRekentool, FaultsInTheDataEndTheExportBeforeAnythingIsAsked)
     }
     EXPECT_EQ(Ui.Count(QStringLiteral("savefile")), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir(ProjectsDir).filePath(QStringLiteral("x.shp"))));
+}
+
+// Of the polygon file the export uses the key and the shapes. A column it does not use is no
+// reason to refuse ("12.6" in a whole-number column, as data sets from elsewhere hold, was
+// refused as damage); a key that is not whole in the file is ("1x" read as 1 would give polygon 3
+// the values of polygon 1).
+TEST_F(TRekentool, OfThePolygonFileOnlyTheKeyIsHeldToItsText)
+{
+    OpenMap(DefaultElements());
+    const QString map = QDir(ProjectsDir).filePath(QStringLiteral("kaart"));
+    auto set = ShapefileDamage::TShapefileBytes::Load(map);
+    set.AddNumericField("OPP", 6, "12.6");
+    set.Write(map);
+    const QString out = QDir(ProjectsDir).filePath(QStringLiteral("x.shp"));
+    EXPECT_EQ(Failure([&] { ExportShapefile(out); }).toStdString(), "<no error>");
+    EXPECT_EQ(Records(out).size(), 3u);
+
+    set.SetDbfText(2, set.DbfField("ElmID"), "1x");
+    set.Write(map);
+    EXPECT_EQ(Failure([&] { ExportShapefile(QDir(ProjectsDir).filePath(QStringLiteral("y.shp"))); }).toStdString(),
+              QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '1x' in veld 'ElmID' van record 3 is geen "
+                             "geheel getal.")
+                  .arg(QDir::toNativeSeparators(map + QStringLiteral(".shp")))
+                  .toStdString());
 }
 
 // A free-format project copied its map elements from the workbook beside its polygon file: the

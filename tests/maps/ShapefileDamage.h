@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include <shapefil.h>
 
 namespace ShapefileDamage {
 
@@ -122,6 +125,100 @@ struct TShapefileBytes
         const QByteArray entry = Shx.mid(100 + 8 * k, 8);
         IndexAt(k, j);
         Shx.replace(100 + 8 * j, 8, entry);
+    }
+
+    // Record k's content zeroed under its whole header (number and length intact): what a disk
+    // leaves where a record's sector was lost; it reads as shape type 0.
+    void ZeroContent(int k)
+    {
+        const int length = 2 * BigEndian(Shp, Offset(k) + 4);
+        Shp.replace(Offset(k) + 8, length, QByteArray(length, '\0'));
+    }
+    // The points of record k (a polygon) zeroed, its header, box and counts intact.
+    void ZeroPoints(int k)
+    {
+        const int bytes = 16 * LittleEndian(Shp, Offset(k) + 8 + 40);
+        Shp.replace(VertexAt(k, 0), bytes, QByteArray(bytes, '\0'));
+    }
+    // The top byte of vertex v's y (its sign and the start of its exponent) set to byte: 0x24
+    // turns 450000 into about 2e-134.
+    void SetVertexYTopByte(int k, int v, char byte) { Shp[VertexAt(k, v) + 15] = byte; }
+
+    // Writers' habits, each read whole. Every record's number in the .shp set to number(k):
+    // writers number from 0, from where an extract began, or each record twice.
+    void Renumber(const std::function<int(int k)> &number)
+    {
+        for (int k = 0; k < Records(); ++k)
+            SetBigEndian(Shp, Offset(k), number(k));
+    }
+    // Every .shx length counting the record's 8-byte header too: 4 words more than the record's.
+    void IndexLengthsWithHeader()
+    {
+        for (int k = 0; k < Records(); ++k)
+            SetBigEndian(Shx, 100 + 8 * k + 4, BigEndian(Shx, 100 + 8 * k + 4) + 4);
+    }
+    // Record k rewritten at the end of the .shp as shapelib rewrites a record that grew: its index
+    // entry sent there, its old place left as it was.
+    void RewriteAtEnd(int k)
+    {
+        const QByteArray record = Shp.mid(Offset(k), 8 + 2 * BigEndian(Shx, 100 + 8 * k + 4));
+        SetBigEndian(Shx, 100 + 8 * k, Shp.size() / 2);
+        Shp.append(record);
+        SetBigEndian(Shp, 24, Shp.size() / 2);
+    }
+
+    // Every record's box and the file's made to fit the points again, as a writer computes them:
+    // a vertex moved far away then lies inside its record's box.
+    void FitBoxes()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        double file[4] = {inf, inf, -inf, -inf};
+        for (int k = 0; k < Records(); ++k) {
+            const int content = Offset(k) + 8;
+            if (LittleEndian(Shp, content) == 0)
+                continue;
+            double box[4] = {inf, inf, -inf, -inf};
+            for (int v = 0; v < LittleEndian(Shp, content + 40); ++v) {
+                box[0] = std::min(box[0], VertexX(k, v));
+                box[1] = std::min(box[1], VertexY(k, v));
+                box[2] = std::max(box[2], VertexX(k, v));
+                box[3] = std::max(box[3], VertexY(k, v));
+            }
+            for (int i = 0; i < 4; ++i) {
+                Shp.replace(content + 4 + 8 * i, 8, reinterpret_cast<const char *>(&box[i]), 8);
+                file[i] = i < 2 ? std::min(file[i], box[i]) : std::max(file[i], box[i]);
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            Shp.replace(36 + 8 * i, 8, reinterpret_cast<const char *>(&file[i]), 8);
+    }
+    // Every record's box set empty (all zero), as some writers leave it.
+    void EmptyBoxes()
+    {
+        for (int k = 0; k < Records(); ++k)
+            Shp.replace(Offset(k) + 8 + 4, 32, QByteArray(32, '\0'));
+    }
+    // A numeric field without decimals added at the end of the .dbf, every record holding text
+    // (right-aligned): a column no reader of the program uses.
+    void AddNumericField(const QByteArray &name, int width, const QByteArray &text)
+    {
+        const int header = DbfHeader(), size = DbfRecordSize(), records = LittleEndian(Dbf, 4);
+        int end = 32;
+        while (end + 32 <= header && Dbf[end] != '\r')
+            end += 32;
+        QByteArray descriptor(32, '\0');
+        descriptor.replace(0, int(std::min<qsizetype>(name.size(), 10)), name.left(10));
+        descriptor[11] = 'N';
+        descriptor[16] = char(width);
+        QByteArray dbf = Dbf.left(end) + descriptor + Dbf.mid(end, header - end);
+        dbf[8] = char((header + 32) & 0xFF);
+        dbf[9] = char((header + 32) >> 8);
+        dbf[10] = char((size + width) & 0xFF);
+        dbf[11] = char((size + width) >> 8);
+        for (int r = 0; r < records; ++r)
+            dbf += Dbf.mid(header + r * size, size) + text.rightJustified(width, ' ', true);
+        dbf += Dbf.mid(header + records * size);
+        Dbf = dbf;
     }
 
     // The .dbf's fields: name, place in the record (after the deletion flag) and width.
@@ -277,6 +374,55 @@ inline const std::vector<TDamageKind> &DamageKinds()
          [](TShapefileBytes &s, int k) { s.SetVertex(k, 1, s.VertexX(k, 1) * 10, s.VertexY(k, 1)); }},
     };
     return kinds;
+}
+
+// A field of a .dbf as WriteRawSet writes it: its name (bytes in the set's code page), dBase type
+// ('N', 'F', 'C', 'D'), width and decimals.
+struct TRawField
+{
+    QByteArray Name;
+    char Type;
+    int Width;
+    int Decimals = 0;
+};
+
+// A polygon shapefile set at base written with shapelib, as another program writes one: record k
+// a square of side 100 at (150000 + 200 k, 450000), texts[k] its .dbf values as they are to stand
+// in the file (numbers right-aligned as dBase writes them); codePage, when given, in the .cpg;
+// prj, when given, as the .prj.
+inline void WriteRawSet(const QString &base, const std::vector<TRawField> &fields,
+                        const std::vector<std::vector<QByteArray>> &texts, const char *codePage = nullptr,
+                        const QByteArray &prj = QByteArray())
+{
+    const QByteArray name = QFile::encodeName(base);
+    SHPHandle shp = SHPCreate(name.constData(), SHPT_POLYGON);
+    DBFHandle dbf = codePage ? DBFCreateEx(name.constData(), codePage) : DBFCreate(name.constData());
+    if (!shp || !dbf)
+        throw std::runtime_error("cannot create the set");
+    for (const TRawField &f : fields)
+        if (DBFAddNativeFieldType(dbf, f.Name.constData(), f.Type, f.Width, f.Decimals) < 0)
+            throw std::runtime_error("cannot add a field");
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const double x0 = 150000 + 200.0 * double(k), y0 = 450000;
+        const double x[] = {x0, x0, x0 + 100, x0 + 100, x0}, y[] = {y0, y0 + 100, y0 + 100, y0, y0};
+        SHPObject *square = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
+        SHPWriteObject(shp, -1, square);
+        SHPDestroyObject(square);
+        for (size_t j = 0; j < fields.size(); ++j) {
+            const bool number = fields[j].Type == 'N' || fields[j].Type == 'F';
+            QByteArray text = texts[k].at(j);
+            if (number)
+                text = text.rightJustified(fields[j].Width, ' ', true);
+            DBFWriteAttributeDirectly(dbf, int(k), int(j), text.data());
+        }
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    if (!prj.isEmpty()) {
+        QFile file(base + QStringLiteral(".prj"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(prj) != prj.size())
+            throw std::runtime_error("cannot write the .prj");
+    }
 }
 
 } // namespace ShapefileDamage

@@ -100,8 +100,8 @@ TEST(ValueMap, LayersFieldsAndDrawing)
 
     // One warning for the polygon without a key, and the type without a value listed once.
     EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 1);
-    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"), QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' "
-                                                                   "(1 vlakken zonder sleutel). Vlak (volgnummer in het "
+    EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"), QStringLiteral("Van 1 vlak(ken) is de sleutel leeg; deze vlakken staan "
+                                                                   "zonder sleutel op de kaart. Vlak (volgnummer in het "
                                                                    "vlakkenbestand) en gevonden sleutel: 7 (leeg).")));
     ASSERT_EQ(p.Page->lstTypesWithoutEIV->count(), 1);
     EXPECT_EQ(p.Page->lstTypesWithoutEIV->item(0)->text(), QStringLiteral("X: naam X"));
@@ -546,6 +546,38 @@ TEST(ValueMap, PolygonKeys)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PolygonKey(c.value), c.key) << c.value.toString().toStdString();
+}
+
+// The warning about polygons without a key names the cause: the file has no key field at all,
+// or it has one and the keys are empty or 0. It said the file had no field 'ID' or 'ElmID' even
+// when the field was there.
+TEST(ValueMap, TheKeylessWarningNamesItsCause)
+{
+    TValueMapProject p;
+    const struct
+    {
+        const char *Name;
+        QString Field;
+        std::vector<TSquare> Squares;
+        QString Warning;
+    } cases[] = {
+        {"no key field", QStringLiteral("VlakNr"),
+         {{QStringLiteral("1"), X0, Y0, 100}, {QStringLiteral("2"), X0 + 150, Y0, 100}},
+         QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ELMID' (2 vlakken zonder sleutel).")},
+        {"a key of 0 and an empty one", QStringLiteral("ElmID"),
+         {{QStringLiteral("0"), X0, Y0, 100}, {QString(), X0 + 150, Y0, 100}, {QStringLiteral("1"), X0 + 300, Y0, 100}},
+         QStringLiteral("Van 2 vlak(ken) is de sleutel leeg of 0; deze vlakken staan zonder sleutel op de kaart. Vlak "
+                        "(volgnummer in het vlakkenbestand) en gevonden sleutel: 1 (0), 2 (leeg).")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteSquares(p.State.FShapefile, c.Squares, c.Field);
+        p.Ui.Clear();
+        p.Page->ShowMap(true);
+        ASSERT_TRUE(p.Layer(0));
+        EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"), c.Warning))
+            << (p.Ui.Calls.empty() ? std::string() : p.Ui.Calls.front().Text.toStdString());
+    }
 }
 
 TEST(ValueMap, KeysNoElementCanHaveAreReportedOnceAndEveryPolygonStays)

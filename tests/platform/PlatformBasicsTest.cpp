@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -34,6 +35,18 @@ TEST(NumberFormat, FixedDecimalsRoundTiesAwayFromZero)
     EXPECT_EQ(NumberFormat::Format("%.2f", 1.005), QStringLiteral("1.00")); // 1.005 is below the tie
     EXPECT_EQ(NumberFormat::Format("%.0f", 6.5), QStringLiteral("7"));
     EXPECT_THROW(NumberFormat::Format("%d", 1), std::invalid_argument);
+}
+
+// Numbers in messages: a coordinate of -1.8e308 once came out with 300 digits.
+TEST(NumberFormat, ShortNumbersForMessages)
+{
+    const struct { double Value; const char *Text; } cases[] = {
+        {std::numeric_limits<double>::lowest(), "-1.8e308"}, {9.619989559e-135, "9.6e-135"}, {4973930, "4973930"},
+        {0.25, "0.25"}, {1e12, "1e12"}, {150000.123456789, "150000.1235"}, {-9999, "-9999"}, {0, "0"},
+        {1.5e-5, "1.5e-5"}, {973211975, "973211975"}, {std::nan(""), "nan"}, {-HUGE_VAL, "-inf"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::FormatShort(c.Value).toStdString(), c.Text) << c.Value;
 }
 
 // The digits of the short path put together by hand must read as printf would put them.

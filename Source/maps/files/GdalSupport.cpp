@@ -11,34 +11,19 @@
 #include <ogr_spatialref.h>
 
 #include <cmath>
-#include <map>
 #include <mutex>
-#include <string>
 
-void CollectGdalError(int level, const char *message);
-
-namespace {
-
-thread_local TGdalErrors *Current = nullptr;
-
-void CPL_STDCALL Collect(CPLErr level, CPLErrorNum, const char *message)
+void CPL_STDCALL TGdalErrors::Collect(CPLErr level, CPLErrorNum, const char *message)
 {
-    CollectGdalError(int(level), message);
-}
-
-} // namespace
-
-void CollectGdalError(int level, const char *message)
-{
-    if (!Current || level < CE_Warning)
+    auto *errors = static_cast<TGdalErrors *>(CPLGetErrorHandlerUserData());
+    if (!errors || level < CE_Warning)
         return;
     if (level == CE_Warning) {
-        // The bytes as GDAL wrote them: a warning about a value quotes the file's own text.
-        Current->FWarnings << QByteArray(message ? message : "");
+        errors->FWarnings << QByteArray(message ? message : "");
         return;
     }
-    Current->FFailed = true;
-    Current->FMessage = QString::fromUtf8(message).trimmed();
+    errors->FFailed = true;
+    errors->FMessage = QString::fromUtf8(message).trimmed();
 }
 
 void EnsureGdal()
@@ -48,16 +33,14 @@ void EnsureGdal()
 }
 
 TGdalErrors::TGdalErrors()
-    : FOuter(Current)
 {
-    Current = this;
-    CPLPushErrorHandler(Collect);
+    // GDAL's handlers are a stack per thread: the innermost scope hears what is said inside it.
+    CPLPushErrorHandlerEx(Collect, this);
 }
 
 TGdalErrors::~TGdalErrors()
 {
     CPLPopErrorHandler();
-    Current = FOuter;
 }
 
 bool TGdalErrors::Failed() const
@@ -123,83 +106,6 @@ std::unique_ptr<OGRCoordinateTransformation> TransformationTo(const OGRSpatialRe
     if (!transform)
         throw EKorvalenError(QStringLiteral("Er is geen omzetting naar EPSG:%1 bekend.").arg(epsg));
     return transform;
-}
-
-namespace {
-
-TCoordinateArea ComputeAreaOfUse(const OGRSpatialReference *srs)
-{
-    OGRSpatialReference rdNew;
-    if (!srs) {
-        if (rdNew.importFromEPSG(RdNewEpsg) != OGRERR_NONE)
-            return {};
-        srs = &rdNew;
-    }
-    double west = 0, south = 0, east = 0, north = 0;
-    const char *areaName = nullptr;
-    if (!srs->GetAreaOfUse(&west, &south, &east, &north, &areaName)) {
-        // A system written without its code (an ESRI .prj) states its area through the code.
-        OGRSpatialReference identified;
-        const int epsg = EpsgCodeOf(*srs);
-        if (epsg == 0 || identified.importFromEPSG(epsg) != OGRERR_NONE
-            || !identified.GetAreaOfUse(&west, &south, &east, &north, &areaName))
-            return {};
-    }
-    if (west > east) { // across the antimeridian
-        west = -180;
-        east = 180;
-    }
-    OGRSpatialReference degrees;
-    if (degrees.importFromEPSG(4326) != OGRERR_NONE)
-        return {};
-    degrees.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    OGRSpatialReference own(*srs);
-    own.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    const std::unique_ptr<OGRCoordinateTransformation> toOwn(OGRCreateCoordinateTransformation(&degrees, &own));
-    TCoordinateArea area;
-    if (!toOwn
-        || !toOwn->TransformBounds(west, south, east, north, &area.XMin, &area.YMin, &area.XMax, &area.YMax, 21)
-        || !std::isfinite(area.XMin) || !std::isfinite(area.YMin) || !std::isfinite(area.XMax)
-        || !std::isfinite(area.YMax))
-        return {};
-    // The margin: the area's own width and height on every side. Real maps reach past their
-    // system's area of use (a border region, a coast, an island group mapped in the national
-    // grid), by tens of kilometres for RD New, whose area is about 280 by 330 km; a slip reaches
-    // far further: metres written as millimetres or centimetres, a digit too many, a stray vertex
-    // at 1e12. With this margin RD New takes x from about -280 to 570 km and y from about -20 to
-    // 970 km.
-    const double width = area.XMax - area.XMin, height = area.YMax - area.YMin;
-    area.XMin -= width;
-    area.XMax += width;
-    area.YMin -= height;
-    area.YMax += height;
-    area.Name = QString::fromUtf8(srs->GetName() ? srs->GetName() : "");
-    area.Valid = true;
-    return area;
-}
-
-} // namespace
-
-TCoordinateArea AreaOfUse(const OGRSpatialReference *srs)
-{
-    // Looking the area up and transforming it takes tens of milliseconds, more than reading a map
-    // of hundreds of polygons: each coordinate system is done once.
-    static std::mutex mutex;
-    static std::map<std::string, TCoordinateArea> areas;
-    std::string key;
-    if (srs) {
-        char *wkt = nullptr;
-        if (srs->exportToWkt(&wkt) == OGRERR_NONE && wkt)
-            key = wkt;
-        CPLFree(wkt);
-        if (key.empty())
-            return ComputeAreaOfUse(srs);
-    }
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto known = areas.find(key);
-    if (known == areas.end())
-        known = areas.emplace(key, ComputeAreaOfUse(srs)).first;
-    return known->second;
 }
 
 std::unique_ptr<OGRGeometry> GeometryFromWkb(const QByteArray &wkb, const QString &path)

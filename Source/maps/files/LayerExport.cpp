@@ -5,7 +5,7 @@
 #include "MemoryLayer.h"
 #include "OgrVectorFile.h"
 #include "PolygonTable.h"
-#include "ShapefileIndex.h"
+#include "ShapefileRaw.h"
 #include "UserInteraction.h"
 #include "ValueMap.h"
 #include "VectorReadBack.h"
@@ -168,7 +168,7 @@ public:
         if (shapefile.isEmpty())
             return;
         try {
-            FIndex = std::make_unique<TShapefileIndex>(shapefile);
+            FIndex = std::make_unique<TShapefileRaw>(shapefile);
             if (!FIndex->Valid())
                 FIndex.reset();
         } catch (const EKorvalenError &) {
@@ -218,7 +218,7 @@ public:
 private:
     QgsVectorLayer &FLayer;
     std::shared_ptr<const TPolygonSet> FPolygons; // of a value map's layer
-    std::unique_ptr<TShapefileIndex> FIndex;      // of a shapefile the user added
+    std::unique_ptr<TShapefileRaw> FIndex;        // of a shapefile the user added
 };
 
 // The look of each feature as the map draws it, for the formats that keep one: fill and outline

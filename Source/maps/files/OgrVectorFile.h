@@ -15,7 +15,9 @@ std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup);
 QStringList OgrVectorLayerNames(const QString &path);
 
 // Reads every record of the file's first layer, as a layer of the map canvas will show it:
-// throws EKorvalenError naming the file and the record when the file is damaged.
+// throws EKorvalenError naming the file and the record when a record's geometry is damaged, or
+// naming the missing .prj of a shapefile whose points lie elsewhere than RD New. The layer's
+// attributes are only shown, never used: their values are no reason to refuse it.
 void CheckVectorReadable(const QString &path);
 
 // The companion files of a shapefile that belong to it by name (".shp", ".dbf" ...), in the

@@ -1,16 +1,19 @@
 // Reading shapefiles, KML and GeoPackages through GDAL/OGR (see OgrVectorFile.h).
 #include "OgrVectorFile.h"
 
+#include "CoordinateArea.h"
 #include "GdalSupport.h"
 #include "KorvalenError.h"
-#include "ShapefileIndex.h"
+#include "NumberFormat.h"
+#include "ShapefileRaw.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <qgsogrutils.h>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -96,119 +99,38 @@ bool IsUndefinedCrs(const OGRSpatialReference &srs)
 }
 
 // The file as a vector data set, read-only. A GeoPackage lists its tables without geometry too,
-// also those it does not register as layers.
+// also those it does not register as layers. A shapefile's texts and field names are read in the
+// encoding its .cpg or .dbf states (Latin-1 when neither does), whatever the process's setting:
+// QGIS turns GDAL's own choice off for the whole process as soon as it opens a shapefile layer.
 GDALDatasetUniquePtr OpenReadOnly(const QString &path, const TGdalErrors &errors)
 {
     const QByteArray name = QFile::encodeName(path);
-    const char *const gpkgOptions[] = {"LIST_ALL_TABLES=YES", nullptr};
     GDALDriver *driver = GDALDriver::FromHandle(GDALIdentifyDriver(name.constData(), nullptr));
-    const bool gpkg = driver && QString::fromLatin1(driver->GetDescription()) == QLatin1String("GPKG");
+    const QString kind = driver ? QString::fromLatin1(driver->GetDescription()) : QString();
+    QByteArray option;
+    if (kind == QLatin1String("GPKG")) {
+        option = "LIST_ALL_TABLES=YES";
+    } else if (kind == QLatin1String("ESRI Shapefile")) {
+        const QString encoding = QgsOgrUtils::readShapefileEncoding(path);
+        option = "ENCODING=" + (encoding.isEmpty() ? QByteArray("ISO-8859-1") : encoding.toLatin1());
+    }
+    const char *const options[] = {option.constData(), nullptr};
     GDALDatasetUniquePtr dataset(GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
-                                                   gpkg ? gpkgOptions : nullptr, nullptr));
+                                                   option.isEmpty() ? nullptr : options, nullptr));
     if (!dataset)
         throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' kan niet worden geopend%2")
                                  .arg(QDir::toNativeSeparators(path), errors.Suffix()));
     return dataset;
 }
 
-// A value's text from the file as the user can read it: its bytes as Latin-1 (a .dbf holds no
-// other numbers or dates), control characters and NUL shown as the replacement character.
-QString ValueText(const QByteArray &bytes)
+// A shapefile without .prj is read as RD New; one whose points lie elsewhere is whole, its
+// coordinate system is missing.
+[[noreturn]] void MissingPrj(const QString &path, double x, double y)
 {
-    QString text = QString::fromLatin1(bytes);
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QChar(QChar::ReplacementCharacter);
-    return text;
-}
-
-// A .dbf text with its padding (spaces, and the NULs some writers pad with) taken off.
-QByteArray Unpadded(const QByteArray &text)
-{
-    int from = 0, to = text.size();
-    while (from < to && (text[from] == ' ' || text[from] == '\0'))
-        ++from;
-    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\0'))
-        --to;
-    return text.mid(from, to - from);
-}
-
-// Whether a .dbf text of a field GDAL reads without a word when it reads it in part is whole:
-// a large integer (GDAL takes its first digits) or a date (GDAL takes "2023O609" for day 23 of
-// month 20 of year 0). Empty texts, a number of asterisks and a date of zeros are no value.
-bool WholeDbfValue(OGRFieldType type, const QByteArray &stored)
-{
-    const QByteArray text = Unpadded(stored);
-    if (text.isEmpty())
-        return true;
-    const auto digits = [&text](int from, int to) {
-        for (int i = from; i < to; ++i)
-            if (text[i] < '0' || text[i] > '9')
-                return false;
-        return to > from;
-    };
-    if (type == OFTInteger64) {
-        if (text[0] == '*')
-            return text.count('*') == text.size();
-        return digits(text[0] == '-' || text[0] == '+' ? 1 : 0, text.size());
-    }
-    if (text.count('0') == text.size())
-        return true;
-    QDate date;
-    if (text.size() == 8 && digits(0, 8))
-        date = QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
-    else if (text.size() == 10 && digits(0, 4) && digits(5, 7) && digits(8, 10) && text[4] == text[7]
-             && (text[4] == '-' || text[4] == '/'))
-        date = QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-    return date.isValid();
-}
-
-// A point of the geometry outside the area, when it has one.
-bool PointOutside(const OGRGeometry &geometry, const TCoordinateArea &area, double &x, double &y)
-{
-    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
-    if (type == wkbPoint) {
-        const OGRPoint *point = geometry.toPoint();
-        x = point->getX();
-        y = point->getY();
-        return !area.Contains(x, y);
-    }
-    if (OGR_GT_IsCurve(type)) {
-        std::unique_ptr<OGRPointIterator, void (*)(OGRPointIterator *)> points(geometry.toCurve()->getPointIterator(),
-                                                                              OGRPointIterator::destroy);
-        OGRPoint point;
-        while (points && points->getNextPoint(&point))
-            if (!area.Contains(point.getX(), point.getY())) {
-                x = point.getX();
-                y = point.getY();
-                return true;
-            }
-        return false;
-    }
-    if (OGR_GT_IsSubClassOf(type, wkbCurvePolygon)) {
-        const OGRCurvePolygon *polygon = geometry.toCurvePolygon();
-        for (const OGRCurve *ring : *polygon)
-            if (PointOutside(*ring, area, x, y))
-                return true;
-        return false;
-    }
-    if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
-        for (const OGRGeometry *part : *geometry.toGeometryCollection())
-            if (PointOutside(*part, area, x, y))
-                return true;
-        return false;
-    }
-    // Any other kind: the corner of its box that lies outside.
-    OGREnvelope box;
-    geometry.getEnvelope(&box);
-    x = area.Contains(box.MinX, box.MinY) ? box.MaxX : box.MinX;
-    y = area.Contains(box.MinX, box.MinY) ? box.MaxY : box.MinY;
-    return !area.Contains(box.MinX, box.MinY) || !area.Contains(box.MaxX, box.MaxY);
-}
-
-QString Coordinate(double v)
-{
-    return QString::number(v, 'g', 10);
+    throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' heeft geen .prj; gelezen als RD New (EPSG:%2), maar punt "
+                                        "(%3, %4) valt daarbuiten: voeg het .prj-bestand toe.")
+                             .arg(QDir::toNativeSeparators(path), QString::number(RdNewEpsg),
+                                  NumberFormat::FormatShort(x), NumberFormat::FormatShort(y)));
 }
 
 class TOgrReader : public IVectorReader
@@ -220,7 +142,7 @@ public:
         // A shapefile set is checked against what its files state before GDAL reads it: GDAL
         // takes a set cut short for a shorter layer.
         if (options.Sql.isEmpty() && QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0)
-            FIndex = std::make_unique<TShapefileIndex>(path);
+            FRaw = std::make_unique<TShapefileRaw>(path);
         TGdalErrors errors;
         FDataset = OpenReadOnly(path, errors);
         if (!options.Sql.isEmpty()) {
@@ -239,9 +161,9 @@ public:
                                            .arg(QDir::toNativeSeparators(path))
                                      : QStringLiteral("Het GIS-bestand '%1' bevat geen kaartlaag '%2'.")
                                            .arg(QDir::toNativeSeparators(path), options.Layer));
-        if (FIndex && (!FIndex->Valid() || QString::fromLatin1(FDataset->GetDriver()->GetDescription())
-                                               != QLatin1String("ESRI Shapefile")))
-            FIndex.reset();
+        if (FRaw && (!FRaw->Valid() || QString::fromLatin1(FDataset->GetDriver()->GetDescription())
+                                           != QLatin1String("ESRI Shapefile")))
+            FRaw.reset();
         OGRFeatureDefn *defn = FLayer->GetLayerDefn();
         for (int i = 0; i < defn->GetFieldCount(); ++i) {
             OGRFieldDefn *f = defn->GetFieldDefn(i);
@@ -249,6 +171,8 @@ public:
             FFields.push_back({QString::fromUtf8(f->GetNameRef()), FieldTypeOf(f->GetType()), f->GetWidth(),
                                f->GetPrecision()});
         }
+        // GDAL's fields of a shapefile are the .dbf's, in their order.
+        FRawValues = FRaw && FRaw->FieldCount() == FFields.size();
         const OGRSpatialReference *srs = FLayer->GetSpatialRef();
         if (srs && IsUndefinedCrs(*srs))
             srs = nullptr;
@@ -258,14 +182,14 @@ public:
             if (options.TargetEpsg != 0)
                 FTransform = TransformationTo(*srs, options.TargetEpsg);
         }
-        if (options.CheckArea && FLayer->GetGeomType() != wkbNone)
+        if (FLayer->GetGeomType() != wkbNone)
             FArea = AreaOfUse(srs);
-        // GDAL reads a large integer or a date as far as it goes without a word: those the .dbf's
-        // own texts are held against, field by field as GDAL reads them.
-        if (FIndex && FIndex->DbfFieldCount() == FFields.size())
-            for (int i = 0; i < FFields.size(); ++i)
-                if (FOgrTypes[size_t(i)] == OFTInteger64 || FOgrTypes[size_t(i)] == OFTDate)
-                    FDbfChecked.push_back(i);
+        FWithoutPrj = FRaw && !FHasCrs;
+        // Degrees read as metres would lie in a few square metres off the coast of Africa, inside
+        // the area round RD New: every coordinate the file states within ±180 and ±90 says it.
+        double x = 0, y = 0;
+        if (FWithoutPrj && FRaw->StatesDegrees() && FRaw->FirstPoint(x, y))
+            MissingPrj(FPath, x, y);
     }
 
     ~TOgrReader() override
@@ -301,7 +225,8 @@ public:
         }
         ++FRead;
         // A shapefile's feature id is its record's place in the file.
-        out.Record = FIndex ? feature->GetFID() + 1 : FRead;
+        const int record = int(feature->GetFID());
+        out.Record = FRaw ? feature->GetFID() + 1 : FRead;
         FLastRecord = out.Record;
         out.Fid = feature->GetFID();
         out.Attributes.clear();
@@ -312,22 +237,26 @@ public:
         out.Area = 0;
         out.Fault.clear();
         out.DamagedValues.clear();
-        CheckValues(out, errors, feature->GetFID());
+        CheckValues(out, record);
         OGRGeometry *geometry = feature->GetGeometryRef();
-        bool misplaced = false;
-        QString fault = FIndex ? FIndex->RecordFault(int(feature->GetFID()), &misplaced) : QString();
+        QString fault = FRaw ? FRaw->RecordFault(record) : QString();
         if (fault.isEmpty() && errors.Failed()) {
             // With a geometry read, what failed was the record's attributes.
             if (geometry)
                 Damaged(out, QStringLiteral("record %1%2 kan niet worden gelezen (%3)"), errors.LastMessage());
             fault = errors.LastMessage();
         }
-        if (fault.isEmpty() && !geometry && FIndex && !FIndex->IsNullShape(int(feature->GetFID())))
+        if (fault.isEmpty() && !geometry && FRaw && !FRaw->IsNullShape(record))
             fault = QStringLiteral("er is geen vorm uit te lezen");
-        if (fault.isEmpty() && geometry)
-            fault = OutsideArea(*geometry);
+        if (fault.isEmpty() && geometry) {
+            double x = 0, y = 0;
+            if (!FWithoutPrj)
+                fault = OutsideArea(*geometry, FArea);
+            else if (!geometry->IsEmpty() && PointOutside(*geometry, FArea, x, y))
+                MissingPrj(FPath, x, y);
+        }
         if (!fault.isEmpty()) {
-            if (!FKeepUnreadable && !(misplaced && FKeepMisplaced))
+            if (!FKeepUnreadable)
                 Damaged(out, QStringLiteral("de geometrie van record %1%2 kan niet worden gelezen (%3)"), fault);
             out.Fault = fault;
             return true;
@@ -353,96 +282,59 @@ public:
     }
 
     void SetKeyField(int field) override { FKeyField = field; }
+    void SetCheckedFields(const QVector<int> &fields) override
+    {
+        FChecked.clear();
+        for (int field : fields)
+            if (field >= 0 && field < FFields.size() && !FChecked.contains(field))
+                FChecked << field;
+    }
     void SetKeepUnreadableGeometry(bool keep) override { FKeepUnreadable = keep; }
-    void SetKeepMisplacedRecords(bool keep) override { FKeepMisplaced = keep; }
     void SetKeepDamagedValues(bool keep) override { FKeepDamagedValues = keep; }
 
     QString DamagedValueMessage(const TVectorFeature &feature, int field) const override
     {
-        QString expected;
-        switch (FFields.value(field).Type) {
-        case TVectorFieldType::Integer:
-        case TVectorFieldType::Integer64:
+        QString expected = QStringLiteral("geen getal");
+        switch (FRawValues ? FRaw->FieldKind(field) : TShapefileRaw::TKind::Number) {
+        case TShapefileRaw::TKind::Integer:
             expected = QStringLiteral("geen geheel getal");
             break;
-        case TVectorFieldType::Date:
-        case TVectorFieldType::DateTime:
+        case TShapefileRaw::TKind::Date:
             expected = QStringLiteral("geen datum");
             break;
         default:
-            expected = QStringLiteral("geen getal");
             break;
         }
-        return QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '%2' in veld '%3' van record %4%5 is %6.")
-            .arg(QDir::toNativeSeparators(FPath), feature.DamagedValues.value(field), FFields.value(field).Name,
-                 QString::number(feature.Record), KeyText(feature), expected);
+        return DamagedVectorFileText(FPath, QStringLiteral("de tekst '%1' in veld '%2' van record %3%4 is %5")
+                                                .arg(feature.DamagedValues.value(field), FFields.value(field).Name,
+                                                     QString::number(feature.Record), KeyText(feature), expected));
     }
 
 private:
-    // The field GDAL names in a warning ("<layer>.<field>"), -1 for none of this layer's.
-    int WarnedField(const QString &named) const
+    // The values of the checked fields held against the .dbf's own texts: one that is not whole
+    // becomes null, so that no reader takes what GDAL made of it (another polygon's key, a
+    // smaller cover, infinity); unless such values are kept, the record is refused. The key names
+    // the record in messages only when it is whole.
+    void CheckValues(TVectorFeature &out, int record)
     {
-        int found = -1;
-        for (int i = 0; i < FFields.size(); ++i)
-            if (named.endsWith(QLatin1Char('.') + FFields[i].Name)
-                && (found < 0 || FFields[i].Name.size() > FFields[found].Name.size()))
-                found = i;
-        return found;
-    }
-
-    // The values of the record that did not read whole: those GDAL warned about while it read the
-    // record ("Value '1x' of field kaart.ELMID parsed incompletely to integer 1."), and those of
-    // the fields it reads without a word, held against the .dbf. They become null, so that no
-    // reader takes what GDAL made of them (another polygon's key, a smaller cover); unless they
-    // are kept, the record is refused.
-    void CheckValues(TVectorFeature &out, const TGdalErrors &errors, GIntBig fid)
-    {
-        static const QRegularExpression partly(QStringLiteral("^Value '(.*)' of field (.*) parsed (?:incompletely )?to "),
-                                               QRegularExpression::DotMatchesEverythingOption);
-        for (const QByteArray &warning : errors.Warnings()) {
-            const QRegularExpressionMatch match = partly.match(QString::fromLatin1(warning));
-            const int field = match.hasMatch() ? WarnedField(match.captured(2)) : -1;
-            if (field >= 0 && !out.DamagedValues.contains(field))
-                out.DamagedValues.insert(field, ValueText(match.captured(1).toLatin1()));
-        }
-        if (!FDbfChecked.empty()) {
-            const QList<QByteArray> texts = FIndex->DbfTexts(int(fid));
-            for (int field : FDbfChecked)
-                if (field < texts.size() && !out.DamagedValues.contains(field)
-                    && !WholeDbfValue(FOgrTypes[size_t(field)], texts[field]))
-                    out.DamagedValues.insert(field, ValueText(Unpadded(texts[field])));
-        }
+        FKeyDamaged = false;
+        if (!FRawValues)
+            return;
+        for (int field : FChecked)
+            if (const std::optional<QString> text = FRaw->DamagedValue(record, field))
+                out.DamagedValues.insert(field, *text);
+        FKeyDamaged = FKeyField >= 0
+                      && (out.DamagedValues.contains(FKeyField) || FRaw->DamagedValue(record, FKeyField).has_value());
         for (auto it = out.DamagedValues.cbegin(); it != out.DamagedValues.cend(); ++it)
             out.Attributes[it.key()] = QVariant();
         if (!out.DamagedValues.isEmpty() && !FKeepDamagedValues)
             throw EKorvalenError(DamagedValueMessage(out, out.DamagedValues.firstKey()));
     }
 
-    // Why the geometry is no place on the map: a point far outside its coordinate system's area.
-    QString OutsideArea(const OGRGeometry &geometry) const
-    {
-        if (!FArea.Valid || geometry.IsEmpty())
-            return QString();
-        OGREnvelope box;
-        geometry.getEnvelope(&box);
-        if (FArea.Contains(box.MinX, box.MinY) && FArea.Contains(box.MaxX, box.MaxY))
-            return QString();
-        double x = 0, y = 0;
-        PointOutside(geometry, FArea, x, y);
-        return QStringLiteral("de vorm heeft een punt ver buiten het gebied van %1 (x = %2, y = %3; verwacht x van %4 "
-                              "tot %5 en y van %6 tot %7)")
-            .arg(FArea.Name.isEmpty() ? QStringLiteral("het coördinatenstelsel") : FArea.Name, Coordinate(x),
-                 Coordinate(y))
-            .arg(FArea.XMin, 0, 'f', 0)
-            .arg(FArea.XMax, 0, 'f', 0)
-            .arg(FArea.YMin, 0, 'f', 0)
-            .arg(FArea.YMax, 0, 'f', 0);
-    }
-
-    // " (ELMID 12)" for a record whose key field is set and has a value.
+    // " (ELMID 12)" for a record whose key field is set and has a whole value.
     QString KeyText(const TVectorFeature &feature) const
     {
-        if (FKeyField < 0 || FKeyField >= FFields.size())
+        if (FKeyField < 0 || FKeyField >= FFields.size() || FKeyDamaged)
             return QString();
         const QVariant &key = feature.Attributes.value(FKeyField);
         if (key.isNull())
@@ -453,26 +345,23 @@ private:
     // what: the damage with %1 the record, %2 its key text and %3 the reason.
     [[noreturn]] void Damaged(const TVectorFeature &feature, const QString &what, const QString &why) const
     {
-        throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: %2.")
-                                 .arg(QDir::toNativeSeparators(FPath),
-                                      what.arg(QString::number(feature.Record), KeyText(feature), why)));
+        throw EKorvalenError(
+            DamagedVectorFileText(FPath, what.arg(QString::number(feature.Record), KeyText(feature), why)));
     }
 
     // The layer ended: at its end, or because what came next could not be read.
     void CheckEnd(const TGdalErrors &errors)
     {
         if (errors.Failed())
-            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: na record %2 kan niet verder worden "
-                                                "gelezen (%3).")
-                                     .arg(QDir::toNativeSeparators(FPath), QString::number(FLastRecord),
-                                          errors.LastMessage()));
+            throw EKorvalenError(DamagedVectorFileText(
+                FPath, QStringLiteral("na record %1 kan niet verder worden gelezen (%2)")
+                           .arg(QString::number(FLastRecord), errors.LastMessage())));
         // Records marked deleted in the .dbf are not handed out.
-        const qint64 expected = FIndex ? FIndex->RecordCount() - FIndex->DeletedRecords() : 0;
+        const qint64 expected = FRaw ? FRaw->RecordCount() - FRaw->DeletedRecords() : 0;
         if (FRead < expected)
-            throw EKorvalenError(QStringLiteral("Het GIS-bestand '%1' is beschadigd: er zijn %2 van de %3 records "
-                                                "gelezen; na record %4 kan niet verder worden gelezen.")
-                                     .arg(QDir::toNativeSeparators(FPath), QString::number(FRead),
-                                          QString::number(expected), QString::number(FLastRecord)));
+            throw EKorvalenError(DamagedVectorFileText(
+                FPath, QStringLiteral("er zijn %1 van de %2 records gelezen; na record %3 kan niet verder worden gelezen")
+                           .arg(QString::number(FRead), QString::number(expected), QString::number(FLastRecord))));
     }
 
     QString FPath;
@@ -484,18 +373,19 @@ private:
     bool FHasCrs = false;
     int FSourceEpsg = 0;
     std::unique_ptr<OGRCoordinateTransformation> FTransform;
-    // For a shapefile: what its files state, to tell the end of the layer from damage.
-    std::unique_ptr<TShapefileIndex> FIndex;
+    // For a shapefile: what its files state, to tell damage from a whole record.
+    std::unique_ptr<TShapefileRaw> FRaw;
+    bool FRawValues = false; // the .dbf's fields are the layer's: their texts can be checked
+    bool FWithoutPrj = false; // a shapefile without .prj, read as RD New
     qint64 FRead = 0;       // features handed out since the start
     qint64 FLastRecord = 0; // the record of the last of them
     int FKeyField = -1;
+    bool FKeyDamaged = false; // the last record's key is not whole: it names nothing
+    QVector<int> FChecked;
     bool FKeepUnreadable = false;
-    bool FKeepMisplaced = false;
     bool FKeepDamagedValues = false;
     // Where the layer's points may lie; not Valid when it cannot be told.
     TCoordinateArea FArea;
-    // The fields whose values are held against the .dbf's own texts.
-    std::vector<int> FDbfChecked;
 };
 
 } // namespace

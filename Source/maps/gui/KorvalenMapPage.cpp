@@ -496,7 +496,7 @@ void TMapPage::ShowMapLayers(bool keepExtent)
         throw;
     }
     if (!FPolygons.Keyless.isEmpty())
-        ShowWarning(KeylessPolygonsWarning(FPolygons.Keyless));
+        ShowWarning(KeylessPolygonsWarning(FPolygons.Keyless, FPolygons.MissingKeyField));
     if (!FPolygons.RefusedKeys.isEmpty())
         ShowWarning(RefusedKeysWarning(FPolygons.RefusedKeys));
     if (!FPolygons.Unreadable.isEmpty())

@@ -1,21 +1,24 @@
 // A damaged shapefile is never read as a shorter layer. The demo map cut at every record
 // boundary of its .shp, .shx and .dbf (as a copy that broke off leaves it, and with the header
 // made to fit as a writer that stopped early leaves it), with a record whose part count, point
-// count or place in the .shx does not fit, a record zeroed or an index entry at another record,
-// a number in the .dbf with a stray character or a vertex far outside the national grid, is
-// refused naming the file and the first damaged record; a reader that keeps records without readable geometry gets every record, the
-// damaged ones named. Whole maps, deleted records and null shapes read as they are. Then what
-// the readers of a user's map make of a damaged one: the value map warns, the others refuse.
+// count or place in the .shx does not fit, a record or its content or points zeroed, an index
+// entry at another record, a number in the .dbf with a stray character or a vertex outside its
+// record's box, is refused naming the file and the first damaged record; a reader that keeps
+// records without readable geometry gets every record, the damaged ones named. Whole maps, the
+// habits of other writers, deleted records and null shapes read as they are. Then what the
+// readers of a user's map make of a damaged one: the value map warns, the others refuse; a value
+// a reader does not use is no reason to refuse, and a map without .prj is no damaged map.
 
 #include "ComparisonMap.h"
 #include "FailureText.h"
 #include "KorvalenFreeFormatMap.h"
 #include "MapsFixture.h"
 #include "MyGisFunctions.h"
+#include "NumberFormat.h"
 #include "QvxFixture.h"
 #include "RecordingInteraction.h"
 #include "ShapefileDamage.h"
-#include "ShapefileIndex.h"
+#include "ShapefileRaw.h"
 #include "ValueMap.h"
 #include "ValueMapProject.h"
 
@@ -25,10 +28,13 @@
 
 #include <qgsvectorlayer.h>
 
+#include <cpl_conv.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace MapsFixture;
@@ -52,19 +58,26 @@ struct TRead
     int Count = 0;
     QList<qint64> Unreadable;
     int WithoutGeometry = 0; // neither geometry nor a fault: a null shape
+    QByteArray Geometries;   // every geometry read, one after another
     QString Error;
 };
 
+// A reader that uses every field of the map: each value is held to its text in the file.
 TRead ReadAll(const QString &path, bool keepUnreadable)
 {
     TRead read;
     try {
         auto reader = KorvalenMaps().OpenVector(path);
         reader->SetKeyField(reader->FieldIndex(QStringLiteral("ELMID")));
+        QVector<int> every;
+        for (int i = 0; i < reader->Fields().size(); ++i)
+            every << i;
+        reader->SetCheckedFields(every);
         reader->SetKeepUnreadableGeometry(keepUnreadable);
         TVectorFeature f;
         while (reader->Next(f)) {
             ++read.Count;
+            read.Geometries += f.Wkb;
             if (!f.Fault.isEmpty())
                 read.Unreadable << f.Record;
             else if (f.Wkb.isEmpty())
@@ -124,6 +137,17 @@ TEST(DamagedShapefile, WholeMapsAreReadAsTheyAre)
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("kaart"));
     const TShapefileBytes demo = TShapefileBytes::Load(DemoBase());
+    const QByteArray demoGeometries = ReadAll(DemoBase() + QStringLiteral(".shp"), false).Geometries;
+    ASSERT_FALSE(demoGeometries.isEmpty());
+    // The demo map as another writer leaves it: read whole, every polygon as in the demo map.
+    const auto habit = [&](const std::function<void(TShapefileBytes &)> &change) {
+        return [&, change] {
+            TShapefileBytes s = demo;
+            change(s);
+            s.Write(base);
+            return base + QStringLiteral(".shp");
+        };
+    };
     const struct
     {
         const char *Name;
@@ -131,7 +155,23 @@ TEST(DamagedShapefile, WholeMapsAreReadAsTheyAre)
         int Count;
         int WithoutGeometry;
         const char *Error; // part of the refusal, or empty
+        bool AsTheDemo = false; // the same polygons as the demo map
     } cases[] = {
+        {"records numbered from 0", habit([](TShapefileBytes &s) { s.Renumber([](int k) { return k; }); }), 48, 0, "", true},
+        {"records numbered from 5, as an extract keeps them",
+         habit([](TShapefileBytes &s) { s.Renumber([](int k) { return k + 5; }); }), 48, 0, "", true},
+        {"records numbered twice each (0, 0, 1, 1 ...)",
+         habit([](TShapefileBytes &s) { s.Renumber([](int k) { return k / 2; }); }), 48, 0, "", true},
+        {"index lengths counting the record header (4 words more)",
+         habit([](TShapefileBytes &s) { s.IndexLengthsWithHeader(); }), 48, 0, "", true},
+        {"record 8 grown and rewritten at the end", habit([](TShapefileBytes &s) { s.RewriteAtEnd(7); }), 48, 0, "", true},
+        {"records 1 and 48 rewritten at the end",
+         habit([](TShapefileBytes &s) {
+             s.RewriteAtEnd(0);
+             s.RewriteAtEnd(47);
+         }),
+         48, 0, "", true},
+        {"every record with an empty box", habit([](TShapefileBytes &s) { s.EmptyBoxes(); }), 48, 0, "", true},
         {"the demo map", [] { return DemoBase() + QStringLiteral(".shp"); }, 48, 0, ""},
         {"the Terhorst map", [] { return QStringLiteral(KORVALEN_SOURCE_DIR "/tests/data/terhorst/vlakken.shp"); }, 417, 0, ""},
         {"a record deleted in the .dbf",
@@ -177,6 +217,9 @@ TEST(DamagedShapefile, WholeMapsAreReadAsTheyAre)
             EXPECT_EQ(read.Count, c.Count);
             EXPECT_TRUE(read.Unreadable.isEmpty());
             EXPECT_EQ(read.WithoutGeometry, c.WithoutGeometry);
+            if (c.AsTheDemo) {
+                EXPECT_TRUE(read.Geometries == demoGeometries);
+            }
         }
     }
 }
@@ -287,7 +330,7 @@ TEST(DamagedShapefile, TheValueMapPageNamesTheDamagedPolygon)
     ASSERT_TRUE(p.Layer(0));
     EXPECT_EQ(p.Layer(0)->featureCount(), 7);
     EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"),
-                         QStringLiteral("Het vlakkenbestand '%1' is beschadigd: van 1 vlak(ken) kan de geometrie niet "
+                         QStringLiteral("Het GIS-bestand '%1' is beschadigd: van 1 vlak(ken) kan de geometrie niet "
                                         "worden gelezen; die ontbreken op de kaart, maar hun waarden staan wel in de "
                                         "attribuuttabel. Vlak (volgnummer in het vlakkenbestand), sleutel en reden: 2 (2): "
                                         "de vorm heeft 0 delen.")
@@ -362,9 +405,29 @@ TEST(DamagedShapefile, TheComparisonRefusesADamagedMapNamingFileAndRecord)
              s.Write(base);
          },
          QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 2 (ID 2) kan niet worden gelezen "
-                        "(het record in 'resultaat.shp' heeft nummer 0 en lengte 0 in plaats van nummer 2 en lengte %2).")
+                        "(het record in 'resultaat.shp' is 0 bytes lang, 'resultaat.shx' geeft %2 bytes op).")
              .arg(path)
              .arg(2 * TShapefileBytes::BigEndian(whole.Shx, 100 + 8 + 4))},
+        {"the content of record 2 zeroed under its header",
+         [&] {
+             TShapefileBytes s = whole;
+             s.ZeroContent(1);
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 2 (ID 2) kan niet worden gelezen "
+                        "(het record heeft vormtype 0 (geen vorm), maar is %2 bytes lang in plaats van 4).")
+             .arg(path)
+             .arg(2 * TShapefileBytes::BigEndian(whole.Shx, 100 + 8 + 4))},
+        {"a vertex of record 3 200 km north of its box",
+         [&] {
+             TShapefileBytes s = whole;
+             s.SetVertex(2, 1, s.VertexX(2, 1), s.VertexY(2, 1) + 200000);
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 3 (ID 3) kan niet worden gelezen "
+                        "(punt 2 van de vorm (x = 150200, y = 650050) ligt buiten het vak dat het record opgeeft (x van "
+                        "150200 tot 150250, y van 450000 tot 450050)).")
+             .arg(path)},
         {"the entries of records 1 and 3 swapped",
          [&] {
              TShapefileBytes s = whole;
@@ -382,6 +445,22 @@ TEST(DamagedShapefile, TheComparisonRefusesADamagedMapNamingFileAndRecord)
          },
          QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '6.0\uFFFD' in veld 'ph' van record 3 (ID 3) is geen "
                         "getal.")
+             .arg(path)},
+        {"the pH of record 2 'inf', which GDAL reads as infinity",
+         [&] {
+             TShapefileBytes s = whole;
+             s.SetDbfText(1, s.DbfField("ph"), "inf");
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst 'inf' in veld 'ph' van record 2 (ID 2) is geen getal.")
+             .arg(path)},
+        {"the key of record 1 '1.5'",
+         [&] {
+             TShapefileBytes s = whole;
+             s.SetDbfText(0, s.DbfField("ID"), "1.5");
+             s.Write(base);
+         },
+         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '1.5' in veld 'ID' van record 1 is geen geheel getal.")
              .arg(path)},
     };
     for (const auto &c : cases) {
@@ -403,11 +482,12 @@ QString Refusal(const QString &shp)
 
 } // namespace
 
-// A record that is not the one its index entry points at, a number or date in the .dbf that
-// does not read whole, a vertex far outside the map's coordinate system: each was read without
-// a word (a polygon fewer, another polygon's shape, another polygon's key, a smaller cover, no
-// date, a spike across the map). Now the file, the record (from 1), its key where it has one,
-// and what is wrong are named.
+// A record that is not the one its index entry points at, a record whose content or points were
+// zeroed under its header, a vertex outside the box its record states, a number or date in the
+// .dbf that does not read whole: each was read without a word (a polygon fewer or at (0, 0),
+// another polygon's shape, a spike across the map, another polygon's key, a smaller cover, no
+// date). Now the file, the record (from 1), its key where it has one, and what is wrong are named;
+// a point far outside the national grid inside a box made to fit is named as a person reads it.
 TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
 {
     TMapsFixture maps;
@@ -423,12 +503,29 @@ TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
     {
         const char *Name;
         std::function<void(TShapefileBytes &)> Damage;
-        QString Message; // after "is beschadigd: ", up to its end
+        QString Message; // after "is beschadigd: ": whole when it ends in a full stop, else its start
     } cases[] = {
         {"record 3 zeroed", [](TShapefileBytes &s) { s.ZeroRecord(2); },
-         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (het record in 'kapot.shp' heeft "
-                        "nummer 0 en lengte 0 in plaats van nummer 3 en lengte %1).")
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (het record in 'kapot.shp' is 0 "
+                        "bytes lang, 'kapot.shx' geeft %1 bytes op).")
              .arg(recordThree)},
+        {"the content of record 3 zeroed under its whole header", [](TShapefileBytes &s) { s.ZeroContent(2); },
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (het record heeft vormtype 0 (geen "
+                        "vorm), maar is %1 bytes lang in plaats van 4).")
+             .arg(recordThree)},
+        {"the points of record 3 zeroed", [](TShapefileBytes &s) { s.ZeroPoints(2); },
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (alle %1 punten van de vorm liggen "
+                        "op (0, 0)).")
+             .arg(TShapefileBytes::LittleEndian(demo.Shp, demo.Offset(2) + 8 + 40))},
+        {"a vertex of record 3 moved 200 km north, out of its record's box",
+         [](TShapefileBytes &s) { s.SetVertex(2, 1, s.VertexX(2, 1), s.VertexY(2, 1) + 200000); },
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (punt 2 van de vorm (x = %1, y = %2) "
+                        "ligt buiten het vak dat het record opgeeft (")
+             .arg(QString::number(demo.VertexX(2, 1), 'g', 10), QString::number(demo.VertexY(2, 1) + 200000, 'g', 10))},
+        {"one byte of a vertex of record 3 making its y about 1e-134",
+         [](TShapefileBytes &s) { s.SetVertexYTopByte(2, 1, 0x24); },
+         QStringLiteral("de geometrie van record 3 (ELMID 3) kan niet worden gelezen (punt 2 van de vorm (x = %1, y = ")
+             .arg(QString::number(demo.VertexX(2, 1), 'g', 10))},
         {"the entry of record 5 at record 4", [](TShapefileBytes &s) { s.IndexAt(4, 3); },
          QStringLiteral("de geometrie van record 5 (ELMID 5) kan niet worden gelezen ('kapot.shx' wijst naar record 4 in "
                         "'kapot.shp').")},
@@ -437,8 +534,8 @@ TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
                         "'kapot.shp').")},
         {"the entry of record 5 one word longer than its record",
          [](TShapefileBytes &s) { TShapefileBytes::SetBigEndian(s.Shx, 100 + 8 * 4 + 4, recordFiveWords + 1); },
-         QStringLiteral("de geometrie van record 5 (ELMID 5) kan niet worden gelezen (het record in 'kapot.shp' heeft "
-                        "nummer 5 en lengte %1 in plaats van nummer 5 en lengte %2).")
+         QStringLiteral("de geometrie van record 5 (ELMID 5) kan niet worden gelezen (het record in 'kapot.shp' is %1 "
+                        "bytes lang, 'kapot.shx' geeft %2 bytes op).")
              .arg(2 * recordFiveWords)
              .arg(2 * recordFiveWords + 2)},
         {"key 10 written '1x'", [elmid](TShapefileBytes &s) { s.SetDbfText(9, elmid, "1x"); },
@@ -455,29 +552,44 @@ TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
         TShapefileBytes copy = demo;
         c.Damage(copy);
         copy.Write(base);
-        EXPECT_EQ(Refusal(shp).toStdString(), c.Message.toStdString());
+        const QString refusal = Refusal(shp);
+        if (c.Message.endsWith(QLatin1Char('.')))
+            EXPECT_EQ(refusal.toStdString(), c.Message.toStdString());
+        else
+            EXPECT_TRUE(refusal.startsWith(c.Message)) << refusal.toStdString();
     }
+    // The byte made y as small as it is: named as a person reads it.
+    TShapefileBytes tiny = demo;
+    tiny.SetVertexYTopByte(2, 1, 0x24);
+    tiny.Write(base);
+    EXPECT_TRUE(Refusal(shp).contains(QRegularExpression(QStringLiteral("y = \\d(\\.\\d)?e-13\\d\\)"))))
+        << Refusal(shp).toStdString();
 
-    // A vertex at x = 4,973,930 or y = 973,211,975 in the national grid: refused, naming the
-    // point and where points may lie, which holds the whole grid with room round it and neither
-    // of these.
+    // A vertex at x = 4,973,930, y = 973,211,975 or the lowest double in the national grid, inside a
+    // box made to fit: refused, naming the point as a person reads it and where points may lie,
+    // which holds the whole grid with room round it and none of these.
     const struct
     {
         int Record; // from 1
         double X, Y;
-    } far[] = {{6, 4973930, demo.VertexY(5, 1)}, {7, demo.VertexX(6, 1), 973211975}};
+        const char *Shown; // x and y in the message
+    } far[] = {{6, 4973930, demo.VertexY(5, 1), "x = 4973930, y = "},
+               {7, demo.VertexX(6, 1), 973211975, ", y = 973211975"},
+               {8, std::numeric_limits<double>::lowest(), demo.VertexY(7, 1), "x = -1.8e308, y = "}};
     for (const auto &f : far) {
         SCOPED_TRACE(f.Record);
         TShapefileBytes copy = demo;
         copy.SetVertex(f.Record - 1, 1, f.X, f.Y);
+        copy.FitBoxes();
         copy.Write(base);
+        EXPECT_TRUE(Refusal(shp).contains(QString::fromLatin1(f.Shown))) << Refusal(shp).toStdString();
         const QString refusal = Refusal(shp);
         const QRegularExpression form(
             QStringLiteral("^de geometrie van record %1 \\(ELMID %1\\) kan niet worden gelezen \\(de vorm heeft een punt ver "
                            "buiten het gebied van Amersfoort / RD New \\(x = %2, y = %3; verwacht x van (-?\\d+) tot "
                            "(-?\\d+) en y van (-?\\d+) tot (-?\\d+)\\)\\)\\.$")
                 .arg(f.Record)
-                .arg(QString::number(f.X, 'g', 10), QString::number(f.Y, 'g', 10)));
+                .arg(NumberFormat::FormatShort(f.X), NumberFormat::FormatShort(f.Y)));
         const QRegularExpressionMatch match = form.match(refusal);
         ASSERT_TRUE(match.hasMatch()) << refusal.toStdString();
         const double xMin = match.captured(1).toDouble(), xMax = match.captured(2).toDouble();
@@ -488,14 +600,15 @@ TEST(DamagedShapefile, TheRecordAgainstItsIndexTheValuesAndThePointsAreNamed)
         EXPECT_GT(yMax, 725000);
         EXPECT_LT(xMax, 4973930);
         EXPECT_LT(yMax, 973211975);
+        EXPECT_GT(xMin, -1e308);
     }
 }
 
-// The same damage through each reader of a user's map. The value map shows every polygon it can
-// and names the others; a key that did not read whole leaves its polygon without a key. The
-// free-format import reads only attributes: a record whose shape is misplaced keeps its rows,
-// named in a warning; a damaged key leaves the polygon out, named; a damaged cover or date
-// refuses the import. A layer the user adds refuses every kind.
+// The same damage through each reader of a user's map, as one table says: the value map keeps a
+// polygon without geometry or without key and names it; the free-format import refuses, naming
+// the record (and the field and the text), so that no row goes missing without a word ("*0", a
+// NUL before the digit made it leave out a cover's row); a layer the user adds refuses a damaged
+// geometry and takes the values it only shows.
 TEST(DamagedShapefile, EachReaderOfAUsersMapOnARecordAgainstItsIndexAValueAndAPoint)
 {
     TMapsFixture maps;
@@ -507,7 +620,7 @@ TEST(DamagedShapefile, EachReaderOfAUsersMapOnARecordAgainstItsIndexAValueAndAPo
     const QString path = QDir::toNativeSeparators(shp);
     const TShapefileBytes demo = TShapefileBytes::Load(DemoBase());
     const int elmid = demo.DbfField("ELMID"), a1 = demo.DbfField("A1"), datum = demo.DbfField("DATUM");
-    const QString recordThree = QString::number(2 * TShapefileBytes::BigEndian(demo.Shx, 100 + 8 * 2 + 4));
+    ASSERT_EQ(demo.DbfText(2, a1), QByteArray(" 70"));
 
     // The free-format import's rows, the warnings it gave, or its refusal.
     const auto import = [&ui](const QString &file, QStringList &warnings) {
@@ -528,62 +641,53 @@ TEST(DamagedShapefile, EachReaderOfAUsersMapOnARecordAgainstItsIndexAValueAndAPo
     QStringList noWarnings;
     const QStringList wholeRows = import(DemoBase() + QStringLiteral(".shp"), noWarnings);
     ASSERT_TRUE(noWarnings.isEmpty());
-    const auto without = [&wholeRows](const QString &key) {
-        QStringList rows = wholeRows;
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&key](const QString &row) { return row.startsWith(key + QLatin1Char('|')); }),
-                   rows.end());
-        return rows;
+    ASSERT_EQ(wholeRows.size(), 76); // the header and 75 covers
+    const QString geometryOf = QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record %2 (ELMID %2) kan "
+                                              "niet worden gelezen (")
+                                   .arg(path);
+    const auto valueOf = [&path](const char *text, const char *field, int record, const QString &key, const char *is) {
+        return QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '%2' in veld '%3' van record %4%5 is %6.")
+            .arg(path, QString::fromUtf8(text), QString::fromLatin1(field), QString::number(record), key,
+                 QString::fromLatin1(is));
     };
-    const QString misplacedWarning =
-        QStringLiteral("Het GIS-bestand '%1' is beschadigd: van %2 vlak(ken) klopt de index niet met het vormenbestand, "
-                       "zodat hun vorm ontbreekt; hun attributen zijn wel gelezen en overgenomen. Record (volgnummer in de "
-                       "shapefile), sleutel en reden: %3.")
-            .arg(path);
 
     const struct
     {
         const char *Name;
         std::function<void(TShapefileBytes &)> Damage;
-        int Record;             // the first damaged record (from 1), as a layer the user adds names it
         QStringList Unreadable; // of the value map, each up to its reason's first words
         int Keyless;            // polygon of the value map without a key (from 1), 0 for none
-        QStringList Rows;       // of the free-format import; empty: refused
-        QString Warning;        // of the free-format import, or the start of its refusal
+        QString Refusal;        // of the free-format import, up to its end or its reason
+        int LayerRecord;        // the record a layer the user adds refuses (from 1), 0: it is added
     } cases[] = {
-        {"record 3 zeroed", [](TShapefileBytes &s) { s.ZeroRecord(2); }, 3,
-         {QStringLiteral("3 (3): het record in 'kaart.shp' heeft nummer 0")}, 0, wholeRows,
-         misplacedWarning.arg(1).arg(QStringLiteral("3 (3): het record in 'kaart.shp' heeft nummer 0 en lengte 0 in plaats "
-                                                    "van nummer 3 en lengte %1")
-                                         .arg(recordThree))},
-        {"the entry of record 5 at record 4", [](TShapefileBytes &s) { s.IndexAt(4, 3); }, 5,
-         {QStringLiteral("5 (5): 'kaart.shx' wijst naar record 4")}, 0, wholeRows,
-         misplacedWarning.arg(1).arg(QStringLiteral("5 (5): 'kaart.shx' wijst naar record 4 in 'kaart.shp'"))},
-        {"the entries of records 3 and 6 swapped", [](TShapefileBytes &s) { s.SwapIndex(2, 5); }, 3,
+        {"record 3 zeroed", [](TShapefileBytes &s) { s.ZeroRecord(2); },
+         {QStringLiteral("3 (3): het record in 'kaart.shp' is 0 bytes lang")}, 0, geometryOf.arg(3), 3},
+        {"the content of record 3 zeroed under its header", [](TShapefileBytes &s) { s.ZeroContent(2); },
+         {QStringLiteral("3 (3): het record heeft vormtype 0 (geen vorm)")}, 0, geometryOf.arg(3), 3},
+        {"the points of record 3 zeroed", [](TShapefileBytes &s) { s.ZeroPoints(2); },
+         {QStringLiteral("3 (3): alle ")}, 0, geometryOf.arg(3), 3},
+        {"the entry of record 5 at record 4", [](TShapefileBytes &s) { s.IndexAt(4, 3); },
+         {QStringLiteral("5 (5): 'kaart.shx' wijst naar record 4")}, 0, geometryOf.arg(5), 5},
+        {"the entries of records 3 and 6 swapped", [](TShapefileBytes &s) { s.SwapIndex(2, 5); },
          {QStringLiteral("3 (3): 'kaart.shx' wijst naar record 6"), QStringLiteral("6 (6): 'kaart.shx' wijst naar record 3")},
-         0, wholeRows,
-         misplacedWarning.arg(2).arg(QStringLiteral("3 (3): 'kaart.shx' wijst naar record 6 in 'kaart.shp'; 6 (6): "
-                                                    "'kaart.shx' wijst naar record 3 in 'kaart.shp'"))},
-        {"key 10 written '1x'", [elmid](TShapefileBytes &s) { s.SetDbfText(9, elmid, "1x"); }, 10, {}, 10,
-         without(QStringLiteral("10")),
-         QStringLiteral("1 vlak(ken) van 'kaart.shp' zonder waarde in veld 'ELMID' zijn overgeslagen. Van 1 daarvan is de "
-                        "waarde beschadigd; record (volgnummer in de shapefile) en gevonden tekst: 10 ('1x').")},
-        {"the cover 70 of record 3 with a stray byte", [a1](TShapefileBytes &s) { s.StrayByte(2, a1, '\x01'); }, 3, {}, 0,
-         {},
-         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '7\uFFFD' in veld 'A1' van record 3 (ELMID 3) is geen "
-                        "geheel getal.")
-             .arg(path)},
-        {"the date of record 4 with a letter O", [datum](TShapefileBytes &s) { s.SetDbfText(3, datum, "2023O609"); }, 4, {},
-         0, {},
-         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '2023O609' in veld 'DATUM' van record 4 (ELMID 4) is "
-                        "geen datum.")
-             .arg(path)},
-        {"a vertex of record 6 at x = 4,973,930",
-         [](TShapefileBytes &s) { s.SetVertex(5, 1, 4973930, s.VertexY(5, 1)); }, 6,
-         {QStringLiteral("6 (6): de vorm heeft een punt ver buiten het gebied van Amersfoort / RD New (x = 4973930")}, 0, {},
-         QStringLiteral("Het GIS-bestand '%1' is beschadigd: de geometrie van record 6 (ELMID 6) kan niet worden gelezen "
-                        "(de vorm heeft een punt ver buiten het gebied van Amersfoort / RD New (x = 4973930")
-             .arg(path)},
+         0, geometryOf.arg(3), 3},
+        {"a vertex of record 6 at x = 4,973,930", [](TShapefileBytes &s) { s.SetVertex(5, 1, 4973930, s.VertexY(5, 1)); },
+         {QStringLiteral("6 (6): punt 2 van de vorm (x = 4973930")}, 0, geometryOf.arg(6), 6},
+        {"key 10 written '1x'", [elmid](TShapefileBytes &s) { s.SetDbfText(9, elmid, "1x"); }, {}, 10,
+         valueOf("1x", "ELMID", 10, QString(), "geen geheel getal"), 0},
+        {"key 10 written '10.5'", [elmid](TShapefileBytes &s) { s.SetDbfText(9, elmid, "10.5"); }, {}, 10,
+         valueOf("10.5", "ELMID", 10, QString(), "geen geheel getal"), 0},
+        {"the cover 70 of record 3 with a stray byte", [a1](TShapefileBytes &s) { s.StrayByte(2, a1, '\x01'); }, {}, 0,
+         valueOf("7\uFFFD", "A1", 3, QStringLiteral(" (ELMID 3)"), "geen geheel getal"), 0},
+        {"the cover of record 3 ' *0'", [a1](TShapefileBytes &s) { s.SetDbfText(2, a1, " *0"); }, {}, 0,
+         valueOf("*0", "A1", 3, QStringLiteral(" (ELMID 3)"), "geen geheel getal"), 0},
+        {"the cover of record 3 '*  '", [a1](TShapefileBytes &s) { s.SetDbfText(2, a1, "*  "); }, {}, 0,
+         valueOf("*", "A1", 3, QStringLiteral(" (ELMID 3)"), "geen geheel getal"), 0},
+        {"the cover of record 3 a NUL before its digit",
+         [a1](TShapefileBytes &s) { s.SetDbfText(2, a1, QByteArray(" \0" "7", 3)); }, {}, 0,
+         valueOf("\uFFFD7", "A1", 3, QStringLiteral(" (ELMID 3)"), "geen geheel getal"), 0},
+        {"the date of record 4 with a letter O", [datum](TShapefileBytes &s) { s.SetDbfText(3, datum, "2023O609"); }, {}, 0,
+         valueOf("2023O609", "DATUM", 4, QStringLiteral(" (ELMID 4)"), "geen datum"), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -605,26 +709,23 @@ TEST(DamagedShapefile, EachReaderOfAUsersMapOnARecordAgainstItsIndexAValueAndAPo
             EXPECT_EQ(polygons.KeyColumn.at(i).toInt(), i + 1 == c.Keyless ? 0 : i + 1) << "polygon " << i + 1;
         }
 
-        QStringList rows, warnings;
-        const QString refusal = Failure([&] { rows = import(shp, warnings); });
-        if (c.Rows.isEmpty()) {
-            EXPECT_TRUE(refusal.startsWith(c.Warning)) << refusal.toStdString();
-        } else {
-            EXPECT_EQ(refusal.toStdString(), "<no error>");
-            EXPECT_EQ(rows, c.Rows);
-            EXPECT_EQ(warnings, QStringList{c.Warning});
-        }
+        QStringList warnings;
+        const QString refusal = Failure([&] { import(shp, warnings); });
+        EXPECT_TRUE(refusal.startsWith(c.Refusal)) << refusal.toStdString();
 
         const QString layerRefusal = Failure([&] { delete OpenShapefileLayer(shp, QStringLiteral("kaart")); });
-        EXPECT_TRUE(layerRefusal.contains(path) && layerRefusal.contains(QStringLiteral("record %1 ").arg(c.Record)))
-            << layerRefusal.toStdString();
+        if (c.LayerRecord == 0)
+            EXPECT_EQ(layerRefusal.toStdString(), "<no error>");
+        else
+            EXPECT_TRUE(layerRefusal.startsWith(geometryOf.arg(c.LayerRecord))) << layerRefusal.toStdString();
     }
 }
 
 // On the page. A key that did not read whole is no key (read as 1, "1x" gave square 2 the values
-// of square 1): the warning about polygons without a key names it with the text found, beside the
-// polygon whose key is empty. A vertex far outside is named as an unreadable polygon and left out
-// of the drawing, so the map keeps its own extent instead of a spike across it.
+// of square 1): the warning about polygons without a key names the cause, the text found beside
+// the polygon whose key is empty, and no longer says the file has no key field. A vertex far
+// outside its record's box is named as an unreadable polygon and left out of the drawing, so the
+// map keeps its own extent instead of a spike across it.
 TEST(DamagedShapefile, TheValueMapPageNamesADamagedKeyAndAFarPoint)
 {
     TValueMapProject p;
@@ -647,19 +748,24 @@ TEST(DamagedShapefile, TheValueMapPageNamesADamagedKeyAndAFarPoint)
     EXPECT_FALSE(features[3].hasGeometry());
     EXPECT_LT(value->extent().xMaximum(), X0 + 7 * 150);
 
-    EXPECT_EQ(p.Ui.Count(QStringLiteral("warning")), 2);
+    QStringList warnings;
+    for (const auto &call : p.Ui.Calls)
+        if (call.Kind == QStringLiteral("warning"))
+            warnings << call.Text;
+    EXPECT_EQ(warnings.size(), 2);
     EXPECT_TRUE(p.Ui.Has(QStringLiteral("warning"),
-                         QStringLiteral("Het vlakkenbestand bevat geen veld 'ID' of 'ElmID' (2 vlakken zonder sleutel). Vlak "
-                                        "(volgnummer in het vlakkenbestand) en gevonden sleutel: 2 ('1x', beschadigd), 7 "
-                                        "(leeg).")));
+                         QStringLiteral("Van 2 vlak(ken) is de sleutel leeg of beschadigd in het bestand; deze vlakken "
+                                        "staan zonder sleutel op de kaart. Vlak (volgnummer in het vlakkenbestand) en "
+                                        "gevonden sleutel: 2 ('1x', beschadigd), 7 (leeg).")))
+        << warnings.join(QLatin1Char('\n')).toStdString();
     bool named = false;
     for (const auto &call : p.Ui.Calls)
         named = named
-                || call.Text.startsWith(QStringLiteral("Het vlakkenbestand '%1' is beschadigd: van 1 vlak(ken) kan de "
+                || call.Text.startsWith(QStringLiteral("Het GIS-bestand '%1' is beschadigd: van 1 vlak(ken) kan de "
                                                        "geometrie niet worden gelezen; die ontbreken op de kaart, maar hun "
                                                        "waarden staan wel in de attribuuttabel. Vlak (volgnummer in het "
-                                                       "vlakkenbestand), sleutel en reden: 4 (4): de vorm heeft een punt ver "
-                                                       "buiten het gebied van Amersfoort / RD New (x = 4973930, y = ")
+                                                       "vlakkenbestand), sleutel en reden: 4 (4): punt 2 van de vorm (x = "
+                                                       "4973930, y = ")
                                             .arg(QDir::toNativeSeparators(p.State.FShapefile)));
     EXPECT_TRUE(named);
 }
@@ -708,8 +814,182 @@ TEST(DamagedShapefile, AnEmptyRecordAndADeletedOneReadWhole)
     EXPECT_EQ(read.WithoutGeometry, 0);
 }
 
-// What the index answers of a record without geometry: only a null shape that is where its index
-// says, as long as it says, is empty by design; a zeroed record also has shape type 0.
+// A map without .prj is read as RD New. One in another system is whole, its coordinate system is
+// missing: in UTM it was called damaged ("ver buiten het gebied van Amersfoort / RD New"), in
+// degrees it was read as metres off the coast of Africa without a word. Every reader now names
+// the missing .prj, the point and what to do; with its .prj the same map is transformed and read.
+TEST(DamagedShapefile, AMapWithoutItsPrjIsNamedForTheMissingPrjNeverAsDamaged)
+{
+    using namespace QvxFixture;
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scoped(ui);
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *Name;
+        double X, Y, Size;
+        int Epsg; // of the coordinates, written as the .prj when the map keeps it
+        const char *Point;
+    } cases[] = {
+        {"UTM zone 31", 640000, 5800000, 100, 32631, "(640000, 5800000)"},
+        {"degrees", 5.38, 52.15, 0.001, 4326, "(5.38, 52.15)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString shp = dir.filePath(QStringLiteral("kaart.shp"));
+        const QString qvx = dir.filePath(QStringLiteral("resultaat.shp"));
+        const auto write = [&](bool prj) {
+            WriteSquares(shp, {{QStringLiteral("1"), c.X, c.Y, c.Size}, {QStringLiteral("2"), c.X + 2 * c.Size, c.Y, c.Size}},
+                         QStringLiteral("ELMID"), prj ? c.Epsg : 0);
+            WriteQvx(qvx, {Square(c.X, c.Y, c.Size, PhOnly(4))});
+            QFile::remove(dir.filePath(QStringLiteral("resultaat.prj")));
+        };
+        const struct
+        {
+            const char *Name;
+            QString File;
+            std::function<void()> Read;
+        } readers[] = {
+            {"the value map", shp, [&] { ReadMapPolygons(QStringLiteral("ELMID"), *KorvalenMaps().OpenVector(shp)); }},
+            {"the free-format import", shp,
+             [&] {
+                 ui.ComboAnswers = {QStringLiteral("ELMID")};
+                 TSheet sheet;
+                 TFreeFormatMap::ImportShapefile(*KorvalenMaps().OpenVector(shp), sheet);
+             }},
+            {"a layer the user adds", shp, [&] { delete OpenShapefileLayer(shp, QStringLiteral("kaart")); }},
+            {"the comparison", qvx, [&] { TComparisonMap::Load(qvx, FactorFields); }},
+        };
+        write(false);
+        for (const auto &reader : readers) {
+            SCOPED_TRACE(reader.Name);
+            EXPECT_EQ(Failure(reader.Read).toStdString(),
+                      QStringLiteral("Het GIS-bestand '%1' heeft geen .prj; gelezen als RD New (EPSG:28992), maar punt %2 "
+                                     "valt daarbuiten: voeg het .prj-bestand toe.")
+                          .arg(QDir::toNativeSeparators(reader.File), QString::fromLatin1(c.Point))
+                          .toStdString());
+        }
+        write(true);
+        const TMapPolygons polygons = ReadMapPolygons(QStringLiteral("ELMID"), *KorvalenMaps().OpenVector(shp));
+        EXPECT_EQ(polygons.Count(), 2);
+        EXPECT_TRUE(polygons.Unreadable.isEmpty());
+        EXPECT_EQ(Failure([&] { delete OpenShapefileLayer(shp, QStringLiteral("kaart")); }).toStdString(), "<no error>");
+    }
+}
+
+// A column no reader of the program uses is no reason to refuse or to warn. Data sets from
+// elsewhere hold "12.6" in a whole-number column (GDAL reads 12): the added layer, the comparison,
+// the QVX export and the merge refused the map as damaged. The value map, the free-format import
+// (a column before its first type), a layer the user adds and the comparison read it whole.
+TEST(DamagedShapefile, AColumnNoReaderUsesIsNoReasonToRefuseOrWarn)
+{
+    using namespace QvxFixture;
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scoped(ui);
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("kaart"));
+    const QString shp = base + QStringLiteral(".shp");
+    const TShapefileBytes demo = TShapefileBytes::Load(DemoBase());
+    TShapefileBytes map = demo;
+    map.AddNumericField("OPP", 6, "12.6");
+    map.Write(base);
+
+    const TMapPolygons polygons = ReadMapPolygons(QStringLiteral("ELMID"), *KorvalenMaps().OpenVector(shp));
+    EXPECT_EQ(polygons.Count(), 48);
+    EXPECT_TRUE(polygons.Unreadable.isEmpty() && polygons.Keyless.isEmpty() && polygons.RefusedKeys.isEmpty());
+
+    // Every number from the first type on is a cover: the column before it is the unused one.
+    const QString before = dir.filePath(QStringLiteral("voor"));
+    map = demo;
+    map.SetDbfText(2, map.DbfField("A1"), "2.5");
+    map.Write(before);
+    ui.ComboAnswers = {QStringLiteral("A2")};
+    TSheet sheet;
+    EXPECT_EQ(Failure([&] {
+                  TFreeFormatMap::ImportShapefile(*KorvalenMaps().OpenVector(before + QStringLiteral(".shp")), sheet);
+              }).toStdString(),
+              "<no error>");
+    EXPECT_GT(sheet.RowCount(), 1);
+    EXPECT_EQ(Failure([&] { delete OpenShapefileLayer(shp, QStringLiteral("kaart")); }).toStdString(), "<no error>");
+
+    const QString qvx = dir.filePath(QStringLiteral("resultaat"));
+    WriteQvx(qvx + QStringLiteral(".shp"), {Square(150000, 450000, 50, PhOnly(4)), Square(150100, 450000, 50, PhOnly(5))});
+    TShapefileBytes result = TShapefileBytes::Load(qvx);
+    result.AddNumericField("OPP", 6, "12.6");
+    result.Write(qvx);
+    EXPECT_EQ(Failure([&] { TComparisonMap::Load(qvx + QStringLiteral(".shp"), FactorFields); }).toStdString(),
+              "<no error>");
+    EXPECT_EQ(ui.Count(QStringLiteral("warning")), 0);
+}
+
+// A value a reader uses is held to its text in the file, whatever GDAL says of it. In a field whose
+// name has an accent (.cpg UTF-8 or Latin-1), a cover "7x" was read as 7 without a word: GDAL's
+// warning came decoded otherwise than the field's name. With GDAL's warning on numbers turned off
+// (OGR_SETFIELD_NUMERIC_WARNING=NO), a key "2x" was read as 2. Both now refuse the free-format
+// import, naming record, field and text; the whole maps read their accented fields, also after
+// QGIS opened a shapefile layer (which turns GDAL's own reading of a .cpg off for the process).
+TEST(DamagedShapefile, AValueAReaderUsesIsHeldToItsTextWhateverGdalSays)
+{
+    TMapsFixture maps;
+    TRecordingInteraction ui;
+    TScopedInteraction scoped(ui);
+    QTemporaryDir dir;
+    delete OpenShapefileLayer(DemoBase() + QStringLiteral(".shp"), QStringLiteral("demo"));
+    const QByteArray rdNew = TShapefileBytes::Load(DemoBase()).Prj;
+    const auto import = [&ui](const QString &shp, const QString &first) {
+        ui.ComboAnswers = {first};
+        TSheet sheet;
+        TFreeFormatMap::ImportShapefile(*KorvalenMaps().OpenVector(shp), sheet);
+        QStringList rows;
+        for (int r = 2; r <= sheet.RowCount(); ++r)
+            rows << sheet.CellText(r, 1) + QLatin1Char('|') + sheet.CellText(r, 2) + QLatin1Char('|') + sheet.CellText(r, 3);
+        return rows;
+    };
+    const struct
+    {
+        const char *Name;
+        const char *CodePage;
+        QByteArray FieldName; // as the .dbf holds it
+    } encodings[] = {
+        {"UTF-8", "UTF-8", QByteArray("Zegg\xc3\xa9")},
+        {"Latin-1", "88591", QByteArray("Zegg\xe9")},
+    };
+    for (const auto &e : encodings) {
+        SCOPED_TRACE(e.Name);
+        const QString base = dir.filePath(QStringLiteral("kaart_%1").arg(QString::fromLatin1(e.CodePage)));
+        const QString shp = base + QStringLiteral(".shp");
+        const std::vector<TRawField> fields = {{"ELMID", 'N', 9}, {e.FieldName, 'N', 3}};
+        WriteRawSet(base, fields, {{"1", "70"}, {"2", "40"}}, e.CodePage, rdNew);
+        EXPECT_EQ(import(shp, QStringLiteral("Zeggé")), (QStringList{"1|ZEGGÉ|70", "2|ZEGGÉ|40"}));
+        WriteRawSet(base, fields, {{"1", "70"}, {"2", "7x"}}, e.CodePage, rdNew);
+        EXPECT_EQ(Failure([&] { import(shp, QStringLiteral("Zeggé")); }).toStdString(),
+                  QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '7x' in veld 'Zeggé' van record 2 (ELMID 2) "
+                                 "is geen geheel getal.")
+                      .arg(QDir::toNativeSeparators(shp))
+                      .toStdString());
+    }
+
+    const QString base = dir.filePath(QStringLiteral("sleutels"));
+    const QString shp = base + QStringLiteral(".shp");
+    WriteRawSet(base, {{"ELMID", 'N', 9}, {"A1", 'N', 3}}, {{"1", "70"}, {"2x", "40"}}, nullptr, rdNew);
+    CPLSetConfigOption("OGR_SETFIELD_NUMERIC_WARNING", "NO");
+    const QString refusal = Failure([&] { import(shp, QStringLiteral("A1")); });
+    const TMapPolygons polygons = ReadMapPolygons(QStringLiteral("ELMID"), *KorvalenMaps().OpenVector(shp));
+    CPLSetConfigOption("OGR_SETFIELD_NUMERIC_WARNING", nullptr);
+    EXPECT_EQ(refusal.toStdString(),
+              QStringLiteral("Het GIS-bestand '%1' is beschadigd: de tekst '2x' in veld 'ELMID' van record 2 is geen "
+                             "geheel getal.")
+                  .arg(QDir::toNativeSeparators(shp))
+                  .toStdString());
+    EXPECT_EQ(polygons.Keyless, QStringList{QStringLiteral("2 ('2x', beschadigd)")});
+    EXPECT_EQ(polygons.KeyColumn.value(1).toInt(), 0);
+}
+
+// What the raw view answers of a record without geometry: only a null shape (4 bytes, where its
+// index says) is empty by design; a zeroed record, or one whose content was zeroed under its
+// header, also has shape type 0.
 TEST(DamagedShapefile, OnlyARecordThatAgreesWithItsIndexIsAnEmptyOne)
 {
     QTemporaryDir dir;
@@ -719,20 +999,22 @@ TEST(DamagedShapefile, OnlyARecordThatAgreesWithItsIndexIsAnEmptyOne)
         const char *Name;
         std::function<void(TShapefileBytes &)> Change;
         bool Empty;
+        bool Damaged;
     };
     const TCase cases[] = {
-        {"a polygon", [](TShapefileBytes &) {}, false},
-        {"a null shape", [](TShapefileBytes &s) { s.NullShape(4); }, true},
-        {"a zeroed record", [](TShapefileBytes &s) { s.ZeroRecord(4); }, false},
+        {"a polygon", [](TShapefileBytes &) {}, false, false},
+        {"a null shape", [](TShapefileBytes &s) { s.NullShape(4); }, true, false},
+        {"a zeroed record", [](TShapefileBytes &s) { s.ZeroRecord(4); }, false, true},
+        {"a record's content zeroed", [](TShapefileBytes &s) { s.ZeroContent(4); }, false, true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TShapefileBytes set = TShapefileBytes::Load(DemoBase());
         c.Change(set);
         set.Write(base);
-        TShapefileIndex index(base + QStringLiteral(".shp"));
-        ASSERT_TRUE(index.Valid());
-        EXPECT_EQ(index.IsNullShape(4), c.Empty);
-        EXPECT_EQ(index.RecordFault(4).isEmpty(), std::string(c.Name) != "a zeroed record");
+        TShapefileRaw raw(base + QStringLiteral(".shp"));
+        ASSERT_TRUE(raw.Valid());
+        EXPECT_EQ(raw.IsNullShape(4), c.Empty);
+        EXPECT_EQ(raw.RecordFault(4).isEmpty(), !c.Damaged);
     }
 }

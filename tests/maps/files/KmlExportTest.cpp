@@ -494,7 +494,10 @@ TEST(KmlExport, ALayerItsFileCannotGiveWholeIsNotSaved)
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.name);
         const QString damaged = p.Dir.filePath(name + QStringLiteral(".shp"));
-        WriteSquares(damaged, {{"11", 0, 0, 10}, {"12", 20, 0, 10}, {"13", 40, 0, 10}, {"14", 60, 0, 10}});
+        WriteSquares(damaged, {{"11", 150000, 450000, 10},
+                               {"12", 150020, 450000, 10},
+                               {"13", 150040, 450000, 10},
+                               {"14", 150060, 450000, 10}});
         p.Ui.Clear();
         p.Ui.FileAnswers = {damaged};
         p.Page->actGISAddLayer->trigger();
@@ -735,7 +738,7 @@ TEST(KmlExport, TheValueLayerIsSavedWithoutItsDamagedPolygonsAndSaysSo)
         QString named;            // in the warning
     } cases[] = {
         {"record 3 zeroed", [](ShapefileDamage::TShapefileBytes &s) { s.ZeroRecord(2); }, {3},
-         QStringLiteral("3 (3): het record in 'vlakken.shp' heeft nummer 0 en lengte 0 in plaats van nummer 3 en lengte %1")
+         QStringLiteral("3 (3): het record in 'vlakken.shp' is 0 bytes lang, 'vlakken.shx' geeft %1 bytes op")
              .arg(recordThree)},
         {"the entry of record 5 at record 4", [](ShapefileDamage::TShapefileBytes &s) { s.IndexAt(4, 3); }, {5},
          QStringLiteral("5 (5): 'vlakken.shx' wijst naar record 4 in 'vlakken.shp'")},

@@ -61,13 +61,13 @@ TEST(VectorFile, CoordinateSystemsAndFields)
 
     // Without a coordinate system the file is taken to be in RD New, as stored.
     const QString bare = dir.filePath(QStringLiteral("bare.shp"));
-    WriteSquares(bare, {{QStringLiteral("1"), 1000, 2000, 10}}, QStringLiteral("ElmID"), 0);
+    WriteSquares(bare, {{QStringLiteral("1"), 150000, 450000, 10}}, QStringLiteral("ElmID"), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bare.prj"))));
     reader = KorvalenMaps().OpenVector(bare);
     EXPECT_FALSE(reader->HasCrs());
     EXPECT_EQ(reader->SourceEpsg(), 0);
     ASSERT_TRUE(reader->Next(f));
-    EXPECT_DOUBLE_EQ(BoxOf(f).xMinimum(), 1000);
+    EXPECT_DOUBLE_EQ(BoxOf(f).xMinimum(), 150000);
     EXPECT_DOUBLE_EQ(f.Area, 100);
 
     try {
@@ -83,7 +83,7 @@ TEST(VectorFile, WritesAreAllOrNothing)
     TMapsFixture maps;
     QTemporaryDir dir;
     const QString shp = dir.filePath(QStringLiteral("kaart.shp"));
-    WriteSquares(shp, {{QStringLiteral("1"), 0, 0, 10}, {QStringLiteral("2"), 20, 0, 10}});
+    WriteSquares(shp, {{QStringLiteral("1"), 150000, 450000, 10}, {QStringLiteral("2"), 150020, 450000, 10}});
     const QStringList first = Files(dir);
     EXPECT_TRUE(first.contains(QStringLiteral("kaart.dbf")));
     // A stale index of the old set would describe the old polygons.
@@ -97,7 +97,7 @@ TEST(VectorFile, WritesAreAllOrNothing)
         setup.Path = shp;
         setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
         auto writer = KorvalenMaps().CreateVector(setup);
-        writer->Add(TVectorFeature{-1, {QVariant(5)}, SquareWkb(0, 0, 1), 0});
+        writer->Add(TVectorFeature{-1, {QVariant(5)}, SquareWkb(150000, 450000, 1), 0});
         EXPECT_THROW(writer->Add(TVectorFeature{-1, {QVariant(6)}, QByteArray("garbage"), 0}), EKorvalenError);
     }
     QStringList withIndex = first + QStringList{QStringLiteral("kaart.qix")};
@@ -105,7 +105,7 @@ TEST(VectorFile, WritesAreAllOrNothing)
     EXPECT_EQ(Files(dir), withIndex);
     EXPECT_EQ(KorvalenMaps().OpenVector(shp)->FeatureCount(), 2);
 
-    WriteSquares(shp, {{QStringLiteral("9"), 0, 0, 10}});
+    WriteSquares(shp, {{QStringLiteral("9"), 150000, 450000, 10}});
     EXPECT_EQ(KorvalenMaps().OpenVector(shp)->FeatureCount(), 1);
     EXPECT_FALSE(QFile::exists(index.fileName()));
     EXPECT_EQ(Files(dir), first);
@@ -269,11 +269,11 @@ TEST(VectorFile, AFullDiskKeepsTheOldSet)
     const QString shp = mount + QStringLiteral("/kaart.shp");
     std::vector<TSquare> many;
     for (int k = 0; k < 400; ++k)
-        many.push_back({QString::number(k + 1), double(k * 20), 0, 10});
+        many.push_back({QString::number(k + 1), 150000 + double(k * 20), 450000, 10});
     for (qint64 free = 0; free <= 48 * 1024; free += 4 * 1024) {
         for (const QString &name : QDir(mount).entryList(QDir::Files))
             QFile::remove(mount + QLatin1Char('/') + name);
-        WriteSquares(shp, {{QStringLiteral("1"), 0, 0, 10}});
+        WriteSquares(shp, {{QStringLiteral("1"), 150000, 450000, 10}});
         const QStringList before = QDir(mount).entryList(QDir::Files, QDir::Name);
         // Fill the disk up to `free` bytes of room.
         QFile filler(mount + QStringLiteral("/vulsel"));
