@@ -1,4 +1,6 @@
 // Writing shapefiles, KML and GeoPackages through GDAL/OGR (see OgrVectorFile.h).
+#include "OgrVectorWriter.h"
+
 #include "OgrVectorFile.h"
 
 #include "GdalSupport.h"
@@ -109,10 +111,10 @@ QString TemporaryBase(const QFileInfo &target)
 class TOgrWriter : public IVectorWriter
 {
 public:
-    explicit TOgrWriter(const TVectorWriterSetup &setup)
+    TOgrWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener)
         : FSetup(setup),
           FTarget(setup.Path),
-          FReadBack(setup)
+          FReadBack(setup, opener)
     {
         TGdalErrors errors;
         GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(setup.Driver.toUtf8().constData());
@@ -134,10 +136,6 @@ public:
                                        nullptr);
         if (!FLayer)
             Fail(errors);
-        // LIBKML writes degrees whatever it is given, transforming on the way: what it wrote is
-        // read back in degrees.
-        if (setup.Driver == QLatin1String("LIBKML") && srs)
-            FToFile = TransformationTo(*srs, Wgs84Epsg);
         // A driver may hold fields of its own before ours (KML starts with Name and Description)
         // and may rename ours (a shapefile's ten characters): each field is written where the
         // driver put it, never by its place in the setup.
@@ -191,14 +189,8 @@ public:
         }
         if (!in.Style.isEmpty())
             feature.SetStyleString(in.Style.toUtf8().constData());
-        // Kept before the driver sees it: a driver may change the feature's geometry as it writes.
-        std::unique_ptr<OGRGeometry> inFile;
-        if (FToFile && feature.GetGeometryRef()) {
-            inFile.reset(feature.GetGeometryRef()->clone());
-            if (inFile->transform(FToFile.get()) != OGRERR_NONE)
-                Fail(errors);
-        }
-        FReadBack.Added(in, inFile ? inFile.get() : feature.GetGeometryRef());
+        // Taken before the driver sees it: a driver may change the feature's geometry as it writes.
+        FReadBack.Added(in, feature.GetGeometryRef());
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
     }
@@ -341,7 +333,6 @@ private:
     OGRLayer *FLayer = nullptr;
     std::vector<int> FFieldIndexes;     // per setup field, its index in the file's layer
     std::vector<OGRFieldType> FOgrTypes; // per setup field, the type the driver gave it
-    std::unique_ptr<OGRCoordinateTransformation> FToFile; // to what the driver writes, when it transforms
     bool FCommitted = false;
     QStringList FCommittedFiles;
     TVectorReadBack FReadBack;
@@ -355,10 +346,15 @@ QStringList ShapefileExtensions()
             QStringLiteral("shp.xml")};
 }
 
-std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
+std::unique_ptr<IVectorWriter> CreateVectorWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener)
 {
     if (setup.Driver == QLatin1String("KML"))
-        return CreateKmlWriter(setup);
+        return CreateKmlWriter(setup, opener);
     EnsureGdal();
-    return std::make_unique<TOgrWriter>(setup);
+    return std::make_unique<TOgrWriter>(setup, opener);
+}
+
+std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
+{
+    return CreateVectorWriter(setup, DiskReadBackOpener());
 }
