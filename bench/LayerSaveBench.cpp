@@ -9,15 +9,18 @@
 //
 // Large maps (SaveLarge_*): 10,000 and 50,000 polygons of 200 vertices, made as they are handed
 // over, written as shapefile, GeoPackage and KML by the writer every save goes through, and read
-// back. Each save's peak (the process's highest resident memory while it runs, and how far that
-// lies above what the process held before) and its time, beside the time of the write alone: up
-// to the moment the read-back opens the finished file. Goal: the peak grows by less than 15 MB
-// from 10,000 to 50,000 polygons, and the save takes at most 1.2 times its write alone.
+// back. Each save's peak (peak_MB: the process's highest resident memory while it runs; save_MB:
+// how far that lies above what the process held before) and its time, beside the time of the
+// same write without its read-back (write_ms): the same features to the same writer, whose
+// finished file is then handed to the read-back as an empty one, so that the save stops there.
+// Goal: the peak grows by less than 15 MB from 10,000 to 50,000 polygons, and the save takes at
+// most 1.2 times the write without its read-back (save_per_write).
 
 #include "BenchSupport.h"
+#include "KorvalenError.h"
 #include "LayerExport.h"
 #include "OgrVectorWriter.h"
-#include "VectorReadBack.h"
+#include "ReadBackOpener.h"
 #include "ValueMapProject.h"
 #include "WidgetBenchMain.h"
 
@@ -26,8 +29,10 @@
 #include <qgsgeometry.h>
 #include <qgsvectorlayer.h>
 
-#include <QIODevice>
+#include <QBuffer>
 #include <QTemporaryDir>
+
+#include <gdal_priv.h>
 
 #include <malloc.h>
 
@@ -145,22 +150,22 @@ bool ResetPeak()
     return bool(clear.flush());
 }
 
-// Opens the finished file as the program does, noting when: the write ends there and the
-// read-back begins.
-class TTimedOpener : public IReadBackOpener
+// Hands the read-back an empty file in place of the finished one: the save stops as soon as the
+// file is written.
+class TEmptyReadBack : public IReadBackOpener
 {
 public:
-    GDALDataset *OpenDataset(const QString &path, const char *const *drivers) override
+    GDALDataset *OpenDataset(const QString &, const char *const *) override
     {
-        Opened = TClock::now();
-        return DiskReadBackOpener().OpenDataset(path, drivers);
+        GDALDriver *memory = GetGDALDriverManager()->GetDriverByName("Memory");
+        return memory ? memory->Create("", 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
     }
-    std::unique_ptr<QIODevice> OpenFile(const QString &path) override
+    std::unique_ptr<QIODevice> OpenFile(const QString &) override
     {
-        Opened = TClock::now();
-        return DiskReadBackOpener().OpenFile(path);
+        auto empty = std::make_unique<QBuffer>();
+        empty->open(QIODevice::ReadOnly);
+        return empty;
     }
-    TClock::time_point Opened;
 };
 
 constexpr int RingVertices = 200;
@@ -195,26 +200,13 @@ QByteArray LargePolygon(int n)
     return wkb;
 }
 
-void SaveLarge(benchmark::State &state, const char *driver, const char *file)
+// Writes the polygons of a large map through opener: the seconds it took, and whether it was saved.
+std::pair<double, bool> WriteLarge(const TVectorWriterSetup &setup, int polygons, IReadBackOpener &opener)
 {
-    TMapsFixture maps;
-    const int polygons = int(state.range(0));
-    QTemporaryDir dir;
-    TVectorWriterSetup setup;
-    setup.Path = dir.filePath(QString::fromLatin1(file));
-    setup.Driver = QString::fromLatin1(driver);
-    setup.Geometry = TVectorGeometry::Polygon;
-    setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
     const bool kml = setup.Driver == QLatin1String("KML");
-    TTimedOpener opener;
-    double peak = 0, above = 0, total = 0, write = 0;
-    for (auto _ : state) {
-        // What earlier saves freed goes back to the system first: the peak is this save's own.
-        malloc_trim(0);
-        const double before = StatusMB("VmRSS");
-        if (!ResetPeak())
-            state.SkipWithError("cannot reset the peak memory");
-        const TClock::time_point start = TClock::now();
+    const TClock::time_point start = TClock::now();
+    bool saved = true;
+    try {
         auto writer = CreateVectorWriter(setup, opener);
         TVectorFeature feature;
         for (int n = 0; n < polygons; ++n) {
@@ -225,11 +217,39 @@ void SaveLarge(benchmark::State &state, const char *driver, const char *file)
             writer->Add(feature);
         }
         writer->Commit();
-        const TClock::time_point end = TClock::now();
-        total += std::chrono::duration<double>(end - start).count();
-        write += std::chrono::duration<double>(opener.Opened - start).count();
+    } catch (const EKorvalenError &) {
+        saved = false;
+    }
+    return {std::chrono::duration<double>(TClock::now() - start).count(), saved};
+}
+
+void SaveLarge(benchmark::State &state, const char *driver, const char *file)
+{
+    TMapsFixture maps;
+    const int polygons = int(state.range(0));
+    QTemporaryDir dir;
+    TVectorWriterSetup setup;
+    setup.Path = dir.filePath(QString::fromLatin1(file));
+    setup.Driver = QString::fromLatin1(driver);
+    setup.Geometry = TVectorGeometry::Polygon;
+    setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+    TEmptyReadBack empty;
+    double peak = 0, above = 0, total = 0, write = 0;
+    for (auto _ : state) {
+        // What earlier saves freed goes back to the system first: the peak is this save's own.
+        malloc_trim(0);
+        const double before = StatusMB("VmRSS");
+        if (!ResetPeak())
+            state.SkipWithError("cannot reset the peak memory");
+        const auto [seconds, saved] = WriteLarge(setup, polygons, DiskReadBackOpener());
+        if (!saved)
+            state.SkipWithError("the save failed");
+        total += seconds;
         peak = std::max(peak, StatusMB("VmHWM"));
         above = std::max(above, StatusMB("VmHWM") - before);
+        state.PauseTiming();
+        write += WriteLarge(setup, polygons, empty).first;
+        state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["polygons"] = polygons;
@@ -240,13 +260,13 @@ void SaveLarge(benchmark::State &state, const char *driver, const char *file)
 }
 
 void SaveLarge_Shapefile(benchmark::State &state) { SaveLarge(state, "ESRI Shapefile", "groot.shp"); }
-BENCHMARK(SaveLarge_Shapefile)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SaveLarge_Shapefile)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void SaveLarge_GeoPackage(benchmark::State &state) { SaveLarge(state, "GPKG", "groot.gpkg"); }
-BENCHMARK(SaveLarge_GeoPackage)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SaveLarge_GeoPackage)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void SaveLarge_Kml(benchmark::State &state) { SaveLarge(state, "KML", "groot.kml"); }
-BENCHMARK(SaveLarge_Kml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SaveLarge_Kml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

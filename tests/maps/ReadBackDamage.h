@@ -2,7 +2,7 @@
 // A writer's finished file damaged just before it is read back, as a failing driver or disk
 // would leave it: passed to a save as the read-back's opener.
 
-#include "VectorReadBack.h"
+#include "ReadBackOpener.h"
 
 #include <QByteArray>
 #include <QFile>

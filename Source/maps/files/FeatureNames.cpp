@@ -1,5 +1,7 @@
 #include "FeatureNames.h"
 
+#include "FeatureList.h"
+
 TFeatureNames::TFeatureNames(const TVectorWriterSetup &setup)
     : FKeyField(setup.Fields.isEmpty() ? QString() : setup.Fields.first().Name),
       FPolygons(setup.Geometry == TVectorGeometry::Polygon || setup.Geometry == TVectorGeometry::MultiPolygon)
@@ -37,28 +39,4 @@ QString TFeatureNames::WithoutGeometry(const TFeatureList &features, qint64 tota
 {
     return Listed(QStringLiteral("ontbreekt de geometrie van %1 van de %2 %3: %4"), features.Count(), total,
                   features.Named(*this), QStringLiteral(", "));
-}
-
-void TFeatureList::Add(qint64 number, const QString &key, const QString &text)
-{
-    ++FCount;
-    if (FFirst.size() < size_t(TFeatureNames::NamedAtMost))
-        FFirst.push_back({number, key, text});
-}
-
-void TFeatureList::Append(const TFeatureList &later)
-{
-    for (const TFeature &feature : later.FFirst)
-        if (FFirst.size() < size_t(TFeatureNames::NamedAtMost))
-            FFirst.push_back(feature);
-    FCount += later.FCount;
-}
-
-QStringList TFeatureList::Named(const TFeatureNames &names) const
-{
-    QStringList named;
-    for (const TFeature &feature : FFirst)
-        named << (feature.Text.isEmpty() ? names.Named(feature.Number, feature.Key)
-                                         : names.Named(feature.Number, feature.Key) + QLatin1Char(' ') + feature.Text);
-    return named;
 }

@@ -3,13 +3,14 @@
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
 #include "MemoryLayer.h"
+#include "FeatureList.h"
 #include "FeatureNames.h"
 #include "OgrVectorWriter.h"
 #include "PolygonTable.h"
 #include "ShapefileIndex.h"
 #include "UserInteraction.h"
 #include "ValueMap.h"
-#include "VectorReadBack.h"
+#include "ReadBackOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>

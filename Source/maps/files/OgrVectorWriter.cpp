@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <future>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -280,24 +281,32 @@ private:
 
     // A driver need not notice that the disk filled up, nor say that it left a geometry out: every
     // file of the set must reach the disk, and the set must open again with every feature and
-    // every geometry, or the old set stays.
+    // every geometry, or the old set stays. The set is read back while it goes to the disk: both
+    // take a while with a large map, and the reading takes what the system holds of the files.
     void CheckWrittenSet(const QStringList &written)
     {
-        for (const QString &file : written) {
-            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-            const bool flushed = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
-            const int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (!flushed)
-                Incomplete(TSafeSave::SystemErrorText(error));
-        }
+        std::future<QString> flushed = std::async(std::launch::async, [written] {
+            for (const QString &file : written) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+                const bool synced = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+                const int error = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                if (!synced)
+                    return TSafeSave::SystemErrorText(error);
+            }
+            return QString();
+        });
         // The main file, as GDAL named it (".shp" for ".SHP").
         QString main;
         for (const QString &file : written)
             if (file.mid(FTempBase.size()).compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0)
                 main = file;
         const QString problem = FReadBack.Check(main);
+        // A file that did not reach the disk is the cause of whatever the reading found.
+        const QString flushProblem = flushed.get();
+        if (!flushProblem.isEmpty())
+            Incomplete(flushProblem);
         if (!problem.isEmpty())
             Incomplete(problem);
     }

@@ -13,23 +13,6 @@
 
 namespace {
 
-class TDiskReadBackOpener : public IReadBackOpener
-{
-public:
-    GDALDataset *OpenDataset(const QString &path, const char *const *drivers) override
-    {
-        return GDALDataset::Open(QFile::encodeName(path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
-                                 nullptr, nullptr);
-    }
-
-    std::unique_ptr<QIODevice> OpenFile(const QString &path) override
-    {
-        auto file = std::make_unique<QFile>(path);
-        file->open(QIODevice::ReadOnly);
-        return file;
-    }
-};
-
 // A shapefile is read back in parts side by side, each of at least this many features, so that
 // the read-back of a large map takes a fraction of the time of its write: its reader goes to any
 // record at once.
@@ -53,12 +36,6 @@ QString FillDifference(const QByteArray &read, const QByteArray &written)
 }
 
 } // namespace
-
-IReadBackOpener &DiskReadBackOpener()
-{
-    static TDiskReadBackOpener disk;
-    return disk;
-}
 
 struct TVectorReadBack::TFound
 {
