@@ -1,20 +1,13 @@
 #include "ShapeDigest.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include <ogr_geometry.h>
 
 namespace {
 
-quint64 Mix(quint64 z)
-{
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
+// What sets a part apart in the digest, a polygon from a line or a point.
 constexpr quint64 PartMark = 0x9e3779b97f4a7c15ULL;
 constexpr quint64 PolygonMark = 0xd1b54a32d192ed03ULL;
 
