@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <qgsgeometry.h>
@@ -17,7 +18,10 @@
 
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
 using namespace MapsFixture;
 
@@ -196,4 +200,63 @@ TEST(VectorReadBack, ALargeShapefileIsComparedWholeInItsParts)
             EXPECT_TRUE(!c.message.isEmpty() && e.Message().endsWith(c.message)) << e.Message().toStdString();
         }
     }
+}
+
+// On a nearly full disk (a small tmpfs, where the test may mount one) a KML file or a GeoPackage
+// is saved whole or not at all: the file saved before stays, and nothing of the new one is left.
+TEST(VectorReadBack, AFullDiskKeepsTheOldFileInEveryFormat)
+{
+    TMapsFixture maps;
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("klein"));
+    QDir().mkpath(mount);
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mount})
+        != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root and mount rights)";
+    for (const auto &[file, driver] : {std::pair{"kaart.kml", "KML"}, std::pair{"kaart.gpkg", "GPKG"}}) {
+        TVectorWriterSetup setup;
+        setup.Path = mount + QLatin1Char('/') + QString::fromLatin1(file);
+        setup.Driver = QString::fromLatin1(driver);
+        setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+        const auto write = [&setup](int squares) {
+            auto writer = KorvalenMaps().CreateVector(setup);
+            for (int k = 1; k <= squares; ++k)
+                writer->Add(TVectorFeature{-1, {QVariant(k)}, SquareWkb(155000 + 20 * k, 463000, 10), 0});
+            writer->Commit();
+        };
+        // From too little room upwards, until the file fits.
+        int refused = 0;
+        bool saved = false;
+        for (qint64 free = 0; free <= 768 * 1024 && !saved; free += 8 * 1024) {
+            SCOPED_TRACE(std::string(driver) + ", " + std::to_string(free) + " bytes free");
+            for (const QString &name : QDir(mount).entryList(QDir::Files))
+                QFile::remove(mount + QLatin1Char('/') + name);
+            write(1);
+            const QStringList before = QDir(mount).entryList(QDir::Files, QDir::Name);
+            // Fill the disk up to `free` bytes of room.
+            QFile filler(mount + QStringLiteral("/vulsel"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'v');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - free)));
+            try {
+                write(400);
+                saved = true;
+                EXPECT_EQ(KorvalenMaps().OpenVector(setup.Path)->FeatureCount(), 400);
+            } catch (const EKorvalenError &) {
+                ++refused;
+                EXPECT_EQ(KorvalenMaps().OpenVector(setup.Path)->FeatureCount(), 1);
+                QStringList now = QDir(mount).entryList(QDir::Files, QDir::Name);
+                now.removeAll(QStringLiteral("vulsel"));
+                EXPECT_EQ(now, before) << "nothing of the new file is left";
+            }
+            filler.remove();
+        }
+        EXPECT_TRUE(saved) << driver;
+        EXPECT_GT(refused, 0) << driver;
+    }
+    QProcess::execute(QStringLiteral("umount"), {mount});
 }
