@@ -16,5 +16,5 @@
 
 class IReadBackOpener;
 
-// The finished file is read back through opener (see VectorReadBack.h).
+// The finished file is read back through opener (see ReadBackOpener.h).
 std::unique_ptr<IVectorWriter> CreateKmlWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener);

@@ -1,16 +1,16 @@
 #include "LayerExport.h"
 
+#include "FeatureList.h"
+#include "FeatureNames.h"
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
 #include "MemoryLayer.h"
-#include "FeatureList.h"
-#include "FeatureNames.h"
 #include "OgrVectorWriter.h"
 #include "PolygonTable.h"
+#include "ReadBackOpener.h"
 #include "ShapefileIndex.h"
 #include "UserInteraction.h"
 #include "ValueMap.h"
-#include "ReadBackOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -36,5 +36,5 @@ void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QStr
 // there only when it reads back with every feature written and each one's geometry, or none
 // where none was written; otherwise EKorvalenError says what is missing.
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format);
-// The same, the finished file read back through opener (see VectorReadBack.h).
+// The same, the finished file read back through opener (see ReadBackOpener.h).
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format, IReadBackOpener &opener);
