@@ -6,9 +6,21 @@
 //   build/bench/bench_layer_save
 //
 // Goal: 2,325 polygons to KML in at most 2 s.
+//
+// Large maps (SaveLarge_*): 10,000 and 50,000 polygons of 200 vertices, made as they are handed
+// over, written as shapefile, GeoPackage and KML by the writer every save goes through, and read
+// back. Each save's peak (peak_MB: the process's highest resident memory while it runs; save_MB:
+// how far that lies above what the process held before) and its time, beside the time of the
+// same write without its read-back (write_ms): the same features to the same writer, whose
+// finished file is then handed to the read-back as an empty one, so that the save stops there.
+// Goal: the peak grows by less than 15 MB from 10,000 to 50,000 polygons, and the save takes at
+// most 1.2 times the write without its read-back (save_per_write).
 
 #include "BenchSupport.h"
+#include "KorvalenError.h"
 #include "LayerExport.h"
+#include "OgrVectorWriter.h"
+#include "ReadBackOpener.h"
 #include "ValueMapProject.h"
 #include "WidgetBenchMain.h"
 
@@ -17,7 +29,19 @@
 #include <qgsgeometry.h>
 #include <qgsvectorlayer.h>
 
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gdal_priv.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 using namespace MapsFixture;
 
@@ -101,6 +125,148 @@ BENCHMARK(SaveLayer_Kml)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 
 void SaveLayer_Shapefile(benchmark::State &state) { SaveLayer(state, TLayerFileFormat::Shapefile, "kaart.shp"); }
 BENCHMARK(SaveLayer_Shapefile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// --- large maps --------------------------------------------------------------------------------
+
+using TClock = std::chrono::steady_clock;
+
+// The process's resident memory now and its highest since the last reset, in MB (Linux).
+double StatusMB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    return 0;
+}
+
+// Starts a new highest resident memory from what the process holds now.
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
+
+// Hands the read-back an empty file in place of the finished one: the save stops as soon as the
+// file is written.
+class TEmptyReadBack : public IReadBackOpener
+{
+public:
+    GDALDataset *OpenDataset(const QString &, const char *const *) override
+    {
+        GDALDriver *memory = GetGDALDriverManager()->GetDriverByName("Memory");
+        return memory ? memory->Create("", 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
+    }
+    std::unique_ptr<QIODevice> OpenFile(const QString &) override
+    {
+        auto empty = std::make_unique<QBuffer>();
+        empty->open(QIODevice::ReadOnly);
+        return empty;
+    }
+};
+
+constexpr int RingVertices = 200;
+
+// Polygon number n of a large map as ISO WKB: a ring of 200 vertices round a centre on a 100 m
+// grid in RD New, closed.
+QByteArray LargePolygon(int n)
+{
+    static const std::vector<std::pair<double, double>> ring = [] {
+        std::vector<std::pair<double, double>> r;
+        for (int v = 0; v < RingVertices - 1; ++v) {
+            const double a = 2 * M_PI * v / (RingVertices - 1);
+            const double radius = 40 + 5 * std::sin(7 * a);
+            r.emplace_back(radius * std::cos(a), radius * std::sin(a));
+        }
+        r.push_back(r.front());
+        return r;
+    }();
+    const double cx = 120000.123 + 100.0 * (n % 500), cy = 420000.456 + 100.0 * (n / 500);
+    QByteArray wkb(1 + 4 + 4 + 4 + RingVertices * 16, Qt::Uninitialized);
+    char *p = wkb.data();
+    const auto put32 = [&p](quint32 v) { std::memcpy(p, &v, 4); p += 4; };
+    const auto putD = [&p](double v) { std::memcpy(p, &v, 8); p += 8; };
+    *p++ = 1; // little endian
+    put32(3);
+    put32(1);
+    put32(RingVertices);
+    for (const auto &[dx, dy] : ring) {
+        putD(cx + dx);
+        putD(cy + dy);
+    }
+    return wkb;
+}
+
+// Writes the polygons of a large map through opener: the seconds it took, and whether it was saved.
+std::pair<double, bool> WriteLarge(const TVectorWriterSetup &setup, int polygons, IReadBackOpener &opener)
+{
+    const bool kml = setup.Driver == QLatin1String("KML");
+    const TClock::time_point start = TClock::now();
+    bool saved = true;
+    try {
+        auto writer = CreateVectorWriter(setup, opener);
+        TVectorFeature feature;
+        for (int n = 0; n < polygons; ++n) {
+            feature.Attributes = {QVariant(n + 1)};
+            feature.Wkb = LargePolygon(n);
+            if (kml)
+                feature.Style = QStringLiteral("BRUSH(fc:#%1c0c0ff);PEN(c:#000000ff,w:1px)").arg(n % 10 * 20 + 16, 2, 16);
+            writer->Add(feature);
+        }
+        writer->Commit();
+    } catch (const EKorvalenError &) {
+        saved = false;
+    }
+    return {std::chrono::duration<double>(TClock::now() - start).count(), saved};
+}
+
+void SaveLarge(benchmark::State &state, const char *driver, const char *file)
+{
+    TMapsFixture maps;
+    const int polygons = int(state.range(0));
+    QTemporaryDir dir;
+    TVectorWriterSetup setup;
+    setup.Path = dir.filePath(QString::fromLatin1(file));
+    setup.Driver = QString::fromLatin1(driver);
+    setup.Geometry = TVectorGeometry::Polygon;
+    setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
+    TEmptyReadBack empty;
+    double peak = 0, above = 0, total = 0, write = 0;
+    for (auto _ : state) {
+        // What earlier saves freed goes back to the system first: the peak is this save's own.
+        malloc_trim(0);
+        const double before = StatusMB("VmRSS");
+        if (!ResetPeak())
+            state.SkipWithError("cannot reset the peak memory");
+        const auto [seconds, saved] = WriteLarge(setup, polygons, DiskReadBackOpener());
+        if (!saved)
+            state.SkipWithError("the save failed");
+        total += seconds;
+        peak = std::max(peak, StatusMB("VmHWM"));
+        above = std::max(above, StatusMB("VmHWM") - before);
+        state.PauseTiming();
+        write += WriteLarge(setup, polygons, empty).first;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["polygons"] = polygons;
+    state.counters["peak_MB"] = peak;
+    state.counters["save_MB"] = above;
+    state.counters["write_ms"] = 1000 * write / n;
+    state.counters["save_per_write"] = total / write;
+}
+
+void SaveLarge_Shapefile(benchmark::State &state) { SaveLarge(state, "ESRI Shapefile", "groot.shp"); }
+BENCHMARK(SaveLarge_Shapefile)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void SaveLarge_GeoPackage(benchmark::State &state) { SaveLarge(state, "GPKG", "groot.gpkg"); }
+BENCHMARK(SaveLarge_GeoPackage)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void SaveLarge_Kml(benchmark::State &state) { SaveLarge(state, "KML", "groot.kml"); }
+BENCHMARK(SaveLarge_Kml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

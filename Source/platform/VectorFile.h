@@ -140,7 +140,8 @@ struct TVectorWriterSetup
 {
     QString Path;
     // "ESRI Shapefile", "KML" (every geometry as it is, each feature with its own style; written
-    // by the program itself, in degrees, so the geometries need a coordinate system) or "GPKG";
+    // by the program itself, in degrees computed from the geometries' coordinate system, RD New
+    // when they have none) or "GPKG";
     // any other name is GDAL's driver of that name.
     QString Driver = QStringLiteral("ESRI Shapefile");
     QString LayerName;        // empty: the file's base name

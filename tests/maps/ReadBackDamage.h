@@ -1,8 +1,8 @@
 #pragma once
 // A writer's finished file damaged just before it is read back, as a failing driver or disk
-// would leave it: installed as the read-back's opener for as long as it lives.
+// would leave it: passed to a save as the read-back's opener.
 
-#include "VectorReadBack.h"
+#include "ReadBackOpener.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <gdal_priv.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class TReadBackDamage : public IReadBackOpener
@@ -34,20 +35,29 @@ public:
         };
     }
 
-    GDALDataset *Open(const QString &path, const char *const *drivers) override
+    GDALDataset *OpenDataset(const QString &path, const char *const *drivers) override
     {
         FDamage(path);
-        Drivers.clear();
+        Readers.clear();
         for (const char *const *driver = drivers; *driver; ++driver)
-            Drivers << QString::fromLatin1(*driver);
+            Readers << QString::fromLatin1(*driver);
         return GDALDataset::Open(QFile::encodeName(path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
                                  nullptr, nullptr);
     }
 
-    // The drivers the last file was to be read with.
-    QStringList Drivers;
+    std::unique_ptr<QIODevice> OpenFile(const QString &path) override
+    {
+        FDamage(path);
+        Readers = QStringList{QStringLiteral("bytes")};
+        auto file = std::make_unique<QFile>(path);
+        file->open(QIODevice::ReadOnly);
+        return file;
+    }
+
+    // How the last file was to be read: the GDAL drivers named, or "bytes" for the program's own
+    // reader.
+    QStringList Readers;
 
 private:
     TDamage FDamage;
-    TScopedReadBackOpener FScope{*this};
 };

@@ -1,7 +1,8 @@
 #include "KmlWriter.h"
 
 #include "GdalSupport.h"
-#include "KorvalenError.h"
+#include "KmlCoordinates.h"
+#include "KmlPlacemarkReader.h"
 #include "SafeSave.h"
 #include "VectorReadBack.h"
 
@@ -10,14 +11,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
-#include <cpl_conv.h>
-#include <ogr_api.h>
 #include <ogr_featurestyle.h>
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
@@ -175,16 +176,26 @@ QString LayerNameOf(const TVectorWriterSetup &setup)
     return setup.LayerName.isEmpty() ? QFileInfo(setup.Path).completeBaseName() : setup.LayerName;
 }
 
+// A number in a message, as a person reads it: its shortest exact form ("-90.000000001",
+// "1.8e+308").
+QString Readable(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 class TKmlWriter : public IVectorWriter
 {
 public:
-    explicit TKmlWriter(const TVectorWriterSetup &setup)
+    TKmlWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener)
         : FSetup(setup),
           FFile(setup.Path),
-          FReadBack(setup)
+          FReadBack(setup, opener)
     {
-        // The geometries' own system, by its EPSG code or by its definition.
-        FToWgs84 = TransformationTo(*SpatialReference(setup.SourceEpsg, setup.SourceWkt), Wgs84Epsg);
+        // The geometries' own system, by its EPSG code or by its definition; without either RD New.
+        FToWgs84 = TransformationTo(
+            *SpatialReference(setup.SourceEpsg == 0 && setup.SourceWkt.isEmpty() ? RdNewEpsg : setup.SourceEpsg,
+                              setup.SourceWkt),
+            Wgs84Epsg);
         const QString name = LayerNameOf(setup);
         FSchemaId = XmlId(name);
         FText.reserve(WriteBlock + WriteBlock / 4);
@@ -208,7 +219,7 @@ public:
 
     void Add(const TVectorFeature &in) override
     {
-        const int number = FReadBack.Count() + 1;
+        const qint64 number = FReadBack.Count() + 1;
         FText += "  <Placemark id=\"" + FSchemaId + '.' + QByteArray::number(number) + "\">\n";
         TKmlStyle style;
         if (!in.Style.isEmpty()) {
@@ -219,9 +230,9 @@ public:
             FText += style.Text;
         }
         AppendData(in.Attributes);
-        const std::unique_ptr<OGRGeometry> geometry = AppendGeometry(in, number);
+        const TShape shape = AppendGeometry(in, number);
         FText += "  </Placemark>\n";
-        FReadBack.Added(in, geometry.get(), style.Fill);
+        FReadBack.Added(in, shape, style.Fill);
         if (FText.size() >= WriteBlock)
             WritePending();
     }
@@ -256,35 +267,117 @@ private:
         FText += "\t<ExtendedData><SchemaData schemaUrl=\"#" + FSchemaId + "\">\n" + data + "\t</SchemaData></ExtendedData>\n";
     }
 
-    // Writes the feature's geometry in degrees as OGR's KML text and hands it back as written;
-    // nullptr when it has none. number: the feature's, from 1, for a message.
-    std::unique_ptr<OGRGeometry> AppendGeometry(const TVectorFeature &in, int number)
+    // Writes the feature's geometry in degrees and hands back its shape as written; one without
+    // points when it has none. number: the feature's, from 1, for a message.
+    TShape AppendGeometry(const TVectorFeature &in, qint64 number)
     {
         if (in.Wkb.isEmpty())
-            return nullptr;
+            return TShape();
         std::unique_ptr<OGRGeometry> geometry = GeometryFromWkb(in.Wkb, FSetup.Path);
+        // KML has straight lines only.
+        if (geometry->hasCurveGeometry())
+            geometry.reset(geometry->getLinearGeometry());
         if (FSetup.Geometry == TVectorGeometry::MultiPolygon)
             geometry.reset(OGRGeometryFactory::forceToMultiPolygon(geometry.release()));
         // KML's rings are closed by definition; a reader would close an open one itself.
         geometry->closeRings();
         if (FToWgs84 && geometry->transform(FToWgs84.get()) != OGRERR_NONE)
-            FFile.Fail(QStringLiteral("%1 kan niet naar WGS84-graden worden omgezet").arg(FReadBack.Named(number, in)));
-        if (PointCount(geometry.get()) == 0)
-            return nullptr;
-        // OGR says a coordinate outside the degrees' range only to its log, and writes it clipped.
-        TGdalErrors errors;
-        char *kml = OGR_G_ExportToKML(OGRGeometry::ToHandle(geometry.get()), nullptr);
-        if (!kml || errors.Failed()) {
-            CPLFree(kml);
-            FFile.Fail(QStringLiteral("de geometrie van %1 kan niet als KML worden geschreven%2")
-                           .arg(FReadBack.Named(number, in),
-                                errors.Failed() ? QStringLiteral(" (%1)").arg(errors.LastMessage()) : QString()));
-        }
+            FFile.Fail(QStringLiteral("%1 kan niet naar WGS84-graden worden omgezet").arg(FReadBack.Names().Named(number, in)));
+        if (geometry->IsEmpty())
+            return TShape();
+        TShapeDigest digest(TRingOrder::AsWritten);
+        FFeature = &in;
+        FFeatureNumber = number;
+        FVertex = 0;
         FText += "      ";
-        FText += kml;
+        AppendElement(*geometry, digest);
         FText += '\n';
-        CPLFree(kml);
-        return geometry;
+        return digest.Shape();
+    }
+
+    // A geometry as KML's elements, OGR's way: a polygon's rings as the LinearRings of its outer
+    // and inner boundaries, a collection as a MultiGeometry.
+    void AppendElement(const OGRGeometry &geometry, TShapeDigest &digest)
+    {
+        if (geometry.IsEmpty())
+            return;
+        if (const auto *polygon = dynamic_cast<const OGRPolygon *>(&geometry)) {
+            digest.Part(true);
+            FText += "<Polygon><outerBoundaryIs><LinearRing>";
+            AppendCoordinates(*polygon->getExteriorRing(), digest);
+            FText += "</LinearRing></outerBoundaryIs>";
+            for (int i = 0; i < polygon->getNumInteriorRings(); ++i) {
+                FText += "<innerBoundaryIs><LinearRing>";
+                AppendCoordinates(*polygon->getInteriorRing(i), digest);
+                FText += "</LinearRing></innerBoundaryIs>";
+            }
+            FText += "</Polygon>";
+        } else if (const auto *line = dynamic_cast<const OGRLineString *>(&geometry)) {
+            digest.Part(false);
+            FText += "<LineString>";
+            AppendCoordinates(*line, digest);
+            FText += "</LineString>";
+        } else if (const auto *point = dynamic_cast<const OGRPoint *>(&geometry)) {
+            digest.Part(false);
+            FText += "<Point>";
+            OGRLineString single;
+            single.addPoint(point->getX(), point->getY());
+            AppendCoordinates(single, digest);
+            FText += "</Point>";
+        } else if (const auto *collection = dynamic_cast<const OGRGeometryCollection *>(&geometry)) {
+            FText += "<MultiGeometry>";
+            for (int i = 0; i < collection->getNumGeometries(); ++i)
+                AppendElement(*collection->getGeometryRef(i), digest);
+            FText += "</MultiGeometry>";
+        } else {
+            FFile.Fail(QStringLiteral("de geometrie van %1 (%2) kan niet als KML worden geschreven")
+                           .arg(FReadBack.Names().Named(FFeatureNumber, *FFeature),
+                                QString::fromUtf8(geometry.getGeometryName())));
+        }
+    }
+
+    // The vertices of a ring, a line or a point as KML coordinates, each checked to be a place on
+    // the earth in WGS84 degrees.
+    void AppendCoordinates(const OGRSimpleCurve &line, TShapeDigest &digest)
+    {
+        const int n = line.getNumPoints();
+        const int start = FText.size();
+        FText.resize(start + int(sizeof "<coordinates></coordinates>") + n * (2 * KmlDegreesSize + 2));
+        char *out = FText.data() + start;
+        const auto put = [&out](const char *text) {
+            const size_t size = std::strlen(text);
+            std::memcpy(out, text, size);
+            out += size;
+        };
+        put("<coordinates>");
+        digest.Ring();
+        for (int i = 0; i < n; ++i) {
+            ++FVertex;
+            qint64 longitude = 0, latitude = 0;
+            if (!KmlDegrees(line.getX(i), line.getY(i), longitude, latitude))
+                Outside(line.getX(i), line.getY(i));
+            if (i > 0)
+                *out++ = ' ';
+            AppendKmlDegrees(out, longitude);
+            *out++ = ',';
+            AppendKmlDegrees(out, latitude);
+            digest.Vertex(quint64(longitude), quint64(latitude));
+        }
+        digest.EndRing();
+        put("</coordinates>");
+        FText.truncate(int(out - FText.constData()));
+    }
+
+    [[noreturn]] void Outside(double x, double y)
+    {
+        const bool latitude = !(y >= -90 && y <= 90);
+        FFile.Fail(QStringLiteral("%1 kan niet als KML worden geschreven: hoekpunt %2 ligt in WGS84-graden op lengte "
+                                  "%3, breedte %4, en een %5")
+                       .arg(FReadBack.Names().Named(FFeatureNumber, *FFeature))
+                       .arg(FVertex)
+                       .arg(Readable(x), Readable(y),
+                            latitude ? QStringLiteral("breedte ligt tussen -90 en 90 graden")
+                                     : QStringLiteral("lengte tussen -180 en 180 graden")));
     }
 
     void WritePending()
@@ -301,20 +394,16 @@ private:
     QByteArray FText; // written to the file in blocks
     QHash<QString, TKmlStyle> FStyles; // OGR style string -> its KML style; a legend has few
     QStringList FCommitted;
+    // The feature whose geometry is being written, its number from 1 and the vertex, for a message.
+    const TVectorFeature *FFeature = nullptr;
+    qint64 FFeatureNumber = 0;
+    qint64 FVertex = 0;
 };
 
 } // namespace
 
-std::unique_ptr<IVectorWriter> CreateKmlWriter(const TVectorWriterSetup &setup)
+std::unique_ptr<IVectorWriter> CreateKmlWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener)
 {
-    // Coordinates without a system cannot be turned into degrees: written as they are, metres
-    // would be taken for degrees and clipped to the earth's range.
-    if (setup.SourceEpsg == 0 && setup.SourceWkt.isEmpty())
-        throw EKorvalenError(TSafeSave::CannotSave(
-            setup.Path, QStringLiteral("een KML-bestand bevat WGS84-graden, maar de kaartlaag '%1' heeft geen "
-                                       "coördinatenstelsel om ze uit te berekenen; sla de laag op als shapefile, of "
-                                       "geef haar bestand een .prj")
-                            .arg(LayerNameOf(setup))));
     EnsureGdal();
-    return std::make_unique<TKmlWriter>(setup);
+    return std::make_unique<TKmlWriter>(setup, opener);
 }

@@ -1,14 +1,16 @@
 #include "LayerExport.h"
 
+#include "FeatureList.h"
+#include "FeatureNames.h"
 #include "GeneralFunctions.h"
 #include "KorvalenError.h"
 #include "MemoryLayer.h"
-#include "OgrVectorFile.h"
+#include "OgrVectorWriter.h"
 #include "PolygonTable.h"
+#include "ReadBackOpener.h"
 #include "ShapefileRaw.h"
 #include "UserInteraction.h"
 #include "ValueMap.h"
-#include "VectorReadBack.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -389,13 +391,19 @@ void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QStr
 
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format)
 {
+    WriteVectorLayer(layer, path, format, DiskReadBackOpener());
+}
+
+void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format, IReadBackOpener &opener)
+{
     const bool shapefile = format == TLayerFileFormat::Shapefile;
     TVectorWriterSetup setup;
     setup.Path = path;
     setup.Driver = shapefile ? QStringLiteral("ESRI Shapefile") : QStringLiteral("KML");
     setup.LayerName = layer.name();
     setup.Geometry = GeometryOf(layer);
-    // KML is written in WGS84 degrees: the writer transforms from the layer's own system.
+    // KML is written in WGS84 degrees: the writer transforms from the layer's own system (from RD
+    // New when it has none).
     SetSourceCrs(setup, layer.crs());
     const QgsFields fields = layer.fields();
     for (const QgsField &field : fields)
@@ -411,13 +419,15 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
     const TLayerSource layerSource(layer);
     const qint64 total = layerSource.Features();
     TSaveProgress progress(total);
-    auto writer = CreateOgrVector(setup);
+    auto writer = CreateVectorWriter(setup, opener);
     bool textsFitted = false;
     QgsFeatureIterator it = layer.getFeatures();
     QgsFeature feature;
     TVectorFeature out;
-    // What the layer hands over, and what of it went to the file.
-    TVectorReadBack source(setup);
+    // The features the layer handed over without the geometry they should have.
+    const TFeatureNames names(setup);
+    TFeatureList lost;
+    qint64 written = 0;
     qint64 read = 0;
     QStringList leftOut;
     while (it.nextFeature(feature)) {
@@ -445,12 +455,9 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
         if (styles)
             out.Style = styles->Of(feature);
         writer->Add(out);
-        if (!withoutGeometry)
-            source.Added(out, 1);
-        else if (gap == TLayerSource::TGap::Empty)
-            source.AddedEmpty(out);
-        else
-            source.Added(out, 0);
+        ++written;
+        if (withoutGeometry && gap == TLayerSource::TGap::Lost)
+            lost.Add(written, names.KeyOf(out));
         progress.Written(read);
     }
     // A layer whose source stops reading early would give a file that is whole but short.
@@ -460,11 +467,10 @@ void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileForm
                                  .arg(QDir::toNativeSeparators(path), layer.name())
                                  .arg(read)
                                  .arg(total));
-    const QString missing = source.WithoutGeometry();
-    if (!missing.isEmpty())
-        throw EKorvalenError(QStringLiteral("'%1' is niet opgeslagen: in de kaartlaag '%2' %3. Is het bestand van die "
-                                            "laag beschadigd?")
-                                 .arg(QDir::toNativeSeparators(path), layer.name(), missing));
+    if (!lost.Empty())
+        throw EKorvalenError(
+            QStringLiteral("'%1' is niet opgeslagen: in de kaartlaag '%2' %3. Is het bestand van die laag beschadigd?")
+                .arg(QDir::toNativeSeparators(path), layer.name(), names.WithoutGeometry(lost, written)));
     progress.Commit(*writer);
     // Saved without the polygons the map could not read: said, so the file is never taken for whole.
     if (!leftOut.isEmpty())

@@ -2,6 +2,7 @@
 // Saving a map layer as a shapefile or a KML file.
 #include <QString>
 
+class IReadBackOpener;
 class QgsVectorLayer;
 
 enum class TLayerFileFormat { Shapefile, Kml };
@@ -19,8 +20,9 @@ QString LayerFilePath(const QString &name, TLayerFileFormat chosen);
 TLayerFileFormat LayerFileFormat(const QString &path); // by the extension: ".kml" KML, else shapefile
 
 // Asks for the file (proposed: "<project> - <layer name>" in folder) and its format, and writes
-// the layer: a shapefile in the layer's coordinate system, or KML, which holds WGS84 degrees.
-// Cancelling writes nothing.
+// the layer: a shapefile in the layer's coordinate system, or KML, which holds WGS84 degrees
+// (computed from RD New for a layer without a coordinate system, as the program reads a map
+// without one). Cancelling writes nothing.
 void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QString &folder);
 
 // Writes every feature of the layer to path in the format, each field under its own name. A
@@ -34,3 +36,5 @@ void SaveVectorLayerAs(QgsVectorLayer &layer, const QString &project, const QStr
 // there only when it reads back with every feature written and each one's geometry, or none
 // where none was written; otherwise EKorvalenError says what is missing.
 void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format);
+// The same, the finished file read back through opener (see ReadBackOpener.h).
+void WriteVectorLayer(QgsVectorLayer &layer, const QString &path, TLayerFileFormat format, IReadBackOpener &opener);

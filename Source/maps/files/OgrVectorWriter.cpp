@@ -1,4 +1,6 @@
 // Writing shapefiles, KML and GeoPackages through GDAL/OGR (see OgrVectorFile.h).
+#include "OgrVectorWriter.h"
+
 #include "OgrVectorFile.h"
 
 #include "GdalSupport.h"
@@ -19,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <future>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,10 +112,10 @@ QString TemporaryBase(const QFileInfo &target)
 class TOgrWriter : public IVectorWriter
 {
 public:
-    explicit TOgrWriter(const TVectorWriterSetup &setup)
+    TOgrWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener)
         : FSetup(setup),
           FTarget(setup.Path),
-          FReadBack(setup)
+          FReadBack(setup, opener)
     {
         TGdalErrors errors;
         GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(setup.Driver.toUtf8().constData());
@@ -134,10 +137,6 @@ public:
                                        nullptr);
         if (!FLayer)
             Fail(errors);
-        // LIBKML writes degrees whatever it is given, transforming on the way: what it wrote is
-        // read back in degrees.
-        if (setup.Driver == QLatin1String("LIBKML") && srs)
-            FToFile = TransformationTo(*srs, Wgs84Epsg);
         // A driver may hold fields of its own before ours (KML starts with Name and Description)
         // and may rename ours (a shapefile's ten characters): each field is written where the
         // driver put it, never by its place in the setup.
@@ -191,14 +190,8 @@ public:
         }
         if (!in.Style.isEmpty())
             feature.SetStyleString(in.Style.toUtf8().constData());
-        // Kept before the driver sees it: a driver may change the feature's geometry as it writes.
-        std::unique_ptr<OGRGeometry> inFile;
-        if (FToFile && feature.GetGeometryRef()) {
-            inFile.reset(feature.GetGeometryRef()->clone());
-            if (inFile->transform(FToFile.get()) != OGRERR_NONE)
-                Fail(errors);
-        }
-        FReadBack.Added(in, inFile ? inFile.get() : feature.GetGeometryRef());
+        // Taken before the driver sees it: a driver may change the feature's geometry as it writes.
+        FReadBack.Added(in, feature.GetGeometryRef());
         if (FLayer->CreateFeature(&feature) != OGRERR_NONE)
             Fail(errors);
     }
@@ -288,24 +281,32 @@ private:
 
     // A driver need not notice that the disk filled up, nor say that it left a geometry out: every
     // file of the set must reach the disk, and the set must open again with every feature and
-    // every geometry, or the old set stays.
+    // every geometry, or the old set stays. The set is read back while it goes to the disk: both
+    // take a while with a large map, and the reading takes what the system holds of the files.
     void CheckWrittenSet(const QStringList &written)
     {
-        for (const QString &file : written) {
-            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-            const bool flushed = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
-            const int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (!flushed)
-                Incomplete(TSafeSave::SystemErrorText(error));
-        }
+        std::future<QString> flushed = std::async(std::launch::async, [written] {
+            for (const QString &file : written) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+                const bool synced = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+                const int error = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                if (!synced)
+                    return TSafeSave::SystemErrorText(error);
+            }
+            return QString();
+        });
         // The main file, as GDAL named it (".shp" for ".SHP").
         QString main;
         for (const QString &file : written)
             if (file.mid(FTempBase.size()).compare(QLatin1Char('.') + FTarget.suffix(), Qt::CaseInsensitive) == 0)
                 main = file;
         const QString problem = FReadBack.Check(main);
+        // A file that did not reach the disk is the cause of whatever the reading found.
+        const QString flushProblem = flushed.get();
+        if (!flushProblem.isEmpty())
+            Incomplete(flushProblem);
         if (!problem.isEmpty())
             Incomplete(problem);
     }
@@ -341,7 +342,6 @@ private:
     OGRLayer *FLayer = nullptr;
     std::vector<int> FFieldIndexes;     // per setup field, its index in the file's layer
     std::vector<OGRFieldType> FOgrTypes; // per setup field, the type the driver gave it
-    std::unique_ptr<OGRCoordinateTransformation> FToFile; // to what the driver writes, when it transforms
     bool FCommitted = false;
     QStringList FCommittedFiles;
     TVectorReadBack FReadBack;
@@ -355,10 +355,15 @@ QStringList ShapefileExtensions()
             QStringLiteral("shp.xml")};
 }
 
-std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
+std::unique_ptr<IVectorWriter> CreateVectorWriter(const TVectorWriterSetup &setup, IReadBackOpener &opener)
 {
     if (setup.Driver == QLatin1String("KML"))
-        return CreateKmlWriter(setup);
+        return CreateKmlWriter(setup, opener);
     EnsureGdal();
-    return std::make_unique<TOgrWriter>(setup);
+    return std::make_unique<TOgrWriter>(setup, opener);
+}
+
+std::unique_ptr<IVectorWriter> CreateOgrVector(const TVectorWriterSetup &setup)
+{
+    return CreateVectorWriter(setup, DiskReadBackOpener());
 }

@@ -3,6 +3,7 @@
 // never replaces the one that was there.
 
 #include "KorvalenError.h"
+#include "LayerExport.h"
 #include "ReadBackDamage.h"
 #include "ShapefileDamage.h"
 #include "ValueMapProject.h"
@@ -32,7 +33,7 @@ namespace {
 
 // The four polygons of the map and how each is filled: the value's class colour as KML writes it
 // (alpha, blue, green, red), or none for a polygon without value.
-struct TShape
+struct TMapPolygon
 {
     int Key;
     QString Wkt;
@@ -41,9 +42,9 @@ struct TShape
 
 QString At(double dx, double dy) { return QStringLiteral("%1 %2").arg(X0 + dx, 0, 'f', 3).arg(Y0 + dy, 0, 'f', 3); }
 
-const std::vector<TShape> &Shapes()
+const std::vector<TMapPolygon> &Shapes()
 {
-    static const std::vector<TShape> shapes = {
+    static const std::vector<TMapPolygon> shapes = {
         // A bow-tie: its two edges cross. Type A, 6.0: blue.
         {1, QStringLiteral("POLYGON((%1,%2,%3,%4,%1))").arg(At(0, 0), At(100, 100), At(100, 0), At(0, 100)), "ffe60000"},
         // A square with a square hole. Type B, 4.0: green.
@@ -74,7 +75,7 @@ struct TKmlProject : TValueMapProject
         setup.Geometry = TVectorGeometry::MultiPolygon;
         setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
         auto writer = KorvalenMaps().CreateVector(setup);
-        for (const TShape &shape : Shapes())
+        for (const TMapPolygon &shape : Shapes())
             writer->Add(TVectorFeature{-1, {QVariant(shape.Key)}, QgsGeometry::fromWkt(shape.Wkt).asWkb(), 0, QString()});
         writer->Commit();
         State.FVegtypeIndicators[QStringLiteral("C")].ValueAvg.assign(6, 2.0f);
@@ -103,6 +104,18 @@ struct TKmlProject : TValueMapProject
     {
         Ui.FileAnswers = {path};
         Page->actGISSaveToShapefile->trigger();
+    }
+
+    // Saves the layer as that action does, the finished file read back through opener: the
+    // message the user sees, empty when it was saved.
+    QString SaveReadBackBy(IReadBackOpener &opener, QgsVectorLayer &layer, const QString &path)
+    {
+        try {
+            WriteVectorLayer(layer, path, LayerFileFormat(path), opener);
+            return QString();
+        } catch (const EKorvalenError &e) {
+            return e.Message();
+        }
     }
 };
 
@@ -224,7 +237,7 @@ TEST(KmlExport, EveryPolygonComesBackAsItIsAndFilledAsOnTheMap)
     const auto saved = FileRings(kml);
     ASSERT_EQ(saved.size(), Shapes().size());
     const auto fills = KmlFills(kml);
-    for (const TShape &shape : Shapes()) {
+    for (const TMapPolygon &shape : Shapes()) {
         ASSERT_EQ(saved.count(shape.Key), 1u) << shape.Key;
         ExpectSameRings(saved.at(shape.Key), expected.at(shape.Key), 1e-6, shape.Key);
         EXPECT_EQ(fills.at(shape.Key), QString::fromLatin1(shape.Fill ? shape.Fill : "")) << "polygon " << shape.Key;
@@ -249,13 +262,14 @@ TEST(KmlExport, EveryPolygonComesBackAsItIsAndFilledAsOnTheMap)
     const auto inRd = LayerRings(*p.Layer(0), RdNewEpsg);
     const auto fromShp = FileRings(shp);
     ASSERT_EQ(fromShp.size(), Shapes().size());
-    for (const TShape &shape : Shapes())
+    for (const TMapPolygon &shape : Shapes())
         ExpectSameRings(fromShp.at(shape.Key), inRd.at(shape.Key), 1e-9, shape.Key);
 }
 
 // A file that does not read back as it was written, as a failing driver or disk would leave it:
-// short, without a geometry, with a vertex left out or moved, or a polygon filled otherwise. The
-// save is reported as failed, naming what differs, and the file saved before stays as it was.
+// short, a placemark without its polygon or with one polygon less, a vertex left out or moved,
+// or a polygon filled otherwise. The save is reported as failed, naming what differs, and the
+// file saved before stays as it was.
 TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
 {
     TKmlProject p;
@@ -314,7 +328,7 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
          },
          QRegularExpression::escape(
              QStringLiteral("bij het teruglezen komt vlak 1 (ELMID 1) terug met 4 hoekpunten in plaats van 5"))},
-        {"a vertex moved by 1e-6 degrees, some 10 cm",
+        {"a vertex moved by 1e-9 degrees, a tenth of a millimetre",
          [&](QByteArray &text) {
              const auto [start, end] = placemark(text, 4);
              // The second vertex's longitude.
@@ -322,10 +336,45 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
              const int comma = text.indexOf(',', second);
              ASSERT_LT(comma, end);
              const double x = text.mid(second, comma - second).toDouble();
-             text.replace(second, comma - second, QByteArray::number(x + 1e-6, 'f', 12));
+             text.replace(second, comma - second, QByteArray::number(x + 1e-9, 'f', 9));
          },
-         QStringLiteral("bij het teruglezen komt vlak 4 \\(ELMID 4\\) terug met hoekpunt 2 op \\(\\S+ \\S+\\) in "
-                        "plaats van \\(\\S+ \\S+\\)")},
+         QRegularExpression::escape(QStringLiteral(
+             "bij het teruglezen komt vlak 4 (ELMID 4) terug met hoekpunten op andere plaatsen dan er zijn geschreven"))},
+        {"a stray character in a coordinate",
+         [&](QByteArray &text) {
+             const auto [start, end] = placemark(text, 2);
+             const int comma = text.indexOf(',', text.indexOf("<coordinates>", start));
+             ASSERT_LT(comma, end);
+             text.insert(comma, 'x');
+         },
+         QStringLiteral("bij het teruglezen komt vlak 2 \\(ELMID 2\\) terug met een hoekpunt dat geen lengte en breedte "
+                        "in graden is: '\\S+x,\\S+'")},
+        // The two triangles of polygon 3 as one polygon with the second as its hole: the same
+        // rings and vertices, one polygon less.
+        {"two polygons of a placemark made one",
+         [&](QByteArray &text) {
+             replaceIn(text, 3, "</outerBoundaryIs></Polygon><Polygon><outerBoundaryIs>", "</outerBoundaryIs><innerBoundaryIs>");
+             replaceIn(text, 3, "</outerBoundaryIs></Polygon></MultiGeometry>", "</innerBoundaryIs></Polygon></MultiGeometry>");
+         },
+         QRegularExpression::escape(
+             QStringLiteral("bij het teruglezen komt vlak 3 (ELMID 3) terug met 1 van zijn 2 polygonen"))},
+        {"a polygon of a placemark made a line",
+         [&](QByteArray &text) {
+             replaceIn(text, 3, "<Polygon><outerBoundaryIs><LinearRing>", "<LineString>");
+             replaceIn(text, 3, "</LinearRing></outerBoundaryIs></Polygon>", "</LineString>");
+         },
+         QRegularExpression::escape(
+             QStringLiteral("bij het teruglezen komt vlak 3 (ELMID 3) terug met 1 van zijn 2 polygonen"))},
+        {"a placemark's polygon without its vertices",
+         [&](QByteArray &text) {
+             const auto [start, end] = placemark(text, 1);
+             const int from = text.indexOf("<coordinates>", start) + int(qstrlen("<coordinates>"));
+             const int to = text.indexOf("</coordinates>", from);
+             ASSERT_LT(to, end);
+             text.remove(from, to - from);
+         },
+         QRegularExpression::escape(
+             QStringLiteral("bij het teruglezen ontbreekt de geometrie van 1 van de 4 vlakken: vlak 1 (ELMID 1)"))},
         {"a polygon filled in another colour",
          [&](QByteArray &text) { replaceIn(text, 1, "<PolyStyle><color>ffe60000", "<PolyStyle><color>ff00aa00"); },
          QRegularExpression::escape(
@@ -353,12 +402,9 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
     };
     for (const auto &c : cases) {
         TReadBackDamage damaging(TReadBackDamage::InText(c.damage));
-        p.Ui.Clear();
-        p.Save(kml);
-        // Read back by the reader of the format meant, never by whichever driver claims the file.
-        EXPECT_EQ(damaging.Drivers, QStringList{QStringLiteral("KML")}) << c.what;
-        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1) << c.what;
-        const QString error = p.Ui.Calls.back().Text;
+        const QString error = p.SaveReadBackBy(damaging, *p.Layer(0), kml);
+        // Read back by the program's own KML reader.
+        EXPECT_EQ(damaging.Readers, QStringList{QStringLiteral("bytes")}) << c.what;
         EXPECT_TRUE(error.startsWith(QStringLiteral("Bestand '%1' kan niet worden opgeslagen: ").arg(kml)))
             << c.what << ": " << error.toStdString();
         if (!c.reason.isEmpty()) {
@@ -370,37 +416,6 @@ TEST(KmlExport, AFileThatReadsBackShortNeverReplacesTheOldOne)
         saved.close();
         EXPECT_EQ(Files(p.Dir.path()), files) << c.what << ": nothing of the failed save is left";
     }
-}
-
-// A GDAL driver that drops a geometry and reports success (LIBKML with a self-intersecting
-// polygon) is caught by the read-back of the writer that goes through GDAL.
-TEST(KmlExport, ADriverThatDropsAGeometryIsCaughtByTheReadBack)
-{
-    TMapsFixture maps;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kaart.kml"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("<kml/>");
-    old.close();
-
-    TVectorWriterSetup setup;
-    setup.Path = path;
-    setup.Driver = QStringLiteral("LIBKML");
-    setup.Fields << TVectorField{QStringLiteral("ElmID"), TVectorFieldType::Integer, 9, 0};
-    auto writer = KorvalenMaps().CreateVector(setup);
-    for (const TShape &shape : Shapes())
-        writer->Add(TVectorFeature{-1, {QVariant(shape.Key * 10)}, QgsGeometry::fromWkt(shape.Wkt).asWkb(), 0, QString()});
-    try {
-        writer->Commit();
-        FAIL() << "a file without the bow-tie's geometry was taken as saved";
-    } catch (const EKorvalenError &e) {
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("ontbreekt de geometrie van 1 van de 4 vlakken: vlak 1 (ElmID 10)")))
-            << e.Message().toStdString();
-    }
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("<kml/>"));
-    EXPECT_EQ(Files(dir.path()), QStringList{QStringLiteral("kaart.kml")});
 }
 
 // Texts with XML's own characters and with characters XML cannot hold, large integers, reals and
@@ -558,9 +573,9 @@ std::map<int, TRings> Transformed(std::map<int, TRings> rings, int from, int to)
 
 // The demo map (RD New) with the coordinate system its .prj gives, or none: KML holds degrees, so
 // the polygons are taken from the layer's own system, named by an EPSG code or only by its
-// definition, and never written as metres; a layer without one is not saved as KML at all. A
-// shapefile keeps the layer's system, or has none as the layer has none.
-TEST(KmlExport, ALayerWithoutAnEpsgCodeIsSavedInDegreesOrNotAtAll)
+// definition, and never written as metres; a layer without one is in RD New, as the program reads
+// every map without one. A shapefile keeps the layer's system, or has none as the layer has none.
+TEST(KmlExport, ALayerWithoutAnEpsgCodeIsSavedInDegrees)
 {
     TKmlProject p;
     const ShapefileDamage::TShapefileBytes demo = ShapefileDamage::TShapefileBytes::Load(DemoBase());
@@ -588,21 +603,11 @@ TEST(KmlExport, ALayerWithoutAnEpsgCodeIsSavedInDegreesOrNotAtAll)
 
         const QString kml = p.Dir.filePath(name + QStringLiteral(".kml"));
         p.Save(kml);
-        if (c.prj.isEmpty()) {
-            ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1);
-            EXPECT_EQ(p.Ui.Calls.back().Text,
-                      QStringLiteral("Bestand '%1' kan niet worden opgeslagen: een KML-bestand bevat WGS84-graden, "
-                                     "maar de kaartlaag '%2' heeft geen coördinatenstelsel om ze uit te berekenen; sla "
-                                     "de laag op als shapefile, of geef haar bestand een .prj")
-                          .arg(kml, name));
-            EXPECT_FALSE(QFile::exists(kml));
-        } else {
-            ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << p.Ui.Calls.back().Text.toStdString();
-            const auto saved = FileRings(kml);
-            ASSERT_EQ(saved.size(), inDegrees.size());
-            for (const auto &[key, rings] : inDegrees)
-                ExpectSameRings(saved.at(key), rings, 1e-4, key);
-        }
+        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 0) << p.Ui.Calls.back().Text.toStdString();
+        const auto saved = FileRings(kml);
+        ASSERT_EQ(saved.size(), inDegrees.size());
+        for (const auto &[key, rings] : inDegrees)
+            ExpectSameRings(saved.at(key), rings, 1e-4, key);
 
         // The shapefile: the same metres, with the layer's system or, as the layer, without one.
         const QString shp = p.Dir.filePath(name + QStringLiteral("_kopie.shp"));
@@ -770,7 +775,7 @@ TEST(KmlExport, TheValueLayerIsSavedWithoutItsDamagedPolygonsAndSaysSo)
 
 // The read-back holds a record written without geometry to that: one that comes back with a
 // shape (another record's, as an index entry at the wrong record hands it out) is refused, and
-// nothing is saved.
+// nothing is saved. A shapefile's own view names the entry before GDAL hands the shape out.
 TEST(KmlExport, AnEmptyRecordThatComesBackWithAShapeIsRefused)
 {
     TKmlProject p([](ShapefileDamage::TShapefileBytes &s) { s.NullShape(4); }); // ELMID 5
@@ -779,6 +784,7 @@ TEST(KmlExport, AnEmptyRecordThatComesBackWithAShapeIsRefused)
     {
         const char *file;
         TReadBackDamage::TDamage damage;
+        QRegularExpression ends;
     } cases[] = {
         {"kaart.kml", TReadBackDamage::InText([](QByteArray &text) {
              // The geometry of placemark 4 copied into placemark 5.
@@ -789,7 +795,9 @@ TEST(KmlExport, AnEmptyRecordThatComesBackWithAShapeIsRefused)
              const QByteArray geometry = text.mid(start, text.indexOf("</Polygon>", start) + 10 - start);
              const int fifth = text.indexOf("<Placemark", fourth + 1);
              text.insert(text.indexOf("</Placemark>", fifth), geometry);
-         })},
+         }),
+         QRegularExpression(QStringLiteral(": bij het teruglezen komt vlak 5 \\(ELMID 5\\) terug met een geometrie in "
+                                           "plaats van zonder$"))},
         {"kaart.shp",
          [](const QString &path) {
              // The entry of record 5 at record 4.
@@ -797,18 +805,17 @@ TEST(KmlExport, AnEmptyRecordThatComesBackWithAShapeIsRefused)
              ShapefileDamage::TShapefileBytes set = ShapefileDamage::TShapefileBytes::Load(base);
              set.IndexAt(4, 3);
              set.Write(base);
-         }},
+         },
+         QRegularExpression(QStringLiteral(": het geschreven bestand is beschadigd: de geometrie van record 5 kan niet "
+                                           "worden gelezen \\('kaart~\\w+\\.shx' wijst naar record 4 in "
+                                           "'kaart~\\w+\\.shp'\\)$"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = p.Dir.filePath(QString::fromLatin1(c.file));
         TReadBackDamage damaging(c.damage);
-        p.Ui.Clear();
-        p.Save(path);
-        ASSERT_EQ(p.Ui.Count(QStringLiteral("error")), 1);
-        EXPECT_TRUE(p.Ui.Calls.back().Text.endsWith(
-            QStringLiteral(": bij het teruglezen komt vlak 5 (ELMID 5) terug met een geometrie in plaats van zonder")))
-            << p.Ui.Calls.back().Text.toStdString();
+        const QString error = p.SaveReadBackBy(damaging, *p.Layer(0), path);
+        EXPECT_TRUE(c.ends.match(error).hasMatch()) << error.toStdString();
         EXPECT_FALSE(QFile::exists(path));
     }
 }
