@@ -745,6 +745,10 @@ TEST(KmlExport, TheValueLayerIsSavedWithoutItsDamagedPolygonsAndSaysSo)
         {"record 3 zeroed", [](ShapefileDamage::TShapefileBytes &s) { s.ZeroRecord(2); }, {3},
          QStringLiteral("3 (3): het record in 'vlakken.shp' is 0 bytes lang, 'vlakken.shx' geeft %1 bytes op")
              .arg(recordThree)},
+        {"record 7's content zeroed under its header", [](ShapefileDamage::TShapefileBytes &s) { s.ZeroContent(6); },
+         {7},
+         QStringLiteral("7 (7): het record heeft vormtype 0 (geen vorm), maar is %1 bytes lang in plaats van 4")
+             .arg(2 * ShapefileDamage::TShapefileBytes::BigEndian(demo.Shx, 100 + 8 * 6 + 4))},
         {"the entry of record 5 at record 4", [](ShapefileDamage::TShapefileBytes &s) { s.IndexAt(4, 3); }, {5},
          QStringLiteral("5 (5): 'vlakken.shx' wijst naar record 4 in 'vlakken.shp'")},
         {"the entries of records 10 and 1 swapped", [](ShapefileDamage::TShapefileBytes &s) { s.SwapIndex(9, 0); },
